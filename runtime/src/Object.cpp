@@ -1,0 +1,54 @@
+#include <runtime/Class.h>
+#include <runtime/Diagnostics.h>
+#include <runtime/WeakRef.h>
+
+namespace {
+Class g_pendingClass = nullptr;
+}
+
+void rt::detail::setPendingClass(Class cls)
+{
+    g_pendingClass = cls;
+}
+
+Object::Object()
+    : m_isa(g_pendingClass ? g_pendingClass : Object::staticClass())
+{
+    g_pendingClass = nullptr;
+}
+
+Object::~Object() = default;
+
+WeakLink* Object::weakLink() const
+{
+    if (!m_weakLink)
+        m_weakLink = new WeakLink(const_cast<Object*>(this));
+    return m_weakLink;
+}
+
+void Object::destroy() const
+{
+    // Weak references must read null before any of the dying object's own code runs.
+    if (m_weakLink) {
+        m_weakLink->clear();
+        m_weakLink->release();
+        m_weakLink = nullptr;
+    }
+    delete this;
+}
+
+bool Object::respondsToSelector(SEL sel) const
+{
+    return sel && m_isa && m_isa->lookUpMethod(sel) != nullptr;
+}
+
+bool Object::isKindOfClass(Class cls) const
+{
+    return cls && m_isa && m_isa->isSubclassOf(cls);
+}
+
+Class Object::staticClass()
+{
+    static Class cls = rt::makeClass(nullptr, "Object", &rt::allocatorFor<Object>);
+    return cls;
+}

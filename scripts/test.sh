@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, configures the sanitizer build, builds everything and runs every
+# test. This is the project's one test command; CI runs exactly this.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+cmake --preset debug
+cmake --build --preset debug
+ctest --preset debug -j "$(nproc)"
