@@ -1,0 +1,5 @@
+// A tiny loadable library for the loader's tests: it only says that it was loaded.
+extern "C" __attribute__((visibility("default"))) int loaderProbeAnswer()
+{
+    return 42;
+}
