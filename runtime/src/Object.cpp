@@ -52,3 +52,8 @@ Class Object::staticClass()
     static Class cls = rt::makeClass(nullptr, "Object", &rt::allocatorFor<Object>);
     return cls;
 }
+
+namespace {
+// The root class is registered when the library loads, so that it can be found by name first.
+[[maybe_unused]] const Class g_rootClass = Object::staticClass();
+}
