@@ -1,0 +1,132 @@
+#include "Scenario.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace sbsim;
+
+const char* apps = R"("apps": [{"bundleID": "com.example.mail", "name": "Mail", "color": "#3366CC"},
+                               {"bundleID": "com.example.notes", "name": "Notes"}])";
+
+std::string withApps(const std::string& rest)
+{
+    return "{" + std::string(apps) + ", " + rest + "}";
+}
+
+TEST(Scenario, ReadsEveryFieldWithItsDefaults)
+{
+    ScenarioError error;
+    auto s = parseScenario(withApps(R"("steps": [])"), error);
+    ASSERT_TRUE(s) << error.pointer << ": " << error.expected;
+    EXPECT_EQ(s->screen.width, 390);
+    EXPECT_EQ(s->screen.height, 844);
+    EXPECT_EQ(s->screen.scale, 3);
+    EXPECT_EQ(s->screen.safeAreaTop, 47);
+    EXPECT_EQ(s->screen.orientation, 1);
+    EXPECT_EQ(s->remoteLog, "127.0.0.1");
+    EXPECT_FALSE(s->frontMost);
+    EXPECT_FALSE(s->nowPlaying);
+    EXPECT_TRUE(s->switcher.empty());
+    ASSERT_EQ(s->apps.size(), 2u);
+    ASSERT_TRUE(s->apps[0].color);
+    EXPECT_EQ(s->apps[0].color->g, 0x66);
+    EXPECT_FALSE(s->apps[1].color);
+
+    auto full = parseScenario(withApps(R"(
+        "screen": {"width": 320, "height": 568, "scale": 2, "safeAreaTop": 20, "orientation": 3},
+        "defaults": {"dr.tavisk.nimbrelprefs": {"isEnabled": false, "count": 3, "ratio": 0.5, "name": "x"}},
+        "switcher": [["com.example.mail"], [], ["com.example.notes", "com.example.mail"]],
+        "frontMost": "com.example.mail", "nowPlaying": null, "remoteLog": "127.0.0.5",
+        "steps": [
+            {"swipe": "begin", "x": 195, "y": 800},
+            {"at": 0.5, "swipe": "update", "x": 200, "y": 500, "peakSpeed": 1999.5},
+            {"swipe": "end", "x": 200, "y": 500, "phase": 7},
+            {"swipe": "update", "gesture": null},
+            {"launch": "com.example.notes"}, {"home": true}, {"play": null}, {"delete": "com.example.mail"},
+            {"orientation": 4}, {"post": "ShowNimbrelView"}, {"subtitle": null}, {"advance": 1.5},
+            {"dump": "after"}, {"at": 2.0, "frame": "shot.png"}
+        ])"),
+        error);
+    ASSERT_TRUE(full) << error.pointer << ": " << error.expected;
+    EXPECT_EQ(full->screen.scale, 2);
+    EXPECT_EQ(std::get<bool>(full->defaults["dr.tavisk.nimbrelprefs"]["isEnabled"]), false);
+    EXPECT_EQ(std::get<std::int64_t>(full->defaults["dr.tavisk.nimbrelprefs"]["count"]), 3);
+    EXPECT_EQ(std::get<double>(full->defaults["dr.tavisk.nimbrelprefs"]["ratio"]), 0.5);
+    ASSERT_EQ(full->switcher.size(), 3u);
+    EXPECT_TRUE(full->switcher[1].empty());
+    ASSERT_EQ(full->steps.size(), 14u);
+    EXPECT_EQ(full->steps[0].phase, 1u) << "begin's phase is 1 unless given";
+    EXPECT_EQ(full->steps[1].phase, 2u);
+    EXPECT_EQ(full->steps[1].peakSpeed, 1999.5);
+    EXPECT_EQ(*full->steps[1].at, 0.5);
+    EXPECT_EQ(full->steps[2].phase, 7u) << "a given phase wins";
+    EXPECT_TRUE(full->steps[3].nullGesture);
+    EXPECT_EQ(full->steps[4].kind, StepKind::Launch);
+    EXPECT_FALSE(full->steps[6].bundleID) << "play null: nothing plays";
+    EXPECT_EQ(full->steps[11].seconds, 1.5);
+    EXPECT_EQ(full->steps[13].text, "shot.png");
+}
+
+TEST(Scenario, RefusesInvalidFilesWithThePlaceAndWhatWasExpected)
+{
+    struct Case {
+        const char* what;
+        std::string json;
+        const char* pointer;
+        const char* expectedStart;
+    };
+    Case cases[] = {
+        { "not JSON", "{\"steps\": [", "", "valid JSON" },
+        { "empty file", "", "", "valid JSON" },
+        { "not UTF-8", "{\"steps\": [{\"post\": \"\xff\xfe\"}]}", "", "valid JSON" },
+        { "root not an object", "[1, 2]", "", "an object" },
+        { "steps missing", withApps("\"screen\": {}"), "/steps", "an array of steps" },
+        { "steps not an array", withApps("\"steps\": 3"), "/steps", "an array of steps" },
+        { "wrong type for x", withApps(R"("steps": [{"swipe": "begin", "x": "left", "y": 3}])"), "/steps/0/x", "a number" },
+        { "x missing", withApps(R"("steps": [{"swipe": "begin", "y": 3}])"), "/steps/0/x", "a number" },
+        { "unknown swipe stage", withApps(R"("steps": [{"swipe": "middle", "x": 1, "y": 3}])"), "/steps/0/swipe", "begin, update or end" },
+        { "unknown step", withApps(R"("steps": [{"home": true}, {"jump": 3}])"), "/steps/1", "a step with one action" },
+        { "two actions", withApps(R"("steps": [{"home": true, "dump": "x"}])"), "/steps/0", "one action" },
+        { "unknown field in a step", withApps(R"("steps": [{"launch": "com.example.mail", "when": 3}])"), "/steps/0/when", "no field of this name" },
+        { "unknown application", withApps(R"("steps": [{"launch": "com.example.nope"}])"), "/steps/0/launch", "the bundle identifier of an application in /apps" },
+        { "unknown application in switcher", withApps(R"("switcher": [["com.example.nope"]], "steps": [])"), "/switcher/0/0", "the bundle identifier" },
+        { "unknown front-most", withApps(R"("frontMost": "x", "steps": [])"), "/frontMost", "the bundle identifier" },
+        { "time going back", withApps(R"("steps": [{"at": 2, "home": true}, {"at": 1, "home": true}])"), "/steps/1/at", "a time no earlier than the current 2 seconds" },
+        { "time going back after an advance", withApps(R"("steps": [{"advance": 3}, {"at": 2.5, "home": true}])"), "/steps/1/at", "a time no earlier" },
+        { "negative advance", withApps(R"("steps": [{"advance": -1}])"), "/steps/0/advance", "a number from 0" },
+        { "huge advance", withApps(R"("steps": [{"advance": 1e308}])"), "/steps/0/advance", "a number from 0" },
+        { "huge screen", withApps(R"("screen": {"width": 1e9}, "steps": [])"), "/screen/width", "a number from 0 to 4096" },
+        { "zero scale", withApps(R"("screen": {"scale": 0}, "steps": [])"), "/screen/scale", "a number greater than 0" },
+        { "negative phase", withApps(R"("steps": [{"swipe": "end", "x": 1, "y": 1, "phase": -3}])"), "/steps/0/phase", "a non-negative integer" },
+        { "frame with a folder", withApps(R"("steps": [{"frame": "../outside.png"}])"), "/steps/0/frame", "a plain file name ending in .png" },
+        { "frame without .png", withApps(R"("steps": [{"frame": "shot.jpg"}])"), "/steps/0/frame", "a plain file name ending in .png" },
+        { "bad colour", R"({"apps": [{"bundleID": "a", "name": "A", "color": "blue"}], "steps": []})", "/apps/0/color", "a colour #RRGGBB" },
+        { "duplicate application", R"({"apps": [{"bundleID": "a", "name": "A"}, {"bundleID": "a", "name": "B"}], "steps": []})", "/apps/1/bundleID", "a bundle identifier not used" },
+        { "bad remote log address", withApps(R"("remoteLog": "256.1.1.1", "steps": [])"), "/remoteLog", "an IPv4 address" },
+        { "suite name with a folder", withApps(R"("defaults": {"../x": {}}, "steps": [])"), "/defaults/..~1x", "a suite name that is a plain file name" },
+        { "preference of an unusable type", withApps(R"("defaults": {"s": {"k": [1]}}, "steps": [])"), "/defaults/s/k", "true, false, a number or a string" },
+        { "home false", withApps(R"("steps": [{"home": false}])"), "/steps/0/home", "true" },
+        { "null gesture with a position", withApps(R"("steps": [{"swipe": "update", "gesture": null, "x": 1}])"), "/steps/0/x", "nothing" },
+        { "unknown top-level field", withApps(R"("stepz": [], "steps": [])"), "/stepz", "no field of this name" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScenarioError error;
+        EXPECT_FALSE(parseScenario(c.json, error));
+        EXPECT_EQ(error.pointer, c.pointer);
+        EXPECT_EQ(error.expected.rfind(c.expectedStart, 0), 0u) << "got: " << error.expected;
+    }
+}
+
+TEST(Scenario, FileErrorsAreOneLineNamingTheFile)
+{
+    std::string message;
+    EXPECT_FALSE(readScenarioFile("/nonexistent/scenario.json", message));
+    EXPECT_EQ(message, "/nonexistent/scenario.json: cannot be read (no such file, or not readable)");
+    EXPECT_FALSE(readScenarioFile("/tmp", message));
+    EXPECT_EQ(message, "/tmp: expected a scenario file, found a directory");
+    EXPECT_EQ(message.find('\n'), std::string::npos);
+}
+
+}
