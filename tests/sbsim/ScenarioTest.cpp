@@ -130,3 +130,4 @@ TEST(Scenario, FileErrorsAreOneLineNamingTheFile)
 }
 
 }
+

@@ -1,0 +1,28 @@
+#include "Trace.h"
+
+#include <cmath>
+
+namespace sbsim {
+
+double Trace::roundTime(double seconds)
+{
+    return std::round(seconds * 1e6) / 1e6;
+}
+
+void Trace::event(const std::string& name, const nlohmann::ordered_json& fields)
+{
+    nlohmann::ordered_json line = nlohmann::ordered_json::object();
+    line["t"] = roundTime(m_clock ? m_clock() : 0);
+    line["event"] = name;
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        line[it.key()] = it.value();
+    // Text from the extension or a scenario may hold any bytes; replace what is not UTF-8
+    // rather than fail in the middle of a trace.
+    std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    m_out << text << '\n';
+    m_out.flush();
+    if (m_observer)
+        m_observer(text);
+}
+
+}
