@@ -49,9 +49,11 @@ constexpr EncodingString<A + B> operator+(const EncodingString<A>& a, const Enco
     return result;
 }
 
+// Selectors are tested first: objc_selector is incomplete outside the run time, and asking
+// is_base_of about an incomplete class does not compile, so a SEL argument must never get there.
 template<typename T>
-concept ObjectPointer = std::is_pointer_v<T> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<T>>>
-    && !std::is_same_v<std::remove_cv_t<std::remove_pointer_t<T>>, objc_class>;
+concept ObjectPointer = std::is_pointer_v<T> && !std::is_same_v<std::remove_cv_t<std::remove_pointer_t<T>>, objc_selector>
+    && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<T>>> && !std::is_same_v<std::remove_cv_t<std::remove_pointer_t<T>>, objc_class>;
 
 template<typename T, typename = void>
 struct Encoding;
