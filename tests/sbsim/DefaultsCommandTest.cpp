@@ -1,0 +1,122 @@
+#include "DefaultsCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class DefaultsCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/nimbrel-defaults-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_root = pattern;
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    struct Result {
+        int status;
+        std::string out;
+        std::string err;
+    };
+    Result run(std::vector<std::string> args)
+    {
+        std::ostringstream out, err;
+        int status = sbsim::runDefaultsCommand(args, m_root, out, err);
+        return { status, out.str(), err.str() };
+    }
+    fs::path suitePath(const std::string& suite) const { return fs::path(m_root) / "Library" / "Preferences" / (suite + ".plist"); }
+
+    std::string m_root;
+};
+
+TEST_F(DefaultsCommandTest, WritesReadsAndDeletesWithTheDefaultsCommandsSyntax)
+{
+    const std::string suite = "dr.tavisk.nimbrelprefs";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    std::vector<Case> cases = {
+        { { "read", suite }, 1, "", "Domain dr.tavisk.nimbrelprefs does not exist\n" },
+        { { "delete", suite, "isEnabled" }, 1, "", "Domain (dr.tavisk.nimbrelprefs) not found. Defaults have not been changed.\n" },
+        { { "write", suite, "isEnabled", "-bool", "NO" }, 0, "", "" },
+        { { "read", suite, "isEnabled" }, 0, "0\n", "" },
+        { { "write", suite, "isEnabled", "-bool", "true" }, 0, "", "" },
+        { { "read", suite, "isEnabled" }, 0, "1\n", "" },
+        { { "write", suite, "count", "-int", "12" }, 0, "", "" },
+        { { "write", suite, "RemoteLogHost", "-string", "127.0.0.1" }, 0, "", "" },
+        { { "read", suite }, 0, "{\n    RemoteLogHost = \"127.0.0.1\";\n    count = 12;\n    isEnabled = 1;\n}\n", "" },
+        { { "read", suite, "missing" }, 1, "", "The domain/default pair of (dr.tavisk.nimbrelprefs, missing) does not exist\n" },
+        { { "delete", suite, "count" }, 0, "", "" },
+        { { "read", suite, "count" }, 1, "", "The domain/default pair of (dr.tavisk.nimbrelprefs, count) does not exist\n" },
+        { { "delete", suite }, 0, "", "" },
+        { { "read", suite }, 1, "", "Domain dr.tavisk.nimbrelprefs does not exist\n" },
+    };
+    for (auto& c : cases) {
+        std::string command;
+        for (auto& a : c.args)
+            command += a + " ";
+        SCOPED_TRACE(command);
+        Result r = run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST_F(DefaultsCommandTest, BadArgumentsGetOneClearLineAndChangeNothing)
+{
+    ASSERT_EQ(run({ "write", "s", "k", "-int", "1" }).status, 0);
+    auto before = fs::last_write_time(suitePath("s"));
+    struct Case {
+        std::vector<std::string> args;
+        const char* errStart;
+    };
+    Case cases[] = {
+        { { "write", "s", "k", "-bool", "maybe" }, "sbsim defaults: -bool takes YES, NO, TRUE or FALSE, not \"maybe\"" },
+        { { "write", "s", "k", "-int", "12x" }, "sbsim defaults: -int takes a whole number, not \"12x\"" },
+        { { "write", "s", "k", "-float", "1e999" }, "sbsim defaults: -float takes a finite number" },
+        { { "write", "s", "k" }, "sbsim defaults: a value to write is missing" },
+        { { "write", "../escape", "k", "-int", "1" }, "sbsim defaults: \"../escape\" is not a suite name" },
+        { { "frobnicate", "s" }, "usage: sbsim defaults" },
+        { { "read" }, "usage: sbsim defaults" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.errStart);
+        Result r = run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind(c.errStart, 0), 0u) << r.err;
+        EXPECT_TRUE(r.out.empty());
+    }
+    EXPECT_EQ(fs::last_write_time(suitePath("s")), before) << "no bad command writes the suite";
+    EXPECT_FALSE(fs::exists(fs::path(m_root) / "Library" / "escape.plist"));
+}
+
+TEST_F(DefaultsCommandTest, ACorruptSuiteIsReportedAndNeverOverwritten)
+{
+    fs::create_directories(suitePath("s").parent_path());
+    std::ofstream(suitePath("s")) << "not a plist at all";
+    for (auto args : std::vector<std::vector<std::string>> { { "read", "s" }, { "write", "s", "k", "-int", "1" }, { "delete", "s", "k" } }) {
+        SCOPED_TRACE(args[0]);
+        Result r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("is not a property list with a dictionary at its root; it was left as it is"), std::string::npos) << r.err;
+        std::ifstream in(suitePath("s"));
+        std::string content((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(content, "not a plist at all");
+    }
+    EXPECT_EQ(run({ "delete", "s" }).status, 0) << "deleting the whole suite is what the user asked for";
+    EXPECT_FALSE(fs::exists(suitePath("s")));
+}
+
+}

@@ -1,0 +1,229 @@
+#include "DefaultsCommand.h"
+
+#include <foundation/Foundation.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace sbsim {
+
+namespace {
+
+const char* usage = "usage: sbsim defaults read SUITE [KEY] | write SUITE KEY (-bool YES|NO | -int N | -float X | -string S | VALUE) | delete SUITE [KEY]";
+
+std::string lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The value a write names, or null with `problem` set.
+Ref<Object> parseValue(const std::vector<std::string>& args, std::size_t at, std::string& problem)
+{
+    if (at >= args.size()) {
+        problem = "a value to write is missing";
+        return nullptr;
+    }
+    const std::string& first = args[at];
+    bool typed = first == "-bool" || first == "-boolean" || first == "-int" || first == "-integer" || first == "-float" || first == "-string";
+    if (!typed) {
+        if (at + 1 != args.size()) {
+            problem = "one value is expected after the key";
+            return nullptr;
+        }
+        return NSString::stringWithUTF8String(first.c_str());
+    }
+    if (at + 2 != args.size()) {
+        problem = "one value is expected after " + first;
+        return nullptr;
+    }
+    const std::string& text = args[at + 1];
+    if (first == "-string")
+        return NSString::stringWithUTF8String(text.c_str());
+    if (first == "-bool" || first == "-boolean") {
+        std::string word = lower(text);
+        if (word == "yes" || word == "true" || word == "1")
+            return NSNumber::numberWithBool(true);
+        if (word == "no" || word == "false" || word == "0")
+            return NSNumber::numberWithBool(false);
+        problem = "-bool takes YES, NO, TRUE or FALSE, not \"" + text + "\"";
+        return nullptr;
+    }
+    errno = 0;
+    char* end = nullptr;
+    if (first == "-int" || first == "-integer") {
+        long long value = std::strtoll(text.c_str(), &end, 10);
+        if (text.empty() || *end || errno == ERANGE) {
+            problem = "-int takes a whole number, not \"" + text + "\"";
+            return nullptr;
+        }
+        return NSNumber::numberWithLongLong(value);
+    }
+    double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end || errno == ERANGE || !std::isfinite(value)) {
+        problem = "-float takes a finite number, not \"" + text + "\"";
+        return nullptr;
+    }
+    return NSNumber::numberWithDouble(value);
+}
+
+// A string as the defaults command prints it: bare when it is letters and digits only,
+// otherwise in double quotes with quotes and backslashes escaped.
+std::string quoted(const std::string& text)
+{
+    bool bare = !text.empty();
+    for (unsigned char c : text)
+        bare = bare && std::isalnum(c);
+    if (bare)
+        return text;
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// The old-style property-list text that the defaults command prints for a value.
+std::string formatValue(Object* value, int depth)
+{
+    std::string indent(static_cast<std::size_t>(depth) * 4, ' ');
+    std::string inner(static_cast<std::size_t>(depth + 1) * 4, ' ');
+    if (auto* string = objectCast<NSString>(value))
+        return quoted(string->utf8());
+    if (auto* dictionary = objectCast<NSDictionary>(value)) {
+        if (dictionary->count() == 0)
+            return "{\n" + indent + "}";
+        std::string text = "{\n";
+        for (auto& [key, entry] : dictionary->entries())
+            text += inner + quoted(key) + " = " + formatValue(entry.object.get(), depth + 1) + ";\n";
+        return text + indent + "}";
+    }
+    if (auto* array = objectCast<NSArray>(value)) {
+        if (array->count() == 0)
+            return "(\n" + indent + ")";
+        std::string text = "(\n";
+        for (NSUInteger i = 0; i < array->count(); ++i)
+            text += inner + formatValue(array->objectAtIndex(i), depth + 1) + (i + 1 < array->count() ? ",\n" : "\n");
+        return text + indent + ")";
+    }
+    return ns::describe(value)->utf8();
+}
+
+std::string statusProblem(NSUserDefaults::SuiteStatus status, const std::string& suite, const std::string& path)
+{
+    switch (status) {
+    case NSUserDefaults::SuiteStatus::Unreadable:
+        return "sbsim defaults: " + suite + ": " + path + " cannot be read; it was left as it is";
+    case NSUserDefaults::SuiteStatus::Corrupt:
+        return "sbsim defaults: " + suite + ": " + path + " is not a property list with a dictionary at its root; it was left as it is";
+    default:
+        return {};
+    }
+}
+
+}
+
+int runDefaultsCommand(const std::vector<std::string>& args, const std::string& root, std::ostream& out, std::ostream& err)
+{
+    if (args.size() < 2 || (args[0] != "read" && args[0] != "write" && args[0] != "delete")) {
+        err << usage << '\n';
+        return 2;
+    }
+    const std::string& verb = args[0];
+    const std::string& suiteName = args[1];
+    NSUserDefaults::setPreferencesRoot(root);
+    Ref<NSUserDefaults> suite = make<NSUserDefaults>()->initWithSuiteName(NSString::stringWithUTF8String(suiteName.c_str()));
+    if (!suite) {
+        err << "sbsim defaults: \"" << suiteName << "\" is not a suite name (a plain file name is expected)\n";
+        return 2;
+    }
+    auto stored = suite->storedValues();
+    std::string problem = statusProblem(stored.status, suiteName, suite->path());
+    Ref<NSString> key = args.size() > 2 ? NSString::stringWithUTF8String(args[2].c_str()) : nullptr;
+
+    if (verb == "read") {
+        if (args.size() > 3) {
+            err << usage << '\n';
+            return 2;
+        }
+        if (!problem.empty()) {
+            err << problem << '\n';
+            return 1;
+        }
+        if (stored.status == NSUserDefaults::SuiteStatus::NoSuchSuite) {
+            err << "Domain " << suiteName << " does not exist\n";
+            return 1;
+        }
+        if (!key) {
+            out << formatValue(stored.values.get(), 0) << '\n';
+            return 0;
+        }
+        Object* value = stored.values->objectForKey(key);
+        if (!value) {
+            err << "The domain/default pair of (" << suiteName << ", " << args[2] << ") does not exist\n";
+            return 1;
+        }
+        out << formatValue(value, 0) << '\n';
+        return 0;
+    }
+
+    if (verb == "write") {
+        if (!key) {
+            err << usage << '\n';
+            return 2;
+        }
+        std::string valueProblem;
+        Ref<Object> value = parseValue(args, 3, valueProblem);
+        if (!value) {
+            err << "sbsim defaults: " << valueProblem << '\n' << usage << '\n';
+            return 2;
+        }
+        if (!problem.empty()) {
+            err << problem << '\n';
+            return 1;
+        }
+        if (!suite->writeObject(value, key)) {
+            err << "sbsim defaults: " << suiteName << ": could not write " << suite->path() << '\n';
+            return 1;
+        }
+        return 0;
+    }
+
+    // delete
+    if (args.size() > 3) {
+        err << usage << '\n';
+        return 2;
+    }
+    if (stored.status == NSUserDefaults::SuiteStatus::NoSuchSuite) {
+        err << "Domain (" << suiteName << ") not found. Defaults have not been changed.\n";
+        return 1;
+    }
+    if (!key) {
+        // Deleting a whole suite is what the user asked for, also for a file that is corrupt.
+        if (!suite->removeSuite()) {
+            err << "sbsim defaults: " << suiteName << ": could not delete " << suite->path() << '\n';
+            return 1;
+        }
+        return 0;
+    }
+    if (!problem.empty()) {
+        err << problem << '\n';
+        return 1;
+    }
+    if (!stored.values->objectForKey(key)) {
+        err << "The domain/default pair of (" << suiteName << ", " << args[2] << ") does not exist\n";
+        return 1;
+    }
+    if (!suite->removeStoredObject(key)) {
+        err << "sbsim defaults: " << suiteName << ": could not write " << suite->path() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+}
