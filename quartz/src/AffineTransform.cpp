@@ -1,0 +1,92 @@
+#include <quartz/AffineTransform.h>
+
+#include <algorithm>
+#include <cmath>
+
+CGAffineTransform CGAffineTransformMakeRotation(CGFloat angle)
+{
+    CGFloat cosine = std::cos(angle);
+    CGFloat sine = std::sin(angle);
+    return { cosine, sine, -sine, cosine, 0, 0 };
+}
+
+bool CGAffineTransformIsIdentity(CGAffineTransform t) { return t == CGAffineTransformIdentity; }
+bool CGAffineTransformEqualToTransform(CGAffineTransform t1, CGAffineTransform t2) { return t1 == t2; }
+
+CGAffineTransform CGAffineTransformConcat(CGAffineTransform t1, CGAffineTransform t2)
+{
+    return {
+        t1.a * t2.a + t1.b * t2.c,
+        t1.a * t2.b + t1.b * t2.d,
+        t1.c * t2.a + t1.d * t2.c,
+        t1.c * t2.b + t1.d * t2.d,
+        t1.tx * t2.a + t1.ty * t2.c + t2.tx,
+        t1.tx * t2.b + t1.ty * t2.d + t2.ty,
+    };
+}
+
+bool CGAffineTransformIsInvertible(CGAffineTransform t)
+{
+    CGFloat determinant = t.a * t.d - t.b * t.c;
+    return determinant != 0 && std::isfinite(determinant);
+}
+
+CGAffineTransform CGAffineTransformInvert(CGAffineTransform t)
+{
+    if (!CGAffineTransformIsInvertible(t))
+        return t;
+    CGFloat determinant = t.a * t.d - t.b * t.c;
+    return {
+        t.d / determinant,
+        -t.b / determinant,
+        -t.c / determinant,
+        t.a / determinant,
+        (t.c * t.ty - t.d * t.tx) / determinant,
+        (t.b * t.tx - t.a * t.ty) / determinant,
+    };
+}
+
+CGAffineTransform CGAffineTransformScale(CGAffineTransform t, CGFloat sx, CGFloat sy)
+{
+    return CGAffineTransformConcat(CGAffineTransformMakeScale(sx, sy), t);
+}
+
+CGAffineTransform CGAffineTransformTranslate(CGAffineTransform t, CGFloat tx, CGFloat ty)
+{
+    return CGAffineTransformConcat(CGAffineTransformMakeTranslation(tx, ty), t);
+}
+
+CGAffineTransform CGAffineTransformRotate(CGAffineTransform t, CGFloat angle)
+{
+    return CGAffineTransformConcat(CGAffineTransformMakeRotation(angle), t);
+}
+
+CGPoint CGPointApplyAffineTransform(CGPoint p, CGAffineTransform t)
+{
+    return { t.a * p.x + t.c * p.y + t.tx, t.b * p.x + t.d * p.y + t.ty };
+}
+
+CGSize CGSizeApplyAffineTransform(CGSize s, CGAffineTransform t)
+{
+    return { t.a * s.width + t.c * s.height, t.b * s.width + t.d * s.height };
+}
+
+CGRect CGRectApplyAffineTransform(CGRect rect, CGAffineTransform t)
+{
+    if (CGRectIsNull(rect))
+        return rect;
+    CGPoint corners[] = {
+        CGPointApplyAffineTransform({ CGRectGetMinX(rect), CGRectGetMinY(rect) }, t),
+        CGPointApplyAffineTransform({ CGRectGetMaxX(rect), CGRectGetMinY(rect) }, t),
+        CGPointApplyAffineTransform({ CGRectGetMinX(rect), CGRectGetMaxY(rect) }, t),
+        CGPointApplyAffineTransform({ CGRectGetMaxX(rect), CGRectGetMaxY(rect) }, t),
+    };
+    CGFloat minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const CGPoint& corner : corners) {
+        minX = std::min(minX, corner.x);
+        maxX = std::max(maxX, corner.x);
+        minY = std::min(minY, corner.y);
+        maxY = std::max(maxY, corner.y);
+    }
+    return CGRectMake(minX, minY, maxX - minX, maxY - minY);
+}
