@@ -1,0 +1,20 @@
+#pragma once
+
+// What the renderer needs of an image beyond its public face: the cairo surface itself.
+
+#include <quartz/Image.h>
+
+#include <cairo.h>
+
+namespace quartz {
+
+// The image's surface, borrowed; draw into it and call cairo_surface_mark_dirty afterwards if
+// the drawing bypassed cairo.
+cairo_surface_t* surfaceOf(const CGImage&);
+
+// An image around a cairo image surface, taking over the caller's reference; its point size is
+// its pixel size divided by the scale. Null (and the reference released) when the surface is
+// in an error state or not an image surface.
+Ref<CGImage> adoptSurface(cairo_surface_t*, double scale);
+
+}

@@ -1,0 +1,140 @@
+#include "TextContext.h"
+
+#include <quartz/TextMeasure.h>
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+
+namespace quartz {
+
+namespace {
+
+    PangoFontMap* fontMap;
+    PangoContext* context;
+    std::atomic<bool> fontMapFinalized { false };
+
+    // Releases the context and font map, then the caches of cairo and fontconfig, which hold
+    // their fonts for the life of the process otherwise.
+    //
+    // Pango matches and sorts fonts on threads of its own, and a sort that nobody waited for may
+    // still hold the font map (and through it the fonts and their cairo faces) after the last
+    // reference here is gone. The caches can only be torn down once the font map is finalized;
+    // the teardown waits for that a while, and leaves the caches alone if it does not come.
+    void tearDownText()
+    {
+        if (context)
+            g_object_unref(context);
+        context = nullptr;
+        if (fontMap)
+            g_object_unref(fontMap);
+        fontMap = nullptr;
+        pango_cairo_font_map_set_default(nullptr);
+        for (int waited = 0; !fontMapFinalized.load() && waited < 5000; ++waited)
+            g_usleep(1000);
+        if (!fontMapFinalized.load())
+            return;
+        cairo_debug_reset_static_data();
+        FcFini();
+    }
+
+}
+
+PangoContext* sharedPangoContext()
+{
+    if (context)
+        return context;
+    fontMap = pango_cairo_font_map_new();
+    g_object_weak_ref(
+        G_OBJECT(fontMap), [](gpointer, GObject*) { fontMapFinalized.store(true); }, nullptr);
+    context = pango_font_map_create_context(fontMap);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(context, FALSE);
+    std::atexit(tearDownText);
+    return context;
+}
+
+int numericFontWeight(double weight)
+{
+    // The toolkit's named weights and the numeric weights they stand for.
+    static constexpr struct {
+        double toolkit;
+        double numeric;
+    } table[] = {
+        { FontWeight::UltraLight, 100 },
+        { FontWeight::Thin, 200 },
+        { FontWeight::Light, 300 },
+        { FontWeight::Regular, 400 },
+        { FontWeight::Medium, 500 },
+        { FontWeight::Semibold, 600 },
+        { FontWeight::Bold, 700 },
+        { FontWeight::Heavy, 800 },
+        { FontWeight::Black, 900 },
+    };
+    if (!(weight > table[0].toolkit))
+        return 100;
+    for (std::size_t i = 1; i < std::size(table); ++i) {
+        if (weight <= table[i].toolkit) {
+            double fraction = (weight - table[i - 1].toolkit) / (table[i].toolkit - table[i - 1].toolkit);
+            return static_cast<int>(std::lround(table[i - 1].numeric + fraction * (table[i].numeric - table[i - 1].numeric)));
+        }
+    }
+    return 900;
+}
+
+PangoFontDescription* createPangoFontDescription(const FontDescription& font)
+{
+    PangoFontDescription* description = pango_font_description_new();
+    pango_font_description_set_family(description, font.family.empty() ? "Inter" : font.family.c_str());
+    double size = font.pointSize > 0 && std::isfinite(font.pointSize) ? font.pointSize : 0;
+    pango_font_description_set_absolute_size(description, size * PANGO_SCALE);
+    pango_font_description_set_weight(description, static_cast<PangoWeight>(numericFontWeight(font.weight)));
+    return description;
+}
+
+CGSize measureText(std::string_view utf8, const FontDescription& font)
+{
+    PangoLayout* layout = pango_layout_new(sharedPangoContext());
+    PangoFontDescription* description = createPangoFontDescription(font);
+    pango_layout_set_font_description(layout, description);
+    pango_font_description_free(description);
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+
+    gchar* valid = g_utf8_make_valid(utf8.data(), static_cast<gssize>(utf8.size()));
+    pango_layout_set_text(layout, valid, -1);
+    g_free(valid);
+
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    g_object_unref(layout);
+    return { static_cast<double>(logical.width) / PANGO_SCALE, static_cast<double>(logical.height) / PANGO_SCALE };
+}
+
+std::string resolvedFontFamily(const FontDescription& font)
+{
+    PangoContext* pango = sharedPangoContext();
+    PangoFontDescription* description = createPangoFontDescription(font);
+    PangoFont* loaded = pango_font_map_load_font(pango_context_get_font_map(pango), pango, description);
+    pango_font_description_free(description);
+    if (!loaded)
+        return {};
+    PangoFontDescription* actual = pango_font_describe(loaded);
+    const char* family = pango_font_description_get_family(actual);
+    std::string result = family ? family : "";
+    pango_font_description_free(actual);
+    g_object_unref(loaded);
+    return result;
+}
+
+}

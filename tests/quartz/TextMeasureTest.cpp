@@ -1,0 +1,100 @@
+#include <quartz/TextMeasure.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using quartz::FontDescription;
+namespace FontWeight = quartz::FontWeight;
+
+TEST(TextMeasure, SetsTextInInter)
+{
+    for (double weight : { FontWeight::Regular, FontWeight::Semibold, FontWeight::Bold }) {
+        SCOPED_TRACE(weight);
+        EXPECT_EQ(quartz::resolvedFontFamily({ .pointSize = 14, .weight = weight }), "Inter");
+    }
+}
+
+TEST(TextMeasure, SizesScaleExactlyWithTheFontSize)
+{
+    // No hinting and no rounding of glyph positions: at ten times the size the same text is
+    // ten times as wide and as tall.
+    for (const char* text : { "Mail", "com.apple.mobilemail", "3" }) {
+        SCOPED_TRACE(text);
+        CGSize small = quartz::measureText(text, { .pointSize = 10 });
+        CGSize large = quartz::measureText(text, { .pointSize = 100 });
+        ASSERT_GT(small.width, 0);
+        EXPECT_NEAR(large.width / small.width, 10, 0.01);
+        EXPECT_NEAR(large.height / small.height, 10, 0.01);
+    }
+}
+
+TEST(TextMeasure, OneLineIsAsTallAsTheFontsLineWhateverTheText)
+{
+    FontDescription font { .pointSize = 17 };
+    double height = quartz::measureText("x", font).height;
+    EXPECT_EQ(quartz::measureText("Ágjy", font).height, height);
+    EXPECT_EQ(quartz::measureText("", font).height, height);
+    EXPECT_EQ(quartz::measureText("", font).width, 0);
+    // Inter's line (ascender plus descender) is a little over 1.2 em.
+    EXPECT_GT(height, 17 * 1.15);
+    EXPECT_LT(height, 17 * 1.3);
+}
+
+TEST(TextMeasure, StaysOnOneLineAndGrowsWithTheText)
+{
+    FontDescription font { .pointSize = 14 };
+    CGSize word = quartz::measureText("Music", font);
+    CGSize twice = quartz::measureText("Music Music", font);
+    EXPECT_GT(twice.width, 2 * word.width) << "the two words and the space between them";
+    EXPECT_EQ(quartz::measureText("Music\nMusic", font).height, word.height) << "a line break does not make a second line";
+}
+
+TEST(TextMeasure, HeavierWeightsSetWider)
+{
+    double previous = 0;
+    for (double weight : { FontWeight::Thin, FontWeight::Regular, FontWeight::Semibold, FontWeight::Black }) {
+        SCOPED_TRACE(weight);
+        double width = quartz::measureText("Messages", { .pointSize = 14, .weight = weight }).width;
+        EXPECT_GT(width, previous);
+        previous = width;
+    }
+}
+
+TEST(TextMeasure, ReplacesBytesThatAreNotUTF8)
+{
+    FontDescription font { .pointSize = 14 };
+    CGSize broken = quartz::measureText(std::string_view("ab\xff", 3), font);
+    EXPECT_GT(broken.width, quartz::measureText("ab", font).width) << "the stray byte is drawn as a replacement character";
+}
+
+TEST(FontWeights, MapToNumericWeightsInOrder)
+{
+    struct Case {
+        double weight;
+        int numeric;
+    } cases[] = {
+        { -1, 100 },
+        { FontWeight::UltraLight, 100 },
+        { FontWeight::Thin, 200 },
+        { FontWeight::Light, 300 },
+        { FontWeight::Regular, 400 },
+        { FontWeight::Medium, 500 },
+        { FontWeight::Semibold, 600 },
+        { FontWeight::Bold, 700 },
+        { FontWeight::Heavy, 800 },
+        { FontWeight::Black, 900 },
+        { 1, 900 },
+        // Halfway between regular (0) and medium (0.23).
+        { 0.115, 450 },
+        { std::nan(""), 100 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weight);
+        EXPECT_EQ(quartz::numericFontWeight(c.weight), c.numeric);
+    }
+}
+
+}
