@@ -1,0 +1,28 @@
+#pragma once
+
+// A layer that shows what lies behind it, blurred: the backdrop of a blur view. It draws
+// nothing of its own; the renderer takes what has been drawn under the layer's area so far,
+// blurs it by the radius, adjusts its saturation and composites it in the layer's place,
+// clipped by its corner radius when it masks to bounds.
+//
+// A radius of 0 shows the backdrop sharp; a saturation of 1 leaves colours as they are, 0
+// makes them grey and values above 1 make them richer.
+
+#include <quartz/CALayer.h>
+
+class CABackdropLayer : public CALayer {
+public:
+    static Class staticClass();
+    static Ref<CABackdropLayer> layer();
+
+    CABackdropLayer() = default;
+
+    double blurRadius() const { return m_blurRadius; }
+    void setBlurRadius(double radius) { m_blurRadius = radius > 0 ? radius : 0; }
+    double saturation() const { return m_saturation; }
+    void setSaturation(double saturation) { m_saturation = saturation > 0 ? saturation : 0; }
+
+private:
+    double m_blurRadius { 0 };
+    double m_saturation { 1 };
+};
