@@ -2,6 +2,7 @@
 #include <quartz/BasicAnimation.h>
 #include <quartz/SpringAnimation.h>
 
+#include <algorithm>
 #include <cassert>
 #include <vector>
 
@@ -63,8 +64,9 @@ CAAnimationScope::~CAAnimationScope()
 {
     auto& scopes = openScopes();
     assert(!scopes.empty() && scopes.back() == this && "animation scopes close in the reverse order of opening");
-    if (!scopes.empty() && scopes.back() == this)
-        scopes.pop_back();
+    // Out of order or not, a closed scope never stays on the stack.
+    if (auto found = std::find(scopes.begin(), scopes.end(), this); found != scopes.end())
+        scopes.erase(found);
     if (m_group)
         m_group->seal();
 }

@@ -219,7 +219,14 @@ double springStiffnessToSettle(double duration, double dampingRatio, double init
     if (auto found = cache.find(key); found != cache.end())
         return found->second;
 
-    auto settles = [&](double k) { return SpringMotion(k, dampingRatio, initialVelocity).settlingTime(tolerance) <= duration; };
+    auto settles = [&](double k) {
+        SpringMotion motion(k, dampingRatio, initialVelocity);
+        // Being within the tolerance at the duration is necessary, and far cheaper to check
+        // than the settling time; most of the softer springs of the walk fail it.
+        if (std::abs(motion.position(duration) - 1) > tolerance)
+            return false;
+        return motion.settlingTime(tolerance) <= duration;
+    };
 
     // Start where ω times the duration is 1/1000: no spring that soft gets anywhere in time.
     double softer = std::pow(1e-3 / duration, 2);

@@ -12,8 +12,8 @@
 // motion stays within a tolerance (0.001) of 1 from the duration on:
 //
 //     quartz::SpringMotion spring = quartz::SpringMotion::settlingWithin(0.7, 0.6, 1.0);
-//     spring.stiffness();      // about 243
-//     spring.position(0.25);   // about 1.095, the peak of the overshoot
+//     spring.stiffness();      // about 208
+//     spring.position(0.267);  // about 1.095, the peak of the overshoot
 //
 // x(t) has a closed form in each of the three regimes: underdamped (ζ < 1, a decaying
 // oscillation), critically damped (ζ = 1) and overdamped (ζ > 1, no oscillation).
