@@ -27,8 +27,10 @@ void CAClock::advanceTo(double time)
         rt::reportDiagnostic("CAClock: advancing the clock from inside one of its callbacks is refused");
         return;
     }
-    if (!std::isfinite(time) || time < m_now)
+    if (!std::isfinite(time))
         return;
+    // A target in the past is the present: what is due now still runs.
+    time = std::max(time, m_now);
     m_advancing = true;
     // Each round takes the earliest callback afresh, so that one scheduled by a callback that
     // just ran is seen in its place.

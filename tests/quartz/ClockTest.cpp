@@ -114,6 +114,10 @@ TEST_F(Clock, PastTimesCountAsNowAndRunAtTheNextAdvance)
     EXPECT_EQ(*clock.nextDueTime(), 2);
     clock.advanceBy(0);
     EXPECT_EQ(log, (std::vector<std::string> { "late@2.00" }));
+    clock.scheduleAt(2, note("now"));
+    clock.advanceTo(1.5);
+    EXPECT_EQ(log, (std::vector<std::string> { "late@2.00", "now@2.00" })) << "an advance to the past is one to the present";
+    EXPECT_EQ(clock.now(), 2);
 }
 
 TEST_F(Clock, CancelledCallbacksDoNotRun)

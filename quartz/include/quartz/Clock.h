@@ -40,8 +40,8 @@ public:
     // Seconds since the clock started.
     double now() const { return m_now; }
 
-    // Runs what falls due up to `time` and stops there. A time in the past, or one that is not
-    // finite, changes nothing.
+    // Runs what falls due up to `time` and stops there. A time in the past counts as now; one
+    // that is not finite changes nothing.
     void advanceTo(double time);
     void advanceBy(double interval);
 
