@@ -213,6 +213,7 @@ TEST_F(Animations, ANewAnimationDuringAnothersDelayStartsFromThatOnesStartValue)
     }
     at(0.2);
     EXPECT_EQ(opacityOf(*layer), 0) << "waiting out its delay, the animation draws its start value";
+    EXPECT_TRUE(clock.hasRunningAnimations()) << "a delayed animation is about to move something";
     {
         CAAnimationScope scope(linear(0.2), note("quick"));
         layer->setOpacity(0.5);

@@ -37,6 +37,22 @@ TEST(Layer, HasThePlatformsDefaults)
     EXPECT_EQ(shape->lineWidth(), 1);
 }
 
+TEST(Layer, BackdropsKeepTheirBlurAndSaturationInRange)
+{
+    Ref<CABackdropLayer> backdrop = CABackdropLayer::layer();
+    EXPECT_EQ(backdrop->blurRadius(), 0);
+    EXPECT_EQ(backdrop->saturation(), 1);
+    msgSend<void>(backdrop, NIM_SEL("setBlurRadius:"), 20.0);
+    backdrop->setSaturation(1.8);
+    EXPECT_EQ(backdrop->blurRadius(), 20);
+    EXPECT_EQ(backdrop->saturation(), 1.8);
+    backdrop->setBlurRadius(-3);
+    backdrop->setSaturation(-1);
+    EXPECT_EQ(backdrop->blurRadius(), 0);
+    EXPECT_EQ(backdrop->saturation(), 0);
+    EXPECT_TRUE(backdrop->isKindOfClass(CALayer::staticClass())) << "a backdrop is placed, clipped and faded as any layer";
+}
+
 TEST(Layer, ClassesAreKnownByNameFromLoad)
 {
     for (const char* name : { "CALayer", "CAShapeLayer", "CABackdropLayer", "CGColor", "CGPath", "CGImage", "CASpringAnimation" }) {
