@@ -14,6 +14,7 @@ void quartz::registerClasses()
     CAAnimationGroup::staticClass();
     CALayer::staticClass();
     CAShapeLayer::staticClass();
+    CATextLayer::staticClass();
     CABackdropLayer::staticClass();
 }
 

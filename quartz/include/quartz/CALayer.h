@@ -74,6 +74,10 @@ public:
     void setContents(CGImage* image) { m_model.contents = image; }
     CALayerContentsGravity contentsGravity() const { return m_model.contentsGravity; }
     void setContentsGravity(CALayerContentsGravity gravity) { m_model.contentsGravity = gravity; }
+    const std::string& contentsSymbol() const { return m_model.contentsSymbol; }
+    void setContentsSymbol(std::string name) { m_model.contentsSymbol = std::move(name); }
+    CGColor* contentsTintColor() const { return m_model.contentsTintColor.get(); }
+    void setContentsTintColor(CGColor* color) { m_model.contentsTintColor = color; }
 
     // The object the layer works for (a view), not retained.
     Object* delegate() const { return m_delegate.get(); }

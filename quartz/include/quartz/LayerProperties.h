@@ -8,6 +8,8 @@
 #include <quartz/CGPath.h>
 #include <quartz/Image.h>
 
+#include <string>
+
 // How a layer's contents image fills its bounds.
 enum class CALayerContentsGravity {
     Resize, // stretched to the bounds
@@ -35,6 +37,12 @@ struct CALayerProperties {
     Ref<CGPath> shadowPath;
     Ref<CGImage> contents;
     CALayerContentsGravity contentsGravity { CALayerContentsGravity::Resize };
+    // A system symbol drawn as a vector glyph in place of the contents image, fitted to the
+    // bounds by the gravity ("xmark", "arrow.left", ...); empty for none.
+    std::string contentsSymbol;
+    // When set, the contents (image or symbol) are a template: only their coverage counts,
+    // and they are filled with this colour.
+    Ref<CGColor> contentsTintColor;
 
     // Maps the layer's own coordinates (those its bounds are in) to its superlayer's: the
     // anchor point goes to the position, turned and scaled by the transform about it.

@@ -12,6 +12,7 @@
 #include <quartz/CABackdropLayer.h>
 #include <quartz/CALayer.h>
 #include <quartz/CAShapeLayer.h>
+#include <quartz/CATextLayer.h>
 #include <quartz/CGColor.h>
 #include <quartz/CGPath.h>
 #include <quartz/Clock.h>
