@@ -1,0 +1,174 @@
+// The main switcher controller extension: keeps `appLayouts` current and logged, prunes the
+// switcher when the controller's view loads, opens the previous application on request, and
+// keeps the record cache and the router in step with SpringBoard's deletions.
+
+#include "Hooks.h"
+#include "ModuleState.h"
+#include "RemoteLog.h"
+#include "SpringBoard.h"
+
+#include <foundation/Foundation.h>
+
+namespace nimbrel::switcher {
+
+IMP previousViewDidLoad = nullptr;
+IMP previousViewDidAppear = nullptr;
+IMP previousDeleteAppLayouts = nullptr;
+
+namespace {
+
+Ref<NSString> bundleIDOfLayout(id controller, Object* layout)
+{
+    Ref<Object> identifier = performSelector(controller, NIM_SEL("getBundleIDFromAppLayout:"), layout);
+    return objectCast<NSString>(identifier.get());
+}
+
+bool sameString(NSString* a, NSString* b)
+{
+    return a && b && a->isEqualToString(b);
+}
+
+void openRecentApplication(id controller)
+{
+    Ref<Object> frontMost = sb::frontMostApplication();
+    performSelector(controller, NIM_SEL("logBundles"));
+    NSArray* layouts = appLayouts.get();
+    NSUInteger count = layouts ? layouts->count() : 0;
+    if (frontMost) {
+        Ref<NSString> first = count ? bundleIDOfLayout(controller, layouts->objectAtIndex(0)) : nullptr;
+        if (first && sameString(sb::bundleIdentifier(frontMost).get(), first.get())) {
+            // The front-most application heads the list: the previous one is the second. With
+            // no second layout there is nothing to go back to.
+            if (count > 1)
+                sb::launchApplication(bundleIDOfLayout(controller, layouts->objectAtIndex(1)).get());
+        } else if (first) {
+            sb::launchApplication(first.get());
+        }
+        return;
+    }
+    if (count)
+        sb::launchApplication(bundleIDOfLayout(controller, layouts->objectAtIndex(0)).get());
+}
+
+// The close button: the person asked to close the application in front, so its layouts are
+// deleted through the controller's own deletion, which keeps the cache and the router in step.
+void releaseFrontMostApplication(id controller)
+{
+    Ref<Object> frontMost = sb::frontMostApplication();
+    Ref<NSString> identifier = frontMost ? sb::bundleIdentifier(frontMost) : nullptr;
+    if (identifier)
+        msgSend<void>(controller, NIM_SEL("_deleteAppLayoutsMatchingBundleIdentifier:"), identifier.get());
+}
+
+}
+
+void viewDidLoad(id self, SEL cmd)
+{
+    if (previousViewDidLoad)
+        rt::callIMP<void>(previousViewDidLoad, self, cmd);
+    mainAppSwitcherVC = self;
+    performSelector(self, NIM_SEL("addSBMainSwitcherObserers"));
+    // The walk is over the list as it is now; the deletions it makes do not change it.
+    Ref<NSArray> layouts = NSArray::arrayWithArray(objectCast<NSArray>(performSelector(self, NIM_SEL("getApps")).get()));
+    for (NSUInteger i = 0; layouts && i < layouts->count(); ++i)
+        performSelector(self, NIM_SEL("removeAppLayout:"), layouts->objectAtIndex(i));
+}
+
+void viewDidAppear(id self, SEL cmd, bool animated)
+{
+    if (previousViewDidAppear)
+        rt::callIMP<void>(previousViewDidAppear, self, cmd, animated);
+    performSelector(self, NIM_SEL("logBundles"));
+}
+
+void deleteAppLayoutsMatchingBundleIdentifier(id self, SEL cmd, Object* bundleIdentifier)
+{
+    if (previousDeleteAppLayouts)
+        rt::callIMP<void>(previousDeleteAppLayouts, self, cmd, bundleIdentifier);
+    if (!mutableReusableContainersData)
+        mutableReusableContainersData = make<NSMutableDictionary>();
+    auto* identifier = objectCast<NSString>(bundleIdentifier);
+    if (identifier)
+        mutableReusableContainersData->removeObjectForKey(identifier);
+    if (sbfTouchPassThroughTransitionView) {
+        Ref<Object> frontMost = sb::frontMostApplication();
+        // The refresh uses only module-level state, so when SpringBoard's last subview is not a
+        // pass-through view (the only class that answers it), the overlay's host takes it.
+        Ref<Object> target = sbfTouchPassThroughTransitionView.get();
+        if (!target->isKindOfClass(objc_getClass("SBFTouchPassThroughView")))
+            target = msgSend<Ref<Object>>(router.get(), NIM_SEL("superview"));
+        msgSend<void>(target, NIM_SEL("updateRouterWithFrontMostApplications:"), frontMost.get());
+    }
+    RLog(NS("%@ removed from dictionary"), bundleIdentifier);
+}
+
+void addSBMainSwitcherObserers(id self, SEL)
+{
+    NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
+    SEL handler = NIM_SEL("performSBMainSwitcherViewControllerNotification:");
+    center->addObserver(self, handler, NS("UpdateAppLayouts"), nullptr);
+    center->addObserver(self, handler, NS("ReleaseFrontMostApplication"), nullptr);
+    center->addObserver(self, handler, NS("OpenRecentApplication"), nullptr);
+}
+
+void performSBMainSwitcherViewControllerNotification(id self, SEL, Object* notificationObject)
+{
+    if (!nimbrelViewIsInitialized)
+        return;
+    auto* notification = objectCast<NSNotification>(notificationObject);
+    NSString* name = notification ? notification->name() : nullptr;
+    if (!name)
+        return;
+    if (name->isEqualToString(NS("UpdateAppLayouts")))
+        performSelector(self, NIM_SEL("logBundles"));
+    else if (name->isEqualToString(NS("ReleaseFrontMostApplication")))
+        releaseFrontMostApplication(self);
+    else if (name->isEqualToString(NS("OpenRecentApplication")))
+        openRecentApplication(self);
+}
+
+Ref<Object> getApps(id self, SEL)
+{
+    Ref<NSArray> layouts = sb::recentAppLayouts(self);
+    return layouts ? layouts : NSArray::array();
+}
+
+void logBundles(id self, SEL)
+{
+    Ref<NSArray> layouts = objectCast<NSArray>(performSelector(self, NIM_SEL("getApps")).get());
+    appLayouts = layouts;
+    int counter = 1;
+    for (NSUInteger i = 0; layouts && i < layouts->count(); ++i) {
+        Ref<NSString> identifier = bundleIDOfLayout(self, layouts->objectAtIndex(i));
+        if (!identifier)
+            continue;
+        RLog(NS("%d) %@"), counter, identifier.get());
+        ++counter;
+    }
+}
+
+void removeAppLayout(id self, SEL, Object* layout)
+{
+    if (!layout)
+        return;
+    Ref<NSString> identifier = bundleIDOfLayout(self, layout);
+    if (!identifier)
+        return;
+    Ref<Object> playing = sb::nowPlayingApplication();
+    Ref<NSString> playingIdentifier = playing ? sb::bundleIdentifier(playing) : nullptr;
+    if (!sameString(identifier.get(), playingIdentifier.get()))
+        msgSend<void>(self, NIM_SEL("_deleteAppLayoutsMatchingBundleIdentifier:"), identifier.get());
+}
+
+Ref<Object> getBundleIDFromAppLayout(id, SEL, Object* layout)
+{
+    if (!layout)
+        return nullptr;
+    Ref<NSArray> items = sb::allItems(layout);
+    Object* first = items ? items->firstObject() : nullptr;
+    if (!first)
+        return nullptr;
+    return sb::bundleIdentifier(first);
+}
+
+}
