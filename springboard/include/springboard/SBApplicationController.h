@@ -1,0 +1,31 @@
+#pragma once
+
+// SBApplicationController knows the installed applications, in the order they were
+// installed (which is the order of the home screen's icons).
+//
+//     SBApplication* mail = SBApplicationController::sharedInstance()->applicationWithBundleIdentifier(NS("com.example.mail"));
+
+#include <foundation/NSArray.h>
+#include <foundation/NSMutableArray.h>
+#include <springboard/SBApplication.h>
+
+class SBApplicationController : public NSObject {
+public:
+    static Class staticClass();
+
+    SBApplicationController();
+
+    static SBApplicationController* sharedInstance();
+
+    // Installs the application; one already installed under that bundle identifier is
+    // replaced in its place.
+    void installApplication(SBApplication*);
+    void removeAllApplications();
+
+    // Null for an unknown or null bundle identifier.
+    SBApplication* applicationWithBundleIdentifier(NSString*) const;
+    NSArray* allApplications() const { return m_applications.get(); }
+
+private:
+    Ref<NSMutableArray> m_applications;
+};
