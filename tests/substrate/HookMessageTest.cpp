@@ -160,3 +160,27 @@ TEST(HookMessage, TrampolinePassesEveryArgumentAndResultThrough)
 }
 
 }
+
+#include <dlfcn.h>
+
+namespace {
+
+// Extensions find these by their C names, as a loader resolves them in a loaded library.
+TEST(Exports, TheRuntimeAndSubstrateFunctionsHaveCLinkage)
+{
+    struct Case {
+        const char* name;
+        void* expected;
+    };
+    Case cases[] = {
+        { "objc_getClass", reinterpret_cast<void*>(&objc_getClass) },
+        { "class_addMethod", reinterpret_cast<void*>(&class_addMethod) },
+        { "MSHookMessageEx", reinterpret_cast<void*>(&MSHookMessageEx) },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dlsym(RTLD_DEFAULT, c.name), c.expected);
+    }
+}
+
+}
