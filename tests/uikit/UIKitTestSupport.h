@@ -1,0 +1,92 @@
+#pragma once
+
+// What the view toolkit's tests share: catching system-log and diagnostic lines, a clock that
+// every test leaves as it found it, a screen of known settings, and frame comparison.
+
+#include <foundation/Foundation.h>
+#include <quartz/Quartz.h>
+#include <runtime/Diagnostics.h>
+#include <uikit/UIKit.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace uikit_test {
+
+struct SystemLogCapture {
+    SystemLogCapture()
+        : previous(ns::setSystemLogObserver([this](std::string_view line) { lines.emplace_back(line); }))
+    {
+    }
+    ~SystemLogCapture() { ns::setSystemLogObserver(std::move(previous)); }
+
+    std::vector<std::string> lines;
+    ns::SystemLogObserver previous;
+};
+
+struct DiagnosticCapture {
+    DiagnosticCapture()
+        : previous(rt::setDiagnosticHandler([this](std::string_view line) { lines.emplace_back(line); }))
+    {
+    }
+    ~DiagnosticCapture() { rt::setDiagnosticHandler(std::move(previous)); }
+
+    std::vector<std::string> lines;
+    rt::DiagnosticHandler previous;
+};
+
+// Each test starts on an idle clock with the default screen, and runs everything it started to
+// its end before it finishes.
+class UIKitTest : public testing::Test {
+protected:
+    CAClock& clock = CAClock::shared();
+    double start = 0;
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(clock.nextDueTime()) << "a previous test left something scheduled";
+        UIScreen::configureMainScreen(CGSizeMake(390, 844), 3, UIEdgeInsetsMake(47, 0, 34, 0));
+        start = clock.now();
+    }
+    void TearDown() override { drainClock(); }
+
+    void drainClock()
+    {
+        while (std::optional<double> due = clock.nextDueTime())
+            clock.advanceTo(*due);
+    }
+    // Moves the clock to this many seconds after the test began.
+    void at(double seconds) { clock.advanceTo(start + seconds); }
+
+    // A window of the screen's size, shown.
+    static Ref<UIWindow> makeWindow()
+    {
+        Ref<UIWindow> window = make<UIWindow>()->init();
+        window->makeKeyAndVisible();
+        return window;
+    }
+    static Ref<UIView> makeView(CGRect frame = CGRectZero) { return make<UIView>()->initWithFrame(frame); }
+};
+
+inline void expectRect(CGRect actual, CGRect expected, double tolerance = 1e-6)
+{
+    EXPECT_NEAR(actual.origin.x, expected.origin.x, tolerance) << "x";
+    EXPECT_NEAR(actual.origin.y, expected.origin.y, tolerance) << "y";
+    EXPECT_NEAR(actual.size.width, expected.size.width, tolerance) << "width";
+    EXPECT_NEAR(actual.size.height, expected.size.height, tolerance) << "height";
+}
+
+inline void expectPoint(CGPoint actual, CGPoint expected, double tolerance = 1e-6)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance) << "x";
+    EXPECT_NEAR(actual.y, expected.y, tolerance) << "y";
+}
+
+inline Ref<NSArray> arrayOf(std::initializer_list<Object*> objects) { return NSArray::arrayWithObjects(objects); }
+
+inline void activate(std::initializer_list<Object*> constraints) { NSLayoutConstraint::activateConstraints(arrayOf(constraints).get()); }
+
+}

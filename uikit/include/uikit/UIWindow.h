@@ -1,0 +1,44 @@
+#pragma once
+
+// UIWindow is the root of a tree of views on the screen. Views find their window by walking up
+// to the root; a window's coordinate space is what point conversion from a null view means.
+//
+//     Ref<UIWindow> window = make<UIWindow>()->init(); // the main screen's bounds
+//     window->setRootViewController(controller);      // its view fills the window
+//     window->makeKeyAndVisible();
+//
+// As on the platform a window starts hidden and shows once made key and visible. Its next
+// responder is the application.
+
+#include <uikit/UIView.h>
+
+#include <vector>
+
+class UIWindow : public UIView {
+public:
+    static Class staticClass();
+
+    UIWindow();
+    ~UIWindow() override;
+
+    // A window of the main screen's bounds.
+    UIWindow* init();
+
+    UIViewController* rootViewController() const;
+    // The controller's view becomes the window's subview, filling it; the previous root
+    // controller's view leaves.
+    void setRootViewController(UIViewController*);
+
+    void makeKeyAndVisible();
+    void makeKeyWindow();
+    bool isKeyWindow() const;
+
+    UIResponder* nextResponder() const;
+
+    // Every window that exists, in the order they were made, and the key one.
+    static std::vector<UIWindow*> allWindows();
+    static UIWindow* keyWindow();
+
+private:
+    Ref<UIViewController> m_rootViewController;
+};

@@ -1,0 +1,83 @@
+#include <foundation/NSString.h>
+#include <quartz/CATextLayer.h>
+#include <runtime/ClassBuilder.h>
+#include <uikit/UILabel.h>
+
+Class UILabel::staticClass()
+{
+    static Class cls = rt::ClassBuilder<UILabel>("UILabel", UIView::staticClass())
+                           .classMethod<&UILabel::layerClass>("layerClass")
+                           .method<&UILabel::text>("text")
+                           .method<&UILabel::setText>("setText:")
+                           .method<&UILabel::font>("font")
+                           .method<&UILabel::setFont>("setFont:")
+                           .method<&UILabel::textColor>("textColor")
+                           .method<&UILabel::setTextColor>("setTextColor:")
+                           .method<&UILabel::textAlignment>("textAlignment")
+                           .method<&UILabel::setTextAlignment>("setTextAlignment:")
+                           .method<&UILabel::numberOfLines>("numberOfLines")
+                           .method<&UILabel::setNumberOfLines>("setNumberOfLines:")
+                           .method<&UILabel::intrinsicContentSize>("intrinsicContentSize")
+                           .method<&UILabel::sizeThatFits>("sizeThatFits:")
+                           .build();
+    return cls;
+}
+
+Class UILabel::layerClass() { return CATextLayer::staticClass(); }
+
+UILabel::UILabel()
+    : m_font(UIFont::systemFontOfSize(17))
+    , m_textColor(UIColor::labelColor())
+{
+    setUserInteractionEnabled(false);
+    if (CATextLayer* layer = textLayer()) {
+        layer->setFont(m_font->fontDescription());
+        layer->setForegroundColor(m_textColor->CGColor());
+    }
+    // Not through the run time yet: a subclass is not made until this constructor is done.
+    setIntrinsicSizeForLayout(CGSizeZero);
+}
+
+CATextLayer* UILabel::textLayer() const { return objectCast<CATextLayer>(layer()); }
+
+void UILabel::setText(NSString* text)
+{
+    // The label keeps its own copy, so a mutable string changed later does not change it.
+    Ref<NSString> copy = text ? text->copy() : nullptr;
+    if (ns::objectsEqual(copy.get(), m_text.get()))
+        return;
+    m_text = std::move(copy);
+    textChanged();
+}
+
+void UILabel::setFont(UIFont* font)
+{
+    m_font = font ? Ref<UIFont>(font) : UIFont::systemFontOfSize(17);
+    if (CATextLayer* layer = textLayer())
+        layer->setFont(m_font->fontDescription());
+    textChanged();
+}
+
+void UILabel::setTextColor(UIColor* color)
+{
+    m_textColor = color ? color : UIColor::labelColor();
+    if (CATextLayer* layer = textLayer())
+        layer->setForegroundColor(m_textColor->CGColor());
+}
+
+void UILabel::textChanged()
+{
+    if (CATextLayer* layer = textLayer())
+        layer->setString(m_text ? m_text->utf8() : std::string());
+    invalidateIntrinsicContentSize();
+}
+
+CGSize UILabel::intrinsicContentSize() const
+{
+    // No text takes no room, as on the platform; otherwise the text's measured size.
+    if (!m_text || m_text->utf8().empty())
+        return CGSizeZero;
+    return quartz::measureText(m_text->utf8(), m_font->fontDescription());
+}
+
+CGSize UILabel::sizeThatFits(CGSize) const { return intrinsicContentSize(); }

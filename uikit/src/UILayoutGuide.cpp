@@ -1,0 +1,100 @@
+#include "LayoutCoordinator.h"
+
+#include <runtime/ClassBuilder.h>
+#include <uikit/UILayoutGuide.h>
+#include <uikit/UIView.h>
+
+#include <cstdio>
+
+using uikit::LayoutCoordinator;
+
+Class UILayoutGuide::staticClass()
+{
+    static Class cls = rt::ClassBuilder<UILayoutGuide>("UILayoutGuide", NSObject::staticClass())
+                           .method<&UILayoutGuide::owningView>("owningView")
+                           .method<&UILayoutGuide::layoutFrame>("layoutFrame")
+                           .method<&UILayoutGuide::topAnchor>("topAnchor")
+                           .method<&UILayoutGuide::bottomAnchor>("bottomAnchor")
+                           .method<&UILayoutGuide::leadingAnchor>("leadingAnchor")
+                           .method<&UILayoutGuide::trailingAnchor>("trailingAnchor")
+                           .method<&UILayoutGuide::centerXAnchor>("centerXAnchor")
+                           .method<&UILayoutGuide::centerYAnchor>("centerYAnchor")
+                           .method<&UILayoutGuide::widthAnchor>("widthAnchor")
+                           .method<&UILayoutGuide::heightAnchor>("heightAnchor")
+                           .build();
+    return cls;
+}
+
+Ref<UILayoutGuide> UILayoutGuide::makeForView(UIView* view, UIEdgeInsets insets)
+{
+    Ref<UILayoutGuide> guide = make<UILayoutGuide>();
+    guide->m_owningView = view;
+    guide->m_insets = insets;
+    char name[96];
+    std::snprintf(name, sizeof name, "UILayoutGuide:%p'UIViewSafeAreaLayoutGuide'", static_cast<const void*>(guide.get()));
+    auto& coordinator = LayoutCoordinator::shared();
+    guide->m_layoutItem = coordinator.engine().addGuide(view->layoutItem(), name, { insets.top, insets.left, insets.bottom, insets.right });
+    coordinator.addGuide(guide.get());
+    return guide;
+}
+
+UILayoutGuide::~UILayoutGuide()
+{
+    // Gone already when the owning view went first: its item took the guide's with it.
+    LayoutCoordinator::shared().engine().removeItem(m_layoutItem);
+}
+
+UIView* UILayoutGuide::owningView() const { return m_owningView.get(); }
+
+void UILayoutGuide::setInsets(UIEdgeInsets insets)
+{
+    m_insets = insets;
+    LayoutCoordinator::shared().engine().setGuideInsets(m_layoutItem, { insets.top, insets.left, insets.bottom, insets.right });
+}
+
+CGRect UILayoutGuide::layoutFrame() const
+{
+    auto& coordinator = LayoutCoordinator::shared();
+    coordinator.layoutForRead();
+    layout::LayoutRect rect = coordinator.engine().frame(m_layoutItem);
+    return CGRectMake(rect.x, rect.y, rect.width, rect.height);
+}
+
+NSLayoutAnchor* UILayoutGuide::anchor(layout::LayoutAttribute attribute) const
+{
+    Ref<NSLayoutAnchor>& slot = m_anchors[static_cast<int>(attribute)];
+    if (!slot) {
+        auto* self = const_cast<UILayoutGuide*>(this);
+        if (layout::isDimension(attribute))
+            slot = Ref<NSLayoutAnchor>(make<NSLayoutDimension>(self, m_layoutItem, attribute));
+        else if (layout::isHorizontalPosition(attribute))
+            slot = Ref<NSLayoutAnchor>(make<NSLayoutXAxisAnchor>(self, m_layoutItem, attribute));
+        else
+            slot = Ref<NSLayoutAnchor>(make<NSLayoutYAxisAnchor>(self, m_layoutItem, attribute));
+    }
+    return slot.get();
+}
+
+NSLayoutYAxisAnchor* UILayoutGuide::topAnchor() const { return static_cast<NSLayoutYAxisAnchor*>(anchor(layout::LayoutAttribute::Top)); }
+NSLayoutYAxisAnchor* UILayoutGuide::bottomAnchor() const
+{
+    return static_cast<NSLayoutYAxisAnchor*>(anchor(layout::LayoutAttribute::Bottom));
+}
+NSLayoutXAxisAnchor* UILayoutGuide::leadingAnchor() const
+{
+    return static_cast<NSLayoutXAxisAnchor*>(anchor(layout::LayoutAttribute::Leading));
+}
+NSLayoutXAxisAnchor* UILayoutGuide::trailingAnchor() const
+{
+    return static_cast<NSLayoutXAxisAnchor*>(anchor(layout::LayoutAttribute::Trailing));
+}
+NSLayoutXAxisAnchor* UILayoutGuide::centerXAnchor() const
+{
+    return static_cast<NSLayoutXAxisAnchor*>(anchor(layout::LayoutAttribute::CenterX));
+}
+NSLayoutYAxisAnchor* UILayoutGuide::centerYAnchor() const
+{
+    return static_cast<NSLayoutYAxisAnchor*>(anchor(layout::LayoutAttribute::CenterY));
+}
+NSLayoutDimension* UILayoutGuide::widthAnchor() const { return static_cast<NSLayoutDimension*>(anchor(layout::LayoutAttribute::Width)); }
+NSLayoutDimension* UILayoutGuide::heightAnchor() const { return static_cast<NSLayoutDimension*>(anchor(layout::LayoutAttribute::Height)); }

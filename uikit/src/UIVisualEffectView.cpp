@@ -1,0 +1,56 @@
+#include <quartz/CABackdropLayer.h>
+#include <runtime/ClassBuilder.h>
+#include <uikit/UIBlurEffect.h>
+#include <uikit/UIVisualEffectView.h>
+
+Class UIVisualEffectView::staticClass()
+{
+    static Class cls = rt::ClassBuilder<UIVisualEffectView>("UIVisualEffectView", UIView::staticClass())
+                           .classMethod<&UIVisualEffectView::layerClass>("layerClass")
+                           .method<&UIVisualEffectView::initWithEffect>("initWithEffect:")
+                           .method<&UIVisualEffectView::effect>("effect")
+                           .method<&UIVisualEffectView::setEffect>("setEffect:")
+                           .method<&UIVisualEffectView::contentView>("contentView")
+                           .method<&UIVisualEffectView::layoutSubviews>("layoutSubviews")
+                           .build();
+    return cls;
+}
+
+Class UIVisualEffectView::layerClass() { return CABackdropLayer::staticClass(); }
+
+UIVisualEffectView::UIVisualEffectView()
+    : m_contentView(make<UIView>())
+{
+    addSubview(m_contentView.get());
+}
+
+UIVisualEffectView* UIVisualEffectView::initWithEffect(UIVisualEffect* effect)
+{
+    UIView::init();
+    setEffect(effect);
+    return this;
+}
+
+CABackdropLayer* UIVisualEffectView::backdropLayer() const { return objectCast<CABackdropLayer>(layer()); }
+
+void UIVisualEffectView::setEffect(UIVisualEffect* effect)
+{
+    m_effect = effect;
+    CABackdropLayer* backdrop = backdropLayer();
+    if (!backdrop)
+        return;
+    if (UIBlurEffect* blur = objectCast<UIBlurEffect>(effect)) {
+        backdrop->setBlurRadius(blur->blurRadius());
+        backdrop->setSaturation(blur->saturation());
+    } else {
+        // No effect: the backdrop shows what is behind it as it is.
+        backdrop->setBlurRadius(0);
+        backdrop->setSaturation(1);
+    }
+}
+
+void UIVisualEffectView::layoutSubviews()
+{
+    UIView::layoutSubviews();
+    m_contentView->setFrame(bounds());
+}
