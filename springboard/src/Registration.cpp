@@ -18,6 +18,9 @@ void springboard::registerClasses()
     SBFluidSwitcherGestureTransaction::staticClass();
     SBFluidSwitcherGestureManager::staticClass();
     SBFluidSwitcherSpaceTitleItem::staticClass();
+#if SPRINGBOARD_HAS_VIEWS
+    registerViewClasses();
+#endif
 }
 
 namespace {

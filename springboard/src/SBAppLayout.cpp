@@ -1,6 +1,5 @@
-#include <springboard/SBAppLayout.h>
-
 #include <foundation/NSMutableArray.h>
+#include <springboard/SBAppLayout.h>
 
 Class SBAppLayout::staticClass()
 {

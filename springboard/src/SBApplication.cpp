@@ -37,12 +37,24 @@ Ref<CGColor> SBApplication::colorForBundleIdentifier(NSString* bundleIdentifier)
     double x = chroma * (1 - std::fabs(std::fmod(hue, 2) - 1));
     double r = 0, g = 0, b = 0;
     switch (static_cast<int>(hue)) {
-    case 0: r = chroma, g = x; break;
-    case 1: r = x, g = chroma; break;
-    case 2: g = chroma, b = x; break;
-    case 3: g = x, b = chroma; break;
-    case 4: r = x, b = chroma; break;
-    default: r = chroma, b = x; break;
+    case 0:
+        r = chroma, g = x;
+        break;
+    case 1:
+        r = x, g = chroma;
+        break;
+    case 2:
+        g = chroma, b = x;
+        break;
+    case 3:
+        g = x, b = chroma;
+        break;
+    case 4:
+        r = x, b = chroma;
+        break;
+    default:
+        r = chroma, b = x;
+        break;
     }
     double m = value - chroma;
     return CGColorCreateSRGB(r + m, g + m, b + m, 1);

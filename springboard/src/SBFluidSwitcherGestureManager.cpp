@@ -4,9 +4,12 @@
 Class SBFluidSwitcherGestureManager::staticClass()
 {
     static Class cls = rt::ClassBuilder<SBFluidSwitcherGestureManager>("SBFluidSwitcherGestureManager", NSObject::staticClass())
-                           .method<&SBFluidSwitcherGestureManager::fluidSwitcherGestureTransactionDidBeginGesture>("fluidSwitcherGestureTransaction:didBeginGesture:")
-                           .method<&SBFluidSwitcherGestureManager::fluidSwitcherGestureTransactionDidUpdateGesture>("fluidSwitcherGestureTransaction:didUpdateGesture:")
-                           .method<&SBFluidSwitcherGestureManager::fluidSwitcherGestureTransactionDidEndGesture>("fluidSwitcherGestureTransaction:didEndGesture:")
+                           .method<&SBFluidSwitcherGestureManager::fluidSwitcherGestureTransactionDidBeginGesture>(
+                               "fluidSwitcherGestureTransaction:didBeginGesture:")
+                           .method<&SBFluidSwitcherGestureManager::fluidSwitcherGestureTransactionDidUpdateGesture>(
+                               "fluidSwitcherGestureTransaction:didUpdateGesture:")
+                           .method<&SBFluidSwitcherGestureManager::fluidSwitcherGestureTransactionDidEndGesture>(
+                               "fluidSwitcherGestureTransaction:didEndGesture:")
                            .build();
     return cls;
 }

@@ -2,6 +2,7 @@
 
 Class SBFluidSwitcherGestureTransaction::staticClass()
 {
-    static Class cls = rt::ClassBuilder<SBFluidSwitcherGestureTransaction>("SBFluidSwitcherGestureTransaction", NSObject::staticClass()).build();
+    static Class cls
+        = rt::ClassBuilder<SBFluidSwitcherGestureTransaction>("SBFluidSwitcherGestureTransaction", NSObject::staticClass()).build();
     return cls;
 }

@@ -14,6 +14,7 @@ Ref<NSString> SBFluidSwitcherSpaceTitleItem::subtitleText() const
 {
     if (!m_displayItem)
         return nullptr;
-    SBApplication* application = SBApplicationController::sharedInstance()->applicationWithBundleIdentifier(m_displayItem->bundleIdentifier());
+    SBApplication* application
+        = SBApplicationController::sharedInstance()->applicationWithBundleIdentifier(m_displayItem->bundleIdentifier());
     return application ? application->displayName() : nullptr;
 }

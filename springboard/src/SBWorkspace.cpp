@@ -19,12 +19,13 @@ SBWorkspace* SBWorkspace::shared()
     return workspace;
 }
 
-bool SBWorkspace::launchApplication(NSString* bundleIdentifier)
+bool SBWorkspace::launchApplication(NSString* bundleIdentifier, bool behindFront)
 {
     SBApplication* application = m_applications->applicationWithBundleIdentifier(bundleIdentifier);
     if (!application)
         return false;
-    m_frontMost = application;
+    if (!behindFront)
+        m_frontMost = application;
     m_switcher->bringApplicationToFront(application->bundleIdentifier());
     changed();
     return true;

@@ -4,11 +4,11 @@ namespace springboard {
 
 namespace {
 
-EventObserver& observer()
-{
-    static EventObserver installed;
-    return installed;
-}
+    EventObserver& observer()
+    {
+        static EventObserver installed;
+        return installed;
+    }
 
 }
 

@@ -94,7 +94,8 @@ TEST(SBFluidSwitcherGestureEvent, AnswersLocationPhaseAndPeakSpeedWithThePlatfor
     EXPECT_EQ(p.y, -3);
     EXPECT_EQ(msgSend<unsigned long long>(event, NIM_SEL("phase")), 3u);
     EXPECT_EQ(msgSend<double>(event, NIM_SEL("peakSpeed")), 2000.0);
-    EXPECT_FALSE(msgSend<Ref<Object>>(make<SBFluidSwitcherGesture>(), NIM_SEL("gestureEvent"))) << "a gesture without an event answers null";
+    EXPECT_FALSE(msgSend<Ref<Object>>(make<SBFluidSwitcherGesture>(), NIM_SEL("gestureEvent")))
+        << "a gesture without an event answers null";
 }
 
 // A replacement, as an extension installs one: it runs SpringBoard's own callback through the

@@ -11,7 +11,8 @@ protected:
         m_workspace = SBWorkspace::shared();
         m_workspace->reset();
         for (const char* id : { "com.example.mail", "com.example.notes", "com.example.maps" })
-            m_workspace->applications()->installApplication(make<SBApplication>(NSString::stringWithUTF8String(id).get(), NS("App"), nullptr).get());
+            m_workspace->applications()->installApplication(
+                make<SBApplication>(NSString::stringWithUTF8String(id).get(), NS("App"), nullptr).get());
         m_workspace->addChangeHandler([this] { ++m_changes; });
     }
     void TearDown() override { m_workspace->reset(); }

@@ -36,9 +36,10 @@ public:
     SBApplication* frontMostApplication() const { return m_frontMost.get(); }
 
     // An installed application comes to the front and its layout moves to the head of the
-    // switcher (a new one-item layout when it has none). An unknown or null identifier
-    // launches nothing and answers false.
-    bool launchApplication(NSString* bundleIdentifier);
+    // switcher (a new one-item layout when it has none). Launched behind (suspended), only its
+    // layout moves; the front stays. An unknown or null identifier launches nothing and
+    // answers false.
+    bool launchApplication(NSString* bundleIdentifier, bool behindFront = false);
     // Sets the application in front without touching the switcher (SpringBoard's state at
     // start). Null or unknown: the home screen.
     void setFrontMostApplication(NSString* bundleIdentifier);

@@ -20,4 +20,6 @@
 
 namespace springboard {
 void registerClasses();
+// The classes that need the view toolkit (SpringBoard itself, its controllers and views).
+void registerViewClasses();
 }

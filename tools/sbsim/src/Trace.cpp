@@ -4,15 +4,17 @@
 
 namespace sbsim {
 
-double Trace::roundTime(double seconds)
-{
-    return std::round(seconds * 1e6) / 1e6;
-}
+double Trace::roundTime(double seconds) { return std::round(seconds * 1e6) / 1e6; }
 
 void Trace::event(const std::string& name, const nlohmann::ordered_json& fields)
 {
     nlohmann::ordered_json line = nlohmann::ordered_json::object();
-    line["t"] = roundTime(m_clock ? m_clock() : 0);
+    double t = roundTime(m_clock ? m_clock() : 0);
+    // Whole seconds are written as integers ("t":2, not "t":2.0), as the format's examples are.
+    if (t == std::floor(t) && std::fabs(t) < 1e15)
+        line["t"] = static_cast<std::int64_t>(t);
+    else
+        line["t"] = t;
     line["event"] = name;
     for (auto it = fields.begin(); it != fields.end(); ++it)
         line[it.key()] = it.value();

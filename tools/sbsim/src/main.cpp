@@ -1,6 +1,7 @@
 // sbsim: the simulated SpringBoard's command line.
 
 #include "DefaultsCommand.h"
+#include "RunCommand.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -9,7 +10,8 @@
 
 namespace {
 
-const char* usage = "usage: sbsim [--root DIR] defaults read|write|delete SUITE ...";
+const char* usage = "usage: sbsim [--root DIR] run FILE [--trace OUT] [--frames DIR] [--root DIR]\n"
+                    "       sbsim [--root DIR] defaults read|write|delete SUITE ...";
 
 }
 
@@ -33,6 +35,8 @@ int main(int argc, char** argv)
     }
     std::string command = args[0];
     args.erase(args.begin());
+    if (command == "run")
+        return sbsim::runRunCommand(args, root, std::cout, std::cerr);
     if (command == "defaults")
         return sbsim::runDefaultsCommand(args, root, std::cout, std::cerr);
     std::cerr << "sbsim: unknown command \"" << command << "\"\n" << usage << '\n';

@@ -1,0 +1,129 @@
+#include "ScreenDrawing.h"
+
+#include <quartz/Render/LayerRenderer.h>
+#include <springboard/ApplicationIcon.h>
+#include <springboard/SBApplicationController.h>
+#include <uikit/UIImage.h>
+#include <uikit/UIScreen.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace springboard {
+
+using namespace drawing;
+
+namespace {
+
+    constexpr int glyphCount = 8;
+
+    // The glyph, in a square of side `s` at the origin.
+    Ref<CGPath> glyphPath(int kind, double s)
+    {
+        Ref<CGMutablePath> path = CGPathCreateMutable();
+        double c = s / 2;
+        switch (kind) {
+        case 0: // a disc
+            path->addEllipseInRect(CGRectMake(s * 0.2, s * 0.2, s * 0.6, s * 0.6));
+            break;
+        case 1: // a ring: the circle is stroked, not filled (see makeIconLayer)
+            path->addEllipseInRect(CGRectMake(s * 0.22, s * 0.22, s * 0.56, s * 0.56));
+            break;
+        case 2: // a rounded square
+            path->addRoundedRect(CGRectMake(s * 0.24, s * 0.24, s * 0.52, s * 0.52), s * 0.1, s * 0.1);
+            break;
+        case 3: // a triangle pointing up
+            path->moveToPoint(CGPointMake(c, s * 0.2));
+            path->addLineToPoint(CGPointMake(s * 0.8, s * 0.76));
+            path->addLineToPoint(CGPointMake(s * 0.2, s * 0.76));
+            path->closeSubpath();
+            break;
+        case 4: // a diamond
+            path->moveToPoint(CGPointMake(c, s * 0.18));
+            path->addLineToPoint(CGPointMake(s * 0.82, c));
+            path->addLineToPoint(CGPointMake(c, s * 0.82));
+            path->addLineToPoint(CGPointMake(s * 0.18, c));
+            path->closeSubpath();
+            break;
+        case 5: { // a five-pointed star
+            for (int i = 0; i < 10; ++i) {
+                double radius = (i % 2 == 0) ? s * 0.34 : s * 0.14;
+                double angle = -std::numbers::pi / 2 + i * std::numbers::pi / 5;
+                CGPoint p = CGPointMake(c + radius * std::cos(angle), c + 0.03 * s + radius * std::sin(angle));
+                if (i == 0)
+                    path->moveToPoint(p);
+                else
+                    path->addLineToPoint(p);
+            }
+            path->closeSubpath();
+            break;
+        }
+        case 6: // two bars
+            path->addRoundedRect(CGRectMake(s * 0.28, s * 0.24, s * 0.16, s * 0.52), s * 0.05, s * 0.05);
+            path->addRoundedRect(CGRectMake(s * 0.56, s * 0.24, s * 0.16, s * 0.52), s * 0.05, s * 0.05);
+            break;
+        default: // a plus
+            path->addRoundedRect(CGRectMake(s * 0.42, s * 0.2, s * 0.16, s * 0.6), s * 0.05, s * 0.05);
+            path->addRoundedRect(CGRectMake(s * 0.2, s * 0.42, s * 0.6, s * 0.16), s * 0.05, s * 0.05);
+            break;
+        }
+        return path;
+    }
+
+}
+
+double iconSideForFormat(int) { return homeScreenIconSide; }
+
+Ref<CALayer> makeIconLayer(SBApplication* application, double side)
+{
+    Ref<CGColor> color = application ? Ref<CGColor>(application->color()) : rgb(0.56, 0.56, 0.58);
+    Ref<CALayer> icon = rectangle(CGRectMake(0, 0, side, side), color.get(), side * 0.225);
+    icon->setMasksToBounds(true);
+    // A lighter upper half gives the square some depth, as the platform's icons have.
+    icon->addSublayer(rectangle(CGRectMake(0, 0, side, side / 2), lighter(color.get(), 0.12).get()));
+    Ref<CGColor> white = rgb(1, 1, 1);
+    if (!application) {
+        Ref<CAShapeLayer> frame = shape(CGRectMake(0, 0, side, side),
+            CGPathCreateWithRoundedRect(CGRectMake(side * 0.25, side * 0.25, side * 0.5, side * 0.5), side * 0.08, side * 0.08, nullptr)
+                .get(),
+            nullptr);
+        frame->setStrokeColor(white.get());
+        frame->setLineWidth(side * 0.05);
+        icon->addSublayer(frame);
+        return icon;
+    }
+    int kind = static_cast<int>((stableHash(application->bundleIdentifier()->utf8()) >> 16) % glyphCount);
+    Ref<CAShapeLayer> glyph = shape(CGRectMake(0, 0, side, side), glyphPath(kind, side).get(), white.get());
+    if (kind == 1) {
+        glyph->setFillColor(nullptr);
+        glyph->setStrokeColor(white.get());
+        glyph->setLineWidth(side * 0.09);
+    }
+    icon->addSublayer(glyph);
+    return icon;
+}
+
+Ref<CGImage> renderIcon(SBApplication* application, double side, double scale)
+{
+    return quartz::renderLayerToImage(makeIconLayer(application, side).get(), scale);
+}
+
+Ref<UIImage> applicationIconImage(NSString* bundleIdentifier, int format, double scale)
+{
+    if (!bundleIdentifier)
+        return nullptr;
+    if (!(scale > 0) || !std::isfinite(scale))
+        scale = UIScreen::mainScreen()->scale();
+    SBApplication* application = SBApplicationController::sharedInstance()->applicationWithBundleIdentifier(bundleIdentifier);
+    Ref<CGImage> bitmap = renderIcon(application, iconSideForFormat(format), scale);
+    return UIImage::imageWithCGImage(bitmap.get(), scale);
+}
+
+void addIconMethodToUIImage()
+{
+    using Traits = rt::StaticTraits<decltype(&applicationIconImage)>;
+    class_addMethod(UIImage::staticClass()->metaclass(), sel_registerName("_applicationIconImageForBundleIdentifier:format:scale:"),
+        rt::makeStaticIMP<&applicationIconImage>(), Traits::encoding.c_str());
+}
+
+}

@@ -1,0 +1,100 @@
+#include <foundation/NSMutableArray.h>
+#include <springboard/AXSpringBoardServer.h>
+#include <springboard/ApplicationIcon.h>
+#include <springboard/SBMediaController.h>
+#include <springboard/SBWorkspace.h>
+#include <springboard/SpringBoard.h>
+#include <springboard/SpringBoardLaunch.h>
+#include <uikit/UIScreen.h>
+
+namespace springboard {
+
+namespace {
+
+    void setUpState(const SpringBoardConfiguration& config)
+    {
+        SBWorkspace* workspace = SBWorkspace::shared();
+        workspace->reset();
+        for (auto& app : config.applications) {
+            workspace->applications()->installApplication(
+                make<SBApplication>(NSString::stringWithUTF8String(app.bundleIdentifier.c_str()).get(),
+                    NSString::stringWithUTF8String(app.name.c_str()).get(), app.color.get())
+                    .get());
+        }
+        if (!config.switcher.empty()) {
+            Ref<NSMutableArray> layouts = NSMutableArray::array();
+            for (auto& items : config.switcher)
+                layouts->addObject(SBAppLayout::layoutWithBundleIdentifiers(items).get());
+            workspace->switcher()->setLayouts(layouts.get());
+        }
+        if (config.frontMost)
+            workspace->setFrontMostApplication(NSString::stringWithUTF8String(config.frontMost->c_str()).get());
+        SBApplication* playing = config.nowPlaying
+            ? workspace->applications()->applicationWithBundleIdentifier(NSString::stringWithUTF8String(config.nowPlaying->c_str()).get())
+            : nullptr;
+        SBMediaController::sharedInstance()->setNowPlayingApplication(playing);
+    }
+
+}
+
+SpringBoard* launch(const SpringBoardConfiguration& config)
+{
+    // SpringBoard lives as long as the process; the shared application keeps it.
+    Ref<SpringBoard> springBoard = make<SpringBoard>();
+    UIApplication::setSharedApplication(springBoard.get());
+
+    // 1. The screen, the preferences and SpringBoard's state.
+    UIScreen::configureMainScreen(config.screenSize, config.scale, UIEdgeInsetsMake(config.safeAreaTop, 0, config.safeAreaBottom, 0));
+    if (config.configurePreferences)
+        config.configurePreferences();
+    setUpState(config);
+
+    // 2. The extensions.
+    if (config.loadExtensions)
+        config.loadExtensions();
+
+    // 3. The window with the home screen, then the main switcher controller's view loads and
+    // appears.
+    CGRect screen = UIScreen::mainScreen()->bounds();
+    springBoard->m_window = make<UIWindow>();
+    springBoard->m_window->init();
+    springBoard->m_display = SBMainDisplayView::create(screen, config.safeAreaTop);
+    springBoard->m_window->addSubview(springBoard->m_display.get());
+    springBoard->m_window->makeKeyAndVisible();
+    SBWorkspace::shared()->addChangeHandler([display = WeakRef<SBMainDisplayView>(springBoard->m_display.get())] {
+        // A launch or a return home takes system search away.
+        AXSpringBoardServer::server()->dismissSpotlight();
+        if (Ref<SBMainDisplayView> view = display.strong())
+            view->update();
+    });
+    AXSpringBoardServer::server()->setVisibilityHandler([display = WeakRef<SBMainDisplayView>(springBoard->m_display.get())](bool visible) {
+        if (Ref<SBMainDisplayView> view = display.strong())
+            view->setSearchVisible(visible);
+    });
+
+    Ref<SBMainSwitcherViewController> mainSwitcher = make<SBMainSwitcherViewController>();
+    mainSwitcher->init();
+    mainSwitcher->setActiveInterfaceOrientation(config.orientation);
+    springBoard->m_mainSwitcher = mainSwitcher;
+    // Loading the view sends loadView and viewDidLoad through the run time.
+    Ref<UIView> switcherView = mainSwitcher->view();
+    msgSend<void>(mainSwitcher, NIM_SEL("viewWillAppear:"), false);
+    springBoard->m_window->addSubview(switcherView.get());
+    msgSend<void>(mainSwitcher, NIM_SEL("viewDidAppear:"), false);
+
+    // 4. The deck switcher; its pass-through view enters the window with the deck's view.
+    Ref<SBDeckSwitcherViewController> deck = make<SBDeckSwitcherViewController>();
+    deck->init();
+    mainSwitcher->addChildViewController(deck.get());
+    mainSwitcher->setDeckSwitcher(deck.get());
+    deck->setMainDisplay(springBoard->m_display.get());
+    Ref<UIView> deckView = deck->view();
+    switcherView->addSubview(deckView.get());
+    deck->didMoveToParentViewController(mainSwitcher.get());
+
+    springBoard->m_gestureManager = make<SBFluidSwitcherGestureManager>();
+    springBoard->m_gestureManager->setDeckSwitcher(deck.get());
+    return springBoard.get();
+}
+
+}

@@ -1,0 +1,81 @@
+#include "SbsimProcess.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace scenarios;
+namespace fs = std::filesystem;
+
+// A file that is not a valid scenario is refused before anything runs: exit status 2, one
+// line naming the file, the JSON pointer of the place and what was expected there, and
+// nothing written (no trace, no frames, no preferences).
+TEST(InvalidScenario, IsRefusedWithOneLineAndStatusTwoAndNothingWritten)
+{
+    struct Case {
+        const char* file;
+        const char* place;
+        const char* expected;
+    };
+    Case cases[] = {
+        { "wrong-type.json", "/steps/1/advance", "a number (seconds)" },
+        { "unknown-step.json", "/steps/0",
+            "a step with one action: swipe, launch, home, play, delete, orientation, post, subtitle, advance, dump or frame" },
+        { "unknown-app.json", "/steps/0/launch",
+            "the bundle identifier of an application in /apps (\"com.example.ghost\" is not installed)" },
+        { "time-goes-back.json", "/steps/1/at", "a time no earlier than the current 2 seconds" },
+        { "not-json.json", "/", "valid JSON (a syntax error at byte 13)" },
+        { "no-steps.json", "/steps", "an array of steps (the field is required)" },
+        { "unknown-field.json", "/frames",
+            "no field of this name (known fields: screen, defaults, apps, switcher, frontMost, nowPlaying, remoteLog, steps)" },
+        { "bad-colour.json", "/apps/0/color", "a colour #RRGGBB" },
+        { "bad-swipe-with-defaults.json", "/steps/1/swipe", "begin, update or end" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TemporaryFolder folder;
+        fs::path root = folder.path() / "root";
+        makeRoot(root, true);
+        fs::path trace = folder.path() / "trace.jsonl";
+        fs::path frames = folder.path() / "frames";
+        fs::create_directories(frames);
+        std::string file = (fs::path(SCENARIOS_DIR) / "invalid" / c.file).string();
+
+        SbsimResult result = runSbsim({ "run", file, "--trace", trace.string(), "--frames", frames.string(), "--root", root.string() });
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, file + ": " + c.place + ": expected " + c.expected + "\n");
+        EXPECT_EQ(result.out, "");
+        EXPECT_FALSE(fs::exists(trace)) << "no trace is written for an invalid file";
+        EXPECT_TRUE(fs::is_empty(frames));
+        EXPECT_TRUE(fs::is_empty(root / "Library" / "Preferences")) << "no preference suite is stored";
+    }
+}
+
+TEST(InvalidScenario, AMissingFileAndABadCommandLineAreRefusedToo)
+{
+    TemporaryFolder folder;
+    std::string missing = (folder.path() / "nowhere.json").string();
+    SbsimResult gone = runSbsim({ "run", missing });
+    EXPECT_EQ(gone.status, 2);
+    EXPECT_EQ(gone.err, missing + ": cannot be read (no such file, or not readable)\n");
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* firstLine;
+    };
+    Case cases[] = {
+        { { "run" }, "sbsim run: a scenario file is needed" },
+        { { "run", "a.json", "--trace" }, "sbsim run: --trace needs a value" },
+        { { "run", "a.json", "--speed", "2" }, "sbsim run: unknown option --speed" },
+        { { "run", "a.json", "b.json" }, "sbsim run: one scenario file, not both a.json and b.json" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.firstLine);
+        SbsimResult result = runSbsim(c.args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err.substr(0, result.err.find('\n')), c.firstLine);
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+}

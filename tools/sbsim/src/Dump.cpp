@@ -1,0 +1,222 @@
+#include "Dump.h"
+
+#include <foundation/Foundation.h>
+#include <quartz/AffineTransform.h>
+#include <springboard/SBMediaController.h>
+#include <springboard/SBWorkspace.h>
+
+#include <cmath>
+#include <optional>
+
+namespace sbsim {
+
+using nlohmann::ordered_json;
+
+namespace {
+
+    double rounded(double value, double places)
+    {
+        double factor = std::pow(10.0, places);
+        double r = std::round(value * factor) / factor;
+        // A rounded -0.001 is -0; the trace says 0.
+        return r == 0 ? 0.0 : r;
+    }
+
+    // Asks the object by selector when it answers it; nothing otherwise.
+    template<typename R> std::optional<R> ask(Object* object, const char* selector)
+    {
+        SEL sel = sel_registerName(selector);
+        if (!object || !object->respondsToSelector(sel))
+            return std::nullopt;
+        return msgSend<R>(object, sel);
+    }
+
+    Ref<Object> askObject(Object* object, const char* selector) { return ask<Ref<Object>>(object, selector).value_or(nullptr); }
+
+    ordered_json stringOrNull(Object* object)
+    {
+        if (auto* string = objectCast<NSString>(object))
+            return string->utf8();
+        return nullptr;
+    }
+
+    ordered_json numberOrNull(std::optional<double> value, double places)
+    {
+        if (!value)
+            return nullptr;
+        return rounded(*value, places);
+    }
+
+    // The bundle identifier of a layout's first display item, asked as the extension asks it.
+    ordered_json layoutBundleID(Object* layout)
+    {
+        Ref<Object> items = askObject(layout, "allItems");
+        auto* array = objectCast<NSArray>(items.get());
+        if (!array || !array->firstObject())
+            return nullptr;
+        Ref<Object> identifier = askObject(array->firstObject(), "bundleIdentifier");
+        return stringOrNull(identifier.get());
+    }
+
+    ordered_json layoutList(NSArray* layouts)
+    {
+        ordered_json list = ordered_json::array();
+        if (layouts) {
+            for (auto& layout : *layouts)
+                list.push_back(layoutBundleID(layout.get()));
+        }
+        return list;
+    }
+
+    ordered_json recordNumber(const RecordNumbers& numbers, Object* record)
+    {
+        if (auto number = numbers.numberOf(record))
+            return *number;
+        return nullptr;
+    }
+
+    ordered_json point(CGPoint p) { return ordered_json::array({ rounded(p.x, 2), rounded(p.y, 2) }); }
+
+    // A subview's centre as an offset from the centre of the view it stands in.
+    ordered_json centerOffset(Object* view, std::optional<CGRect> parentBounds)
+    {
+        auto center = ask<CGPoint>(view, "center");
+        if (!center || !parentBounds)
+            return nullptr;
+        return point({ center->x - CGRectGetMidX(*parentBounds), center->y - CGRectGetMidY(*parentBounds) });
+    }
+
+    ordered_json cell(Object* view, std::optional<CGRect> routerBounds, const RecordNumbers& numbers)
+    {
+        ordered_json out = ordered_json::object();
+        out["center"] = centerOffset(view, routerBounds);
+        Ref<Object> record = askObject(view, "layoutStruct");
+        out["record"] = recordNumber(numbers, record.get());
+        out["bundleID"] = stringOrNull(askObject(record.get(), "appBundleID").get());
+        auto border = ask<Ref<Object>>(view, "borderLayer");
+        out["selected"] = border ? ordered_json(static_cast<bool>(*border)) : ordered_json(nullptr);
+        return out;
+    }
+
+    ordered_json stackCell(Object* view, std::optional<CGRect> routerBounds)
+    {
+        if (!view)
+            return nullptr;
+        ordered_json out = ordered_json::object();
+        out["center"] = centerOffset(view, routerBounds);
+        auto counter = ask<unsigned long long>(view, "applicationsCounter");
+        out["counter"] = counter ? ordered_json(*counter) : ordered_json(nullptr);
+        auto border = ask<Ref<Object>>(view, "borderLayer");
+        out["selected"] = border ? ordered_json(static_cast<bool>(*border)) : ordered_json(nullptr);
+        return out;
+    }
+
+    ordered_json button(Object* view)
+    {
+        if (!view)
+            return nullptr;
+        ordered_json out = ordered_json::object();
+        auto enabled = ask<bool>(view, "isEnabled");
+        auto highlighted = ask<bool>(view, "isHighlighted");
+        out["enabled"] = enabled ? ordered_json(*enabled) : ordered_json(nullptr);
+        out["highlighted"] = highlighted ? ordered_json(*highlighted) : ordered_json(nullptr);
+        return out;
+    }
+
+    ordered_json routerFields(Object* router, const RecordNumbers& numbers)
+    {
+        if (!router)
+            return nullptr;
+        ordered_json out = ordered_json::object();
+        out["alpha"] = numberOrNull(ask<double>(router, "alpha"), 6);
+        if (auto transform = ask<CGAffineTransform>(router, "transform"))
+            out["scale"] = ordered_json::array(
+                { rounded(std::hypot(transform->a, transform->b), 6), rounded(std::hypot(transform->c, transform->d), 6) });
+        else
+            out["scale"] = nullptr;
+        auto bounds = ask<CGRect>(router, "bounds");
+        Ref<Object> cells = askObject(router, "reusableRouterCells");
+        if (auto* list = objectCast<NSArray>(cells.get())) {
+            ordered_json entries = ordered_json::array();
+            for (auto& view : *list)
+                entries.push_back(cell(view.get(), bounds, numbers));
+            out["cells"] = entries;
+        } else {
+            out["cells"] = nullptr;
+        }
+        out["stack"] = stackCell(askObject(router, "staticRouterStackCell").get(), bounds);
+        ordered_json buttons = ordered_json::object();
+        buttons["previous"] = button(askObject(router, "goToPreviousAppButton").get());
+        buttons["search"] = button(askObject(router, "searchButton").get());
+        buttons["close"] = button(askObject(router, "closeAppButton").get());
+        out["buttons"] = buttons;
+        return out;
+    }
+
+    ordered_json cardFields(Object* card, const RecordNumbers& numbers)
+    {
+        if (!card)
+            return nullptr;
+        ordered_json out = ordered_json::object();
+        out["alpha"] = numberOrNull(ask<double>(card, "alpha"), 6);
+        out["record"] = recordNumber(numbers, askObject(card, "layoutStruct").get());
+        out["name"] = stringOrNull(askObject(askObject(card, "applicationNameLabel").get(), "text").get());
+        out["bundleID"] = stringOrNull(askObject(askObject(card, "applicationBundleIDLabel").get(), "text").get());
+        return out;
+    }
+
+    ordered_json blurFields(Object* blur)
+    {
+        if (!blur)
+            return nullptr;
+        ordered_json out = ordered_json::object();
+        out["alpha"] = numberOrNull(ask<double>(blur, "alpha"), 6);
+        return out;
+    }
+
+    ordered_json flag(const ExtensionSymbols& symbols, const char* name)
+    {
+        if (auto value = symbols.flag(name))
+            return *value;
+        return nullptr;
+    }
+
+}
+
+ordered_json dumpFields(const std::string& label, const ExtensionSymbols& symbols, const RecordNumbers& numbers)
+{
+    ordered_json out = ordered_json::object();
+    out["label"] = label;
+
+    ordered_json flags = ordered_json::object();
+    for (const char* name : { "isEnabled", "nimbrelViewIsInitialized", "handleRouterGestures", "routerViewIsPresented" })
+        flags[name] = flag(symbols, name);
+    out["flags"] = flags;
+
+    SBWorkspace* workspace = SBWorkspace::shared();
+    SBApplication* front = workspace->frontMostApplication();
+    out["frontMost"] = front ? stringOrNull(front->bundleIdentifier()) : ordered_json(nullptr);
+    SBApplication* playing = SBMediaController::sharedInstance()->nowPlayingApplication();
+    out["nowPlaying"] = playing ? stringOrNull(playing->bundleIdentifier()) : ordered_json(nullptr);
+    Ref<NSArray> recent = workspace->switcher()->recentAppLayouts();
+    out["switcher"] = layoutList(recent.get());
+
+    auto* appLayouts = objectCast<NSArray>(symbols.object("appLayouts"));
+    out["appLayouts"] = appLayouts ? layoutList(appLayouts) : ordered_json(nullptr);
+
+    if (auto* cache = objectCast<NSDictionary>(symbols.object("mutableReusableContainersData"))) {
+        ordered_json entries = ordered_json::object();
+        for (auto& [key, entry] : cache->entries())
+            entries[key] = recordNumber(numbers, entry.object.get());
+        out["cache"] = entries;
+    } else {
+        out["cache"] = nullptr;
+    }
+
+    out["router"] = routerFields(symbols.object("router"), numbers);
+    out["card"] = cardFields(symbols.object("container"), numbers);
+    out["blur"] = blurFields(symbols.object("nimbrelBackgroundBlurView"));
+    return out;
+}
+
+}

@@ -1,0 +1,109 @@
+#include "RunCommand.h"
+
+#include "Scenario.h"
+#include "Simulator.h"
+#include "Trace.h"
+
+#include <quartz/Clock.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+namespace sbsim {
+
+namespace {
+
+    constexpr const char* usage = "usage: sbsim run FILE [--trace OUT] [--frames DIR] [--root DIR]";
+
+    struct RunArguments {
+        std::string file;
+        std::optional<std::string> trace;
+        std::optional<std::string> frames;
+        std::optional<std::string> root;
+    };
+
+    bool parse(const std::vector<std::string>& args, RunArguments& parsed, std::string& error)
+    {
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const std::string& arg = args[i];
+            std::optional<std::string>* option = arg == "--trace" ? &parsed.trace
+                : arg == "--frames"                               ? &parsed.frames
+                : arg == "--root"                                 ? &parsed.root
+                                                                  : nullptr;
+            if (option) {
+                if (i + 1 >= args.size()) {
+                    error = "sbsim run: " + arg + " needs a value";
+                    return false;
+                }
+                *option = args[++i];
+                continue;
+            }
+            if (arg.size() > 1 && arg[0] == '-') {
+                error = "sbsim run: unknown option " + arg;
+                return false;
+            }
+            if (!parsed.file.empty()) {
+                error = "sbsim run: one scenario file, not both " + parsed.file + " and " + arg;
+                return false;
+            }
+            parsed.file = arg;
+        }
+        if (parsed.file.empty()) {
+            error = "sbsim run: a scenario file is needed";
+            return false;
+        }
+        return true;
+    }
+
+}
+
+int runRunCommand(const std::vector<std::string>& args, const std::string& defaultRoot, std::ostream& out, std::ostream& err)
+{
+    RunArguments parsed;
+    std::string error;
+    if (!parse(args, parsed, error)) {
+        err << error << '\n' << usage << '\n';
+        return 2;
+    }
+
+    // The whole file is checked before anything runs or is written.
+    std::string message;
+    std::optional<Scenario> scenario = readScenarioFile(parsed.file, message);
+    if (!scenario) {
+        err << message << '\n';
+        return 2;
+    }
+
+    bool toStandardOutput = !parsed.trace || *parsed.trace == "-";
+    std::filesystem::path framesFolder = parsed.frames ? std::filesystem::path(*parsed.frames)
+        : toStandardOutput                             ? std::filesystem::path(".")
+                                                       : std::filesystem::path(*parsed.trace).parent_path();
+    if (framesFolder.empty())
+        framesFolder = ".";
+
+    std::ofstream file;
+    if (!toStandardOutput) {
+        file.open(*parsed.trace, std::ios::binary | std::ios::trunc);
+        if (!file) {
+            err << "sbsim run: cannot write the trace to " << *parsed.trace << '\n';
+            return 1;
+        }
+    }
+    std::ostream& traceStream = toStandardOutput ? out : file;
+    Trace trace(traceStream, [] { return CAClock::shared().now(); });
+
+    Simulator simulator(
+        *scenario, { parsed.root ? std::filesystem::path(*parsed.root) : std::filesystem::path(defaultRoot), framesFolder }, trace);
+    if (!simulator.run(message)) {
+        err << "sbsim run: " << parsed.file << ": " << message << '\n';
+        return 1;
+    }
+    if (!traceStream) {
+        err << "sbsim run: the trace could not be written completely\n";
+        return 1;
+    }
+    return 0;
+}
+
+}
