@@ -1,0 +1,235 @@
+#include <foundation/NSArray.h>
+#include <quartz/CALayer.h>
+#include <uikit/NSLayoutConstraint.h>
+#include <uikit/UIFont.h>
+
+#include <UI/ApplicationLayoutContainer/NimbrelApplicationLayoutContainer.h>
+
+namespace {
+
+constexpr double fadeOutDuration = 0.1;
+constexpr double fadeInDuration = 0.3;
+
+constexpr double snapshotCornerRadius = 15;
+constexpr double iconCornerRadius = 10;
+constexpr double shadowOpacity = 0.5;
+constexpr double shadowRadius = 10;
+constexpr double nameFontSize = 22;
+constexpr double bundleIDFontSize = 16;
+
+constexpr CGFloat margin = 16;
+constexpr CGFloat iconSide = 45;
+constexpr CGFloat iconToTextGap = 8;
+constexpr CGFloat snapshotToRowGap = 24;
+
+}
+
+Class NimbrelApplicationLayoutContainer::staticClass()
+{
+    static Class cls = rt::ClassBuilder<NimbrelApplicationLayoutContainer>("NimbrelApplicationLayoutContainer", UIView::staticClass())
+                           .method<&NimbrelApplicationLayoutContainer::init>("init")
+                           .method<&NimbrelApplicationLayoutContainer::initWithLayoutStruct>("initWithLayoutStruct:")
+                           .method<&NimbrelApplicationLayoutContainer::updateWithLayoutStruct>("updateWithLayoutStruct:")
+                           .method<&NimbrelApplicationLayoutContainer::setupContainer>("setupContainer")
+                           .method<&NimbrelApplicationLayoutContainer::setupSubviews>("setupSubviews")
+                           .method<&NimbrelApplicationLayoutContainer::activateConstraints>("activateConstraints")
+                           .method<&NimbrelApplicationLayoutContainer::updateShadowWithColor>("updateShadowWithColor:")
+                           .method<&NimbrelApplicationLayoutContainer::snapshotImageView>("snapshotImageView")
+                           .method<&NimbrelApplicationLayoutContainer::setSnapshotImageView>("setSnapshotImageView:")
+                           .method<&NimbrelApplicationLayoutContainer::applicationIconImageView>("applicationIconImageView")
+                           .method<&NimbrelApplicationLayoutContainer::setApplicationIconImageView>("setApplicationIconImageView:")
+                           .method<&NimbrelApplicationLayoutContainer::dropShadowView>("dropShadowView")
+                           .method<&NimbrelApplicationLayoutContainer::setDropShadowView>("setDropShadowView:")
+                           .method<&NimbrelApplicationLayoutContainer::bottomViewContainer>("bottomViewContainer")
+                           .method<&NimbrelApplicationLayoutContainer::setBottomViewContainer>("setBottomViewContainer:")
+                           .method<&NimbrelApplicationLayoutContainer::applicationNameLabel>("applicationNameLabel")
+                           .method<&NimbrelApplicationLayoutContainer::setApplicationNameLabel>("setApplicationNameLabel:")
+                           .method<&NimbrelApplicationLayoutContainer::applicationBundleIDLabel>("applicationBundleIDLabel")
+                           .method<&NimbrelApplicationLayoutContainer::setApplicationBundleIDLabel>("setApplicationBundleIDLabel:")
+                           .method<&NimbrelApplicationLayoutContainer::layoutStruct>("layoutStruct")
+                           .method<&NimbrelApplicationLayoutContainer::setLayoutStruct>("setLayoutStruct:")
+                           .build();
+    return cls;
+}
+
+NimbrelApplicationLayoutContainer::~NimbrelApplicationLayoutContainer() = default;
+
+NimbrelApplicationLayoutContainer* NimbrelApplicationLayoutContainer::init()
+{
+    if (!UIView::init())
+        return nullptr;
+    setupContainer();
+    return this;
+}
+
+NimbrelApplicationLayoutContainer* NimbrelApplicationLayoutContainer::initWithLayoutStruct(NimbrelApplicationLayoutStruct* record)
+{
+    // The base's init, not ours: the views are built once, below, already holding the record.
+    if (!UIView::init())
+        return nullptr;
+    setLayoutStruct(record);
+    if (record) {
+        m_applicationName = record->appName();
+        m_applicationBundleID = record->appBundleID();
+        m_snapshotImage = record->snapshot();
+        m_applicationIconImage = record->icon();
+    }
+    setupContainer();
+    return this;
+}
+
+void NimbrelApplicationLayoutContainer::setupContainer() { setupSubviews(); }
+
+void NimbrelApplicationLayoutContainer::setupSubviews()
+{
+    m_bottomViewContainer = make<UIView>();
+    m_bottomViewContainer->init();
+    m_bottomViewContainer->setBackgroundColor(UIColor::clearColor());
+    addSubview(m_bottomViewContainer.get());
+
+    // The plate behind the snapshot casts the shadow; it does not mask, or the shadow would be
+    // clipped away with everything outside its bounds.
+    m_dropShadowView = make<UIView>();
+    m_dropShadowView->init();
+    m_dropShadowView->setBackgroundColor(UIColor::lightGrayColor());
+    CALayer* plate = m_dropShadowView->layer();
+    plate->setCornerRadius(snapshotCornerRadius);
+    plate->setMasksToBounds(false);
+    plate->setShadowOpacity(shadowOpacity);
+    plate->setShadowColor(UIColor::blackColor()->CGColor());
+    plate->setShadowRadius(shadowRadius);
+    addSubview(m_dropShadowView.get());
+
+    m_snapshotImageView = make<UIImageView>();
+    m_snapshotImageView->init();
+    m_snapshotImageView->setImage(m_snapshotImage.get());
+    m_snapshotImageView->layer()->setCornerRadius(snapshotCornerRadius);
+    m_snapshotImageView->setContentMode(UIViewContentModeScaleAspectFill);
+    m_snapshotImageView->setClipsToBounds(true);
+    addSubview(m_snapshotImageView.get());
+
+    m_applicationIconImageView = make<UIImageView>();
+    m_applicationIconImageView->init();
+    m_applicationIconImageView->setImage(m_applicationIconImage.get());
+    m_applicationIconImageView->layer()->setCornerRadius(iconCornerRadius);
+    m_bottomViewContainer->addSubview(m_applicationIconImageView.get());
+
+    m_applicationNameLabel = make<UILabel>();
+    m_applicationNameLabel->init();
+    m_applicationNameLabel->setText(m_applicationName.get());
+    m_applicationNameLabel->setFont(UIFont::systemFontOfSize(nameFontSize).get());
+    m_applicationNameLabel->setTextColor(UIColor::labelColor());
+    m_bottomViewContainer->addSubview(m_applicationNameLabel.get());
+
+    m_applicationBundleIDLabel = make<UILabel>();
+    m_applicationBundleIDLabel->init();
+    m_applicationBundleIDLabel->setText(m_applicationBundleID.get());
+    m_applicationBundleIDLabel->setFont(UIFont::systemFontOfSize(bundleIDFontSize).get());
+    m_applicationBundleIDLabel->setTextColor(UIColor::secondaryLabelColor());
+    m_bottomViewContainer->addSubview(m_applicationBundleIDLabel.get());
+
+    activateConstraints();
+}
+
+void NimbrelApplicationLayoutContainer::activateConstraints()
+{
+    UIView* row = m_bottomViewContainer.get();
+    UIView* plate = m_dropShadowView.get();
+    UIImageView* snapshot = m_snapshotImageView.get();
+    UIImageView* icon = m_applicationIconImageView.get();
+    UILabel* name = m_applicationNameLabel.get();
+    UILabel* bundleID = m_applicationBundleIDLabel.get();
+
+    for (UIView* view : { row, plate, static_cast<UIView*>(snapshot), static_cast<UIView*>(icon), static_cast<UIView*>(name),
+             static_cast<UIView*>(bundleID) })
+        view->setTranslatesAutoresizingMaskIntoConstraints(false);
+
+    // The row is as wide as the icon, the gap and the bundle identifier, and centred; nothing
+    // holds the name's trailing edge, so a longer name runs past the row without moving it.
+    NSLayoutConstraint::activateConstraints(
+        NSArray::arrayWithObjects({
+                                      row->bottomAnchor()->constraintEqualToAnchor(bottomAnchor(), -margin).get(),
+                                      row->centerXAnchor()->constraintEqualToAnchor(centerXAnchor()).get(),
+                                      row->trailingAnchor()->constraintEqualToAnchor(bundleID->trailingAnchor()).get(),
+                                      icon->widthAnchor()->constraintEqualToConstant(iconSide).get(),
+                                      icon->heightAnchor()->constraintEqualToConstant(iconSide).get(),
+                                      icon->bottomAnchor()->constraintEqualToAnchor(row->bottomAnchor()).get(),
+                                      icon->leadingAnchor()->constraintEqualToAnchor(row->leadingAnchor()).get(),
+                                      icon->topAnchor()->constraintEqualToAnchor(row->topAnchor()).get(),
+                                      plate->leadingAnchor()->constraintEqualToAnchor(snapshot->leadingAnchor()).get(),
+                                      plate->trailingAnchor()->constraintEqualToAnchor(snapshot->trailingAnchor()).get(),
+                                      plate->topAnchor()->constraintEqualToAnchor(snapshot->topAnchor()).get(),
+                                      plate->bottomAnchor()->constraintEqualToAnchor(snapshot->bottomAnchor()).get(),
+                                      snapshot->topAnchor()->constraintEqualToAnchor(topAnchor(), margin).get(),
+                                      snapshot->leadingAnchor()->constraintEqualToAnchor(leadingAnchor(), margin).get(),
+                                      snapshot->trailingAnchor()->constraintEqualToAnchor(trailingAnchor(), -margin).get(),
+                                      snapshot->bottomAnchor()->constraintEqualToAnchor(row->topAnchor(), -snapshotToRowGap).get(),
+                                      name->topAnchor()->constraintEqualToAnchor(icon->topAnchor()).get(),
+                                      name->leadingAnchor()->constraintEqualToAnchor(icon->trailingAnchor(), iconToTextGap).get(),
+                                      bundleID->bottomAnchor()->constraintEqualToAnchor(icon->bottomAnchor()).get(),
+                                      bundleID->leadingAnchor()->constraintEqualToAnchor(icon->trailingAnchor(), iconToTextGap).get(),
+                                  })
+            .get());
+}
+
+void NimbrelApplicationLayoutContainer::updateWithLayoutStruct(NimbrelApplicationLayoutStruct* record)
+{
+    setLayoutStruct(record);
+    // Each animation holds the card until it has run.
+    Ref<NimbrelApplicationLayoutContainer> card(this);
+
+    if (!record) {
+        // Hidden at once; the views keep the last content, transparent.
+        setAlpha(0);
+        UIView::animateWithDuration(fadeOutDuration, [card] { card->setAlpha(0); });
+        return;
+    }
+
+    m_applicationName = record->appName();
+    m_applicationBundleID = record->appBundleID();
+    m_snapshotImage = record->snapshot();
+    m_applicationIconImage = record->icon();
+
+    UIView::animateWithDuration(
+        fadeOutDuration, [card] { card->setAlpha(0); },
+        [card](bool finished) {
+            // The staging fields are read now, so the latest update's content is the one shown.
+            card->showStagedContent();
+            UIView::animateWithDuration(fadeInDuration, [card, finished] { card->setAlpha(finished ? 1 : 0); });
+        });
+}
+
+void NimbrelApplicationLayoutContainer::showStagedContent()
+{
+    // The views are properties, so someone may have replaced one with null; as with a message
+    // to nothing, that view is then skipped.
+    if (m_snapshotImageView)
+        m_snapshotImageView->setImage(m_snapshotImage.get());
+    if (m_applicationIconImageView)
+        m_applicationIconImageView->setImage(m_applicationIconImage.get());
+    if (m_applicationNameLabel)
+        m_applicationNameLabel->setText(m_applicationName.get());
+    if (m_applicationBundleIDLabel)
+        m_applicationBundleIDLabel->setText(m_applicationBundleID.get());
+}
+
+void NimbrelApplicationLayoutContainer::updateShadowWithColor(UIColor* color)
+{
+    m_dropShadowColor = color;
+    if (m_dropShadowView)
+        m_dropShadowView->layer()->setShadowColor(color ? color->CGColor() : nullptr);
+}
+
+void NimbrelApplicationLayoutContainer::setSnapshotImageView(UIImageView* view) { m_snapshotImageView = view; }
+
+void NimbrelApplicationLayoutContainer::setApplicationIconImageView(UIImageView* view) { m_applicationIconImageView = view; }
+
+void NimbrelApplicationLayoutContainer::setDropShadowView(UIView* view) { m_dropShadowView = view; }
+
+void NimbrelApplicationLayoutContainer::setBottomViewContainer(UIView* view) { m_bottomViewContainer = view; }
+
+void NimbrelApplicationLayoutContainer::setApplicationNameLabel(UILabel* label) { m_applicationNameLabel = label; }
+
+void NimbrelApplicationLayoutContainer::setApplicationBundleIDLabel(UILabel* label) { m_applicationBundleIDLabel = label; }
+
+void NimbrelApplicationLayoutContainer::setLayoutStruct(NimbrelApplicationLayoutStruct* record) { m_layoutStruct = record; }

@@ -1,0 +1,78 @@
+#pragma once
+
+// NimbrelApplicationLayoutContainer is the preview card above the router: the snapshot of
+// one application, large and rounded over a plate that casts a soft shadow, and under it a
+// row with the application's icon, its name and its bundle identifier.
+//
+//     Ref<NimbrelApplicationLayoutContainer> card = make<NimbrelApplicationLayoutContainer>();
+//     card->init();
+//     card->updateWithLayoutStruct(record); // fades out (0.1 s), swaps, fades in (0.3 s)
+//     card->updateWithLayoutStruct(nullptr); // transparent at once
+//
+// An update writes the record's content into staging fields at once; the views take it only
+// when the fade-out ends, so a second update before then is the one that is shown. The record
+// itself (layoutStruct) changes as soon as the call returns, so the host can compare it by
+// identity with the next record under the finger.
+//
+// Pitfall: a fade-out that the animation service reports as not finished still swaps the
+// content, but fades the card to transparent rather than back in.
+
+#include <uikit/UIColor.h>
+#include <uikit/UIImage.h>
+#include <uikit/UIImageView.h>
+#include <uikit/UILabel.h>
+#include <uikit/UIView.h>
+
+#include <UI/ApplicationLayoutStruct/NimbrelApplicationLayoutStruct.h>
+
+class NimbrelApplicationLayoutContainer : public UIView {
+public:
+    static Class staticClass();
+
+    NimbrelApplicationLayoutContainer() = default;
+    ~NimbrelApplicationLayoutContainer() override;
+
+    // An empty card, its views built once.
+    NimbrelApplicationLayoutContainer* init();
+    // A card showing the record at once, with no animation.
+    NimbrelApplicationLayoutContainer* initWithLayoutStruct(NimbrelApplicationLayoutStruct*);
+
+    // Shows another record with a cross-fade, or hides the card for null.
+    void updateWithLayoutStruct(NimbrelApplicationLayoutStruct*);
+    void setupContainer();
+    void setupSubviews();
+    void activateConstraints();
+    void updateShadowWithColor(UIColor*);
+
+    UIImageView* snapshotImageView() const { return m_snapshotImageView.get(); }
+    void setSnapshotImageView(UIImageView*);
+    UIImageView* applicationIconImageView() const { return m_applicationIconImageView.get(); }
+    void setApplicationIconImageView(UIImageView*);
+    UIView* dropShadowView() const { return m_dropShadowView.get(); }
+    void setDropShadowView(UIView*);
+    UIView* bottomViewContainer() const { return m_bottomViewContainer.get(); }
+    void setBottomViewContainer(UIView*);
+    UILabel* applicationNameLabel() const { return m_applicationNameLabel.get(); }
+    void setApplicationNameLabel(UILabel*);
+    UILabel* applicationBundleIDLabel() const { return m_applicationBundleIDLabel.get(); }
+    void setApplicationBundleIDLabel(UILabel*);
+    NimbrelApplicationLayoutStruct* layoutStruct() const { return m_layoutStruct.get(); }
+    void setLayoutStruct(NimbrelApplicationLayoutStruct*);
+
+private:
+    // Copies the staged content into the views.
+    void showStagedContent();
+
+    Ref<NSString> m_applicationName;
+    Ref<NSString> m_applicationBundleID;
+    Ref<UIColor> m_dropShadowColor;
+    Ref<UIImage> m_snapshotImage;
+    Ref<UIImage> m_applicationIconImage;
+    Ref<UIImageView> m_snapshotImageView;
+    Ref<UIImageView> m_applicationIconImageView;
+    Ref<UIView> m_dropShadowView;
+    Ref<UIView> m_bottomViewContainer;
+    Ref<UILabel> m_applicationNameLabel;
+    Ref<UILabel> m_applicationBundleIDLabel;
+    Ref<NimbrelApplicationLayoutStruct> m_layoutStruct;
+};

@@ -1,0 +1,47 @@
+#include <UI/ApplicationLayoutStruct/NimbrelApplicationLayoutStruct.h>
+
+namespace {
+
+// A string the record owns: an immutable copy, so that a mutable string handed in and changed
+// later leaves the record as it was made.
+Ref<NSString> ownCopy(NSString* string) { return string ? string->copy() : nullptr; }
+
+}
+
+Class NimbrelApplicationLayoutStruct::staticClass()
+{
+    static Class cls = rt::ClassBuilder<NimbrelApplicationLayoutStruct>("NimbrelApplicationLayoutStruct", NSObject::staticClass())
+                           .method<&NimbrelApplicationLayoutStruct::initWithSnapshot>("initWithSnapshot:icon:appName:appBundleID:")
+                           .method<&NimbrelApplicationLayoutStruct::snapshot>("snapshot")
+                           .method<&NimbrelApplicationLayoutStruct::setSnapshot>("setSnapshot:")
+                           .method<&NimbrelApplicationLayoutStruct::icon>("icon")
+                           .method<&NimbrelApplicationLayoutStruct::setIcon>("setIcon:")
+                           .method<&NimbrelApplicationLayoutStruct::appName>("appName")
+                           .method<&NimbrelApplicationLayoutStruct::setAppName>("setAppName:")
+                           .method<&NimbrelApplicationLayoutStruct::appBundleID>("appBundleID")
+                           .method<&NimbrelApplicationLayoutStruct::setAppBundleID>("setAppBundleID:")
+                           .build();
+    return cls;
+}
+
+NimbrelApplicationLayoutStruct::~NimbrelApplicationLayoutStruct() = default;
+
+NimbrelApplicationLayoutStruct* NimbrelApplicationLayoutStruct::initWithSnapshot(
+    UIImage* snapshot, UIImage* icon, NSString* appName, NSString* appBundleID)
+{
+    if (!NSObject::init())
+        return nullptr;
+    m_snapshot = snapshot;
+    m_icon = icon;
+    m_appName = ownCopy(appName);
+    m_appBundleID = ownCopy(appBundleID);
+    return this;
+}
+
+void NimbrelApplicationLayoutStruct::setSnapshot(UIImage* snapshot) { m_snapshot = snapshot; }
+
+void NimbrelApplicationLayoutStruct::setIcon(UIImage* icon) { m_icon = icon; }
+
+void NimbrelApplicationLayoutStruct::setAppName(NSString* appName) { m_appName = ownCopy(appName); }
+
+void NimbrelApplicationLayoutStruct::setAppBundleID(NSString* appBundleID) { m_appBundleID = ownCopy(appBundleID); }

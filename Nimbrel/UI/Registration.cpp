@@ -1,0 +1,17 @@
+#include <UI/ApplicationLayoutContainer/NimbrelApplicationLayoutContainer.h>
+#include <UI/ApplicationLayoutStruct/NimbrelApplicationLayoutStruct.h>
+#include <UI/Registration.h>
+#include <UI/Router/Cell/RouterReusableCellView.h>
+#include <UI/Router/RouterView.h>
+
+void nimbrel_registerUIClasses()
+{
+    NimbrelApplicationLayoutStruct::staticClass();
+    RouterReusableCellView::staticClass();
+    RouterView::staticClass();
+    NimbrelApplicationLayoutContainer::staticClass();
+}
+
+namespace {
+[[maybe_unused]] const bool registered = (nimbrel_registerUIClasses(), true);
+}
