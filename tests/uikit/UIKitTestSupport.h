@@ -41,7 +41,7 @@ struct DiagnosticCapture {
 // Each test starts on an idle clock with the default screen, and runs everything it started to
 // its end before it finishes.
 class UIKitTest : public testing::Test {
-protected:
+public:
     CAClock& clock = CAClock::shared();
     double start = 0;
 
