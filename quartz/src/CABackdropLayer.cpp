@@ -1,4 +1,5 @@
 #include <quartz/CABackdropLayer.h>
+#include <quartz/Render/BlurStyle.h>
 #include <runtime/ClassBuilder.h>
 
 Class CABackdropLayer::staticClass()
@@ -9,8 +10,24 @@ Class CABackdropLayer::staticClass()
                            .method<&CABackdropLayer::setBlurRadius>("setBlurRadius:")
                            .method<&CABackdropLayer::saturation>("saturation")
                            .method<&CABackdropLayer::setSaturation>("setSaturation:")
+                           .method<&CABackdropLayer::tintColor>("tintColor")
+                           .method<&CABackdropLayer::setTintColor>("setTintColor:")
+                           .method<&CABackdropLayer::style>("style")
+                           .method<&CABackdropLayer::setStyle>("setStyle:")
                            .build();
     return cls;
 }
 
 Ref<CABackdropLayer> CABackdropLayer::layer() { return make<CABackdropLayer>(); }
+
+bool CABackdropLayer::setStyle(long style)
+{
+    std::optional<quartz::BlurStyleSettings> settings = quartz::blurStyleSettings(style);
+    if (!settings)
+        return false;
+    m_style = style;
+    setBlurRadius(settings->radius);
+    setSaturation(settings->saturation);
+    m_tintColor = CGColorCreate(settings->tint);
+    return true;
+}

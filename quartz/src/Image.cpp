@@ -22,6 +22,12 @@ int pixelsFor(double points, double scale)
 
 double sanitisedScale(double scale) { return scale > 0 && std::isfinite(scale) ? scale : 1; }
 
+std::uint64_t nextImageVersion()
+{
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
 }
 
 Class CGImage::staticClass()
@@ -48,6 +54,7 @@ CGImage::CGImage(_cairo_surface* surface, CGSize size, double scale)
     : m_surface(surface)
     , m_size(size)
     , m_scale(scale)
+    , m_version(nextImageVersion())
 {
 }
 
@@ -70,6 +77,10 @@ std::uint32_t CGImage::pixelAt(int x, int y) const
 }
 
 cairo_surface_t* quartz::surfaceOf(const CGImage& image) { return image.m_surface; }
+
+std::uint64_t quartz::imageVersion(const CGImage& image) { return image.m_version; }
+
+void quartz::markImageChanged(const CGImage& image) { image.m_version = nextImageVersion(); }
 
 Ref<CGImage> quartz::adoptSurface(cairo_surface_t* surface, double scale)
 {

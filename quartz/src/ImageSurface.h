@@ -9,8 +9,13 @@
 namespace quartz {
 
 // The image's surface, borrowed; draw into it and call cairo_surface_mark_dirty afterwards if
-// the drawing bypassed cairo.
+// the drawing bypassed cairo. Whoever changes the pixels also calls markImageChanged, so that
+// copies the renderer keeps of the image (scaled for drawing) are made again.
 cairo_surface_t* surfaceOf(const CGImage&);
+
+// The version of the image's pixels (see CGImage), and its change.
+std::uint64_t imageVersion(const CGImage&);
+void markImageChanged(const CGImage&);
 
 // An image around a cairo image surface, taking over the caller's reference; its point size is
 // its pixel size divided by the scale. Null (and the reference released) when the surface is

@@ -16,6 +16,7 @@ void quartz::registerClasses()
     CAShapeLayer::staticClass();
     CATextLayer::staticClass();
     CABackdropLayer::staticClass();
+    CGContext::staticClass();
 }
 
 namespace {

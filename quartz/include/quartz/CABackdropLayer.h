@@ -6,7 +6,12 @@
 // clipped by its corner radius when it masks to bounds.
 //
 // A radius of 0 shows the backdrop sharp; a saturation of 1 leaves colours as they are, 0
-// makes them grey and values above 1 make them richer.
+// makes them grey and values above 1 make them richer. The radius is the blur's standard
+// deviation in points. A tint colour, when set, is laid over the blurred backdrop, as a
+// material tints it.
+//
+// A blur view sets its layer up from its style: setStyle(5) gives the prominent style's
+// radius, saturation and tint (see quartz/Render/BlurStyle.h); each can be changed afterwards.
 
 #include <quartz/CALayer.h>
 
@@ -21,8 +26,18 @@ public:
     void setBlurRadius(double radius) { m_blurRadius = radius > 0 ? radius : 0; }
     double saturation() const { return m_saturation; }
     void setSaturation(double saturation) { m_saturation = saturation > 0 ? saturation : 0; }
+    CGColor* tintColor() const { return m_tintColor.get(); }
+    void setTintColor(CGColor* color) { m_tintColor = color; }
+
+    // The view toolkit's blur style the settings came from, or -1.
+    long style() const { return m_style; }
+    // Takes the style's radius, saturation and tint. A number that is no style changes nothing
+    // and answers false.
+    bool setStyle(long style);
 
 private:
     double m_blurRadius { 0 };
     double m_saturation { 1 };
+    Ref<CGColor> m_tintColor;
+    long m_style { -1 };
 };

@@ -20,6 +20,8 @@ class CGImage;
 
 namespace quartz {
 _cairo_surface* surfaceOf(const CGImage&);
+std::uint64_t imageVersion(const CGImage&);
+void markImageChanged(const CGImage&);
 }
 
 class CGImage final : public Object {
@@ -49,8 +51,14 @@ public:
 
 private:
     friend _cairo_surface* quartz::surfaceOf(const CGImage&);
+    friend std::uint64_t quartz::imageVersion(const CGImage&);
+    friend void quartz::markImageChanged(const CGImage&);
 
     _cairo_surface* m_surface;
     CGSize m_size;
     double m_scale;
+    // Unique in the process for these pixels: a new image and every change of its pixels take
+    // a number never used before, so that what the renderer derives from an image (a scaled
+    // copy) can be kept as long as the version is the same.
+    mutable std::uint64_t m_version;
 };

@@ -1,7 +1,8 @@
 #pragma once
 
 // The layer model: geometry and transforms, colours, paths and images, the layer tree, the
-// clock and its animations, and text measuring.
+// clock and its animations, and text measuring; and the renderer that draws layer trees into
+// images, with its drawing contexts, blur styles, system symbols and PNG writing.
 
 #include <quartz/AffineTransform.h>
 #include <quartz/Animation.h>
@@ -19,6 +20,11 @@
 #include <quartz/Geometry.h>
 #include <quartz/Image.h>
 #include <quartz/LayerProperties.h>
+#include <quartz/Render/BlurStyle.h>
+#include <quartz/Render/CGContext.h>
+#include <quartz/Render/LayerRenderer.h>
+#include <quartz/Render/PNG.h>
+#include <quartz/Render/SystemSymbols.h>
 #include <quartz/Spring.h>
 #include <quartz/SpringAnimation.h>
 #include <quartz/TextMeasure.h>

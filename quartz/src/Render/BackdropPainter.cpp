@@ -1,0 +1,128 @@
+#include "BackdropPainter.h"
+
+#include "Blur.h"
+#include "LayerPainting.h"
+#include "Upsample.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quartz::render {
+
+namespace {
+
+    // What lies behind the region when translucent ancestors are being drawn into groups: the
+    // destination with each group's drawing so far laid over it at the group's alpha. The
+    // caller owns the surface; its pixel (0, 0) is the region's top-left device pixel.
+    cairo_surface_t* flattenBehind(const RenderState& state, const IntRect& region)
+    {
+        cairo_surface_t* flat = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, region.width, region.height);
+        if (cairo_surface_status(flat) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(flat);
+            return nullptr;
+        }
+        cairo_t* cr = cairo_create(flat);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, state.baseSurface(), -region.x, -region.y);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        for (const GroupRecord& group : state.groups()) {
+            // A group's surface carries a device offset, so at -region it lands where it draws.
+            cairo_surface_flush(group.surface);
+            cairo_set_source_surface(cr, group.surface, -region.x, -region.y);
+            cairo_paint_with_alpha(cr, group.alpha);
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(flat);
+        return flat;
+    }
+
+    void adjust(LowResImage& small, const CABackdropLayer& layer, double sigma)
+    {
+        boxBlur(small, lowResolutionSigma(sigma, small.factor));
+        adjustSaturation(small, layer.saturation());
+        if (CGColor* tint = layer.tintColor())
+            overlayColor(small, tint->components());
+    }
+
+}
+
+void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
+{
+    if (node.kind != NodeKind::Backdrop || !(alpha > 0))
+        return;
+    const auto& layer = static_cast<const CABackdropLayer&>(*node.layer);
+    const CALayerProperties& p = node.properties;
+    CGRect bounds = CGRectStandardize(p.bounds);
+    if (!(bounds.size.width > 0) || !(bounds.size.height > 0))
+        return;
+    const ClipRecord& clip = state.clip();
+    IntRect region = state.deviceBoundsOf(bounds).intersection(clip.bounds);
+    if (region.isEmpty())
+        return;
+    double sigma = layer.blurRadius() * state.deviceScale();
+    int factor = blurDownsampleFactor(sigma);
+
+    DeviceRoundedRect shape;
+    bool upright = state.uprightDeviceRect(bounds, p.cornerRadius, shape);
+    if (upright && clip.exact && state.groups().empty()) {
+        PixelView pixels = PixelView::of(state.baseSurface());
+        if (!pixels.data)
+            return;
+        LowResImage small = downsample(pixels, region, factor);
+        adjust(small, layer, sigma);
+        DeviceClip coverage(region);
+        for (const DeviceRoundedRect& outer : clip.shapes)
+            coverage.intersect(outer);
+        coverage.intersect(shape);
+        upsampleInto(small, pixels, region, UpsampleMode::Over, &coverage, alpha);
+        cairo_surface_mark_dirty_rectangle(state.baseSurface(), region.x, region.y, region.width, region.height);
+        return;
+    }
+
+    // The general way: blur into a buffer of the region, then let cairo clip and composite it.
+    cairo_surface_t* behind = nullptr;
+    PixelView source;
+    IntRect sourceRegion = region;
+    if (state.groups().empty()) {
+        source = PixelView::of(state.baseSurface());
+    } else {
+        behind = flattenBehind(state, region);
+        if (!behind)
+            return;
+        source = PixelView::of(behind);
+        sourceRegion = { 0, 0, region.width, region.height };
+    }
+    if (!source.data) {
+        cairo_surface_destroy(behind);
+        return;
+    }
+    LowResImage small = downsample(source, sourceRegion, factor);
+    cairo_surface_destroy(behind);
+    adjust(small, layer, sigma);
+    // The small image now stands for the buffer's pixels.
+    small.originX = 0;
+    small.originY = 0;
+    cairo_surface_t* blurred
+        = cairo_image_surface_create(small.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, region.width, region.height);
+    if (cairo_surface_status(blurred) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(blurred);
+        return;
+    }
+    PixelView buffer = PixelView::of(blurred);
+    upsampleInto(small, buffer, buffer.bounds(), UpsampleMode::Replace);
+    cairo_surface_mark_dirty(blurred);
+
+    cairo_t* cr = state.cairo();
+    cairo_save(cr);
+    cairo_new_path(cr);
+    addRoundedRectPath(cr, bounds, p.cornerRadius);
+    cairo_clip(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, blurred, region.x, region.y);
+    cairo_paint_with_alpha(cr, std::min(alpha, 1.0));
+    cairo_restore(cr);
+    cairo_surface_destroy(blurred);
+}
+
+}

@@ -1,0 +1,173 @@
+#include "../ImageSurface.h"
+#include "ContextAccess.h"
+
+#include <runtime/ClassBuilder.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+bool isFinite(const CGAffineTransform& t)
+{
+    return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) && std::isfinite(t.tx)
+        && std::isfinite(t.ty);
+}
+
+void setSourceColor(cairo_t* cr, const CGColor& color)
+{
+    auto unit = [](double value) { return std::isfinite(value) ? std::fmin(std::fmax(value, 0.0), 1.0) : 0.0; };
+    cairo_set_source_rgba(cr, unit(color.red()), unit(color.green()), unit(color.blue()), unit(color.alpha()));
+}
+
+}
+
+Class CGContext::staticClass()
+{
+    static Class cls = rt::ClassBuilder<CGContext>("CGContext", Object::staticClass()).build();
+    return cls;
+}
+
+Ref<CGContext> CGContext::create(CGImage* image)
+{
+    if (!image)
+        return nullptr;
+    return make<CGContext>(image);
+}
+
+CGContext::CGContext(CGImage* image)
+    : m_image(image)
+    , m_cairo(cairo_create(quartz::surfaceOf(*image)))
+{
+    cairo_scale(m_cairo, image->scale(), image->scale());
+}
+
+CGContext::~CGContext() { cairo_destroy(m_cairo); }
+
+cairo_t* quartz::cairoOf(const CGContext& context) { return context.m_cairo; }
+
+CGSize CGContext::size() const { return m_image->size(); }
+double CGContext::scale() const { return m_image->scale(); }
+
+CGAffineTransform CGContext::CTM() const
+{
+    cairo_matrix_t m;
+    cairo_get_matrix(m_cairo, &m);
+    double s = m_image->scale();
+    return { m.xx / s, m.yx / s, m.xy / s, m.yy / s, m.x0 / s, m.y0 / s };
+}
+
+bool CGContext::concatCTM(CGAffineTransform t)
+{
+    if (!isFinite(t) || !CGAffineTransformIsInvertible(t))
+        return false;
+    // cairo puts a context whose matrix becomes singular into an error state for good, so the
+    // product is checked before it is applied.
+    cairo_matrix_t m { t.a, t.b, t.c, t.d, t.tx, t.ty };
+    cairo_matrix_t current;
+    cairo_get_matrix(m_cairo, &current);
+    cairo_matrix_t product;
+    cairo_matrix_multiply(&product, &m, &current);
+    cairo_matrix_t inverse = product;
+    if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS)
+        return false;
+    cairo_set_matrix(m_cairo, &product);
+    return true;
+}
+
+void CGContext::translateCTM(CGFloat tx, CGFloat ty) { concatCTM(CGAffineTransformMakeTranslation(tx, ty)); }
+void CGContext::scaleCTM(CGFloat sx, CGFloat sy) { concatCTM(CGAffineTransformMakeScale(sx, sy)); }
+
+void CGContext::saveGState()
+{
+    cairo_save(m_cairo);
+    ++m_saveDepth;
+}
+
+void CGContext::restoreGState()
+{
+    if (m_saveDepth == 0)
+        return;
+    cairo_restore(m_cairo);
+    --m_saveDepth;
+}
+
+void CGContext::clipToRect(CGRect rect)
+{
+    rect = CGRectStandardize(rect);
+    if (CGRectIsNull(rect))
+        rect = CGRectZero;
+    cairo_rectangle(m_cairo, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    cairo_clip(m_cairo);
+}
+
+void CGContext::fillRect(CGRect rect, const CGColor* color)
+{
+    quartz::markImageChanged(*m_image);
+    rect = CGRectStandardize(rect);
+    if (!color || CGRectIsNull(rect) || CGRectIsEmpty(rect))
+        return;
+    cairo_save(m_cairo);
+    setSourceColor(m_cairo, *color);
+    cairo_rectangle(m_cairo, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    cairo_fill(m_cairo);
+    cairo_restore(m_cairo);
+}
+
+void CGContext::clearRect(CGRect rect)
+{
+    quartz::markImageChanged(*m_image);
+    rect = CGRectStandardize(rect);
+    if (CGRectIsNull(rect) || CGRectIsEmpty(rect))
+        return;
+    cairo_save(m_cairo);
+    cairo_set_operator(m_cairo, CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(m_cairo, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    cairo_fill(m_cairo);
+    cairo_restore(m_cairo);
+}
+
+void CGContext::drawImage(CGRect rect, const CGImage* image)
+{
+    quartz::markImageChanged(*m_image);
+    rect = CGRectStandardize(rect);
+    if (!image || CGRectIsNull(rect) || CGRectIsEmpty(rect) || image->pixelWidth() == 0 || image->pixelHeight() == 0)
+        return;
+    cairo_save(m_cairo);
+    cairo_rectangle(m_cairo, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    cairo_clip(m_cairo);
+    cairo_translate(m_cairo, rect.origin.x, rect.origin.y);
+    cairo_scale(m_cairo, rect.size.width / image->pixelWidth(), rect.size.height / image->pixelHeight());
+    cairo_set_source_surface(m_cairo, quartz::surfaceOf(*image), 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(m_cairo), CAIRO_EXTEND_PAD);
+    cairo_paint(m_cairo);
+    cairo_restore(m_cairo);
+}
+
+Ref<CGImage> CGContext::makeImage() const
+{
+    cairo_surface_t* surface = quartz::surfaceOf(*m_image);
+    cairo_surface_flush(surface);
+    int width = cairo_image_surface_get_width(surface);
+    int height = cairo_image_surface_get_height(surface);
+    cairo_surface_t* copy = cairo_image_surface_create(cairo_image_surface_get_format(surface), width, height);
+    if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(copy);
+        return nullptr;
+    }
+    int stride = cairo_image_surface_get_stride(surface);
+    int copyStride = cairo_image_surface_get_stride(copy);
+    const unsigned char* from = cairo_image_surface_get_data(surface);
+    unsigned char* to = cairo_image_surface_get_data(copy);
+    if (stride == copyStride) {
+        std::memcpy(to, from, static_cast<std::size_t>(stride) * height);
+    } else {
+        for (int y = 0; y < height; ++y)
+            std::memcpy(to + static_cast<std::ptrdiff_t>(y) * copyStride, from + static_cast<std::ptrdiff_t>(y) * stride,
+                static_cast<std::size_t>(width) * 4);
+    }
+    cairo_surface_mark_dirty(copy);
+    return make<CGImage>(copy, m_image->size(), m_image->scale());
+}
+
+Ref<CGImage> CGBitmapContextCreateImage(const CGContext* context) { return context ? context->makeImage() : nullptr; }

@@ -1,0 +1,226 @@
+#include "LayerPainting.h"
+
+#include "../ImageSurface.h"
+#include "ScaledImageCache.h"
+#include "SystemSymbolPaths.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quartz::render {
+
+namespace {
+
+    double unit(double value) { return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0; }
+
+    // The device rectangle of a user rectangle when the current transform only scales (by
+    // positive factors) and moves, as it does for everything upright.
+    bool uprightDeviceRect(cairo_t* cr, const CGRect& rect, CGRect& device)
+    {
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0))
+            return false;
+        device = { { m.xx * rect.origin.x + m.x0, m.yy * rect.origin.y + m.y0 }, { m.xx * rect.size.width, m.yy * rect.size.height } };
+        return std::isfinite(device.origin.x) && std::isfinite(device.origin.y) && std::isfinite(device.size.width)
+            && std::isfinite(device.size.height);
+    }
+
+    // Makes the surface the source with its pixel (0, 0) at the device point, pixel for pixel.
+    void setDeviceSource(cairo_t* cr, cairo_surface_t* surface, double x, double y)
+    {
+        cairo_matrix_t user;
+        cairo_get_matrix(cr, &user);
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, surface, x, y);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_set_matrix(cr, &user);
+    }
+
+    // Sets the image as the source so that it covers the user rectangle. Where the transform
+    // is upright, the image (or a copy of it resampled once to the size it lands at) is placed
+    // on whole device pixels, which cairo draws as a copy; elsewhere it is filtered as it is
+    // drawn.
+    void setImageSource(cairo_t* cr, const CGImage& image, const CGRect& rect)
+    {
+        CGRect device;
+        constexpr double largest = 16384;
+        if (uprightDeviceRect(cr, rect, device) && device.size.width < largest && device.size.height < largest) {
+            int width = static_cast<int>(std::lround(device.size.width));
+            int height = static_cast<int>(std::lround(device.size.height));
+            double x = std::round(device.origin.x);
+            double y = std::round(device.origin.y);
+            if (width == image.pixelWidth() && height == image.pixelHeight()) {
+                setDeviceSource(cr, surfaceOf(image), x, y);
+                return;
+            }
+            if (cairo_surface_t* scaled = scaledCopy(image, width, height)) {
+                setDeviceSource(cr, scaled, x, y);
+                return;
+            }
+        }
+        cairo_matrix_t m;
+        cairo_matrix_init_translate(&m, rect.origin.x, rect.origin.y);
+        cairo_matrix_scale(&m, rect.size.width / image.pixelWidth(), rect.size.height / image.pixelHeight());
+        cairo_matrix_invert(&m);
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surfaceOf(image));
+        cairo_pattern_set_matrix(pattern, &m);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+        cairo_set_source(cr, pattern);
+        cairo_pattern_destroy(pattern);
+    }
+
+}
+
+void setSourceColor(cairo_t* cr, const CGColorComponents& color, double alpha)
+{
+    cairo_set_source_rgba(cr, unit(color.red), unit(color.green), unit(color.blue), unit(color.alpha) * unit(alpha));
+}
+
+void addRoundedRectPath(cairo_t* cr, const CGRect& rect, double radius)
+{
+    CGRect r = CGRectStandardize(rect);
+    radius = effectiveCornerRadius(r, radius);
+    double x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
+    if (radius <= 0) {
+        cairo_rectangle(cr, x, y, w, h);
+        return;
+    }
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - radius, y + radius, radius, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - radius, y + h - radius, radius, 0, M_PI / 2);
+    cairo_arc(cr, x + radius, y + h - radius, radius, M_PI / 2, M_PI);
+    cairo_arc(cr, x + radius, y + radius, radius, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+void addPath(cairo_t* cr, const CGPath& path)
+{
+    for (const CGPathElement& element : path.elements()) {
+        const CGPoint* p = element.points;
+        switch (element.type) {
+        case CGPathElementType::MoveToPoint:
+            cairo_move_to(cr, p[0].x, p[0].y);
+            break;
+        case CGPathElementType::AddLineToPoint:
+            cairo_line_to(cr, p[0].x, p[0].y);
+            break;
+        case CGPathElementType::AddCurveToPoint:
+            cairo_curve_to(cr, p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y);
+            break;
+        case CGPathElementType::CloseSubpath:
+            cairo_close_path(cr);
+            break;
+        }
+    }
+}
+
+void paintBackground(RenderState& state, const RenderNode& node, double alpha)
+{
+    if (!node.drawsBackground)
+        return;
+    cairo_t* cr = state.cairo();
+    const CALayerProperties& p = node.properties;
+    setSourceColor(cr, p.backgroundColor->components(), alpha);
+    cairo_new_path(cr);
+    addRoundedRectPath(cr, p.bounds, p.cornerRadius);
+    cairo_fill(cr);
+}
+
+void paintContents(RenderState& state, const RenderNode& node, double alpha, bool limitToBounds)
+{
+    if (!node.drawsContents)
+        return;
+    cairo_t* cr = state.cairo();
+    const CALayerProperties& p = node.properties;
+    CGRect bounds = CGRectStandardize(p.bounds);
+    if (!p.contentsSymbol.empty() && hasSystemSymbolPath(p.contentsSymbol)) {
+        // Symbols are templates whatever the layer says: without a tint they are black. They
+        // lie inside the bounds, so masking to them changes nothing.
+        CGColorComponents tint = p.contentsTintColor ? p.contentsTintColor->components() : CGColorComponents { 0, 0, 0, 1 };
+        drawSystemSymbol(cr, p.contentsSymbol, symbolRect(bounds), tint, alpha);
+        return;
+    }
+    const CGImage& image = *p.contents;
+    CGRect rect = contentsRect(bounds, image.size(), p.contentsGravity);
+    if (!(rect.size.width > 0) || !(rect.size.height > 0))
+        return;
+
+    // The shape the image fills: its rectangle, or where the layer masks to its rounded bounds,
+    // the rounded bounds when the image covers them, its rectangle when the corners cannot cut
+    // it, and only otherwise the rectangle under a clip.
+    cairo_save(cr);
+    cairo_new_path(cr);
+    double radius = effectiveCornerRadius(bounds, p.cornerRadius);
+    if (limitToBounds && CGRectContainsRect(rect, bounds)) {
+        addRoundedRectPath(cr, bounds, radius);
+    } else if (!limitToBounds || CGRectContainsRect(CGRectInset(bounds, radius, radius), rect)
+        || (radius == 0 && CGRectContainsRect(bounds, rect))) {
+        cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    } else {
+        addRoundedRectPath(cr, bounds, radius);
+        cairo_clip(cr);
+        cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    }
+
+    if (p.contentsTintColor) {
+        // A template: only the image's coverage counts, filled with the tint.
+        cairo_clip(cr);
+        setImageSource(cr, image, rect);
+        cairo_pattern_t* coverage = cairo_pattern_reference(cairo_get_source(cr));
+        setSourceColor(cr, p.contentsTintColor->components(), alpha);
+        cairo_mask(cr, coverage);
+        cairo_pattern_destroy(coverage);
+    } else {
+        setImageSource(cr, image, rect);
+        if (alpha >= 1) {
+            cairo_fill(cr);
+        } else {
+            cairo_clip(cr);
+            cairo_paint_with_alpha(cr, unit(alpha));
+        }
+    }
+    cairo_restore(cr);
+}
+
+void paintText(RenderState& state, const RenderNode& node, double alpha)
+{
+    if (!node.textLayout)
+        return;
+    cairo_t* cr = state.cairo();
+    auto* layer = static_cast<CATextLayer*>(node.layer);
+    CGRect bounds = CGRectStandardize(node.properties.bounds);
+    // One line from the left edge, centred vertically as a label sets its text.
+    cairo_new_path(cr);
+    cairo_move_to(cr, bounds.origin.x, bounds.origin.y + (bounds.size.height - node.textSize.height) / 2);
+    setSourceColor(cr, layer->foregroundColor()->components(), alpha);
+    pango_cairo_show_layout(cr, node.textLayout.get());
+    cairo_new_path(cr);
+}
+
+void paintShape(RenderState& state, const RenderNode& node, double alpha)
+{
+    auto* shape = static_cast<CAShapeLayer*>(node.layer);
+    CGPath* path = shape->path();
+    if (!path || path->isEmpty())
+        return;
+    cairo_t* cr = state.cairo();
+    cairo_new_path(cr);
+    addPath(cr, *path);
+    if (CGColor* fill = shape->fillColor(); fill && fill->alpha() > 0) {
+        setSourceColor(cr, fill->components(), alpha);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_fill_preserve(cr);
+    }
+    if (CGColor* stroke = shape->strokeColor(); stroke && stroke->alpha() > 0 && shape->lineWidth() > 0) {
+        setSourceColor(cr, stroke->components(), alpha);
+        cairo_set_line_width(cr, shape->lineWidth());
+        cairo_stroke_preserve(cr);
+    }
+    cairo_new_path(cr);
+}
+
+}

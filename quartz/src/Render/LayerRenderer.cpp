@@ -1,0 +1,114 @@
+#include "../ImageSurface.h"
+#include "BackdropPainter.h"
+#include "ContextAccess.h"
+#include "LayerPainting.h"
+#include "RenderState.h"
+#include "RenderTree.h"
+#include "ShadowPainter.h"
+
+#include <quartz/Render/LayerRenderer.h>
+
+namespace quartz {
+
+namespace {
+
+    using render::NodeKind;
+    using render::RenderNode;
+    using render::RenderState;
+
+    void drawNode(RenderState& state, const RenderNode& node, double alpha);
+
+    void drawOwnContent(RenderState& state, const RenderNode& node, double alpha)
+    {
+        const CALayerProperties& p = node.properties;
+        // Masking to bounds clips everything the layer draws, its shadow included, as on the
+        // phone; the backdrop and the background are rounded by themselves.
+        if (p.masksToBounds && node.drawsShadow) {
+            state.save();
+            state.clipToRoundedRect(p.bounds, p.cornerRadius);
+            render::paintShadow(state, node, alpha);
+            state.restore();
+        } else {
+            render::paintShadow(state, node, alpha);
+        }
+        render::paintBackdrop(state, node, alpha);
+        render::paintBackground(state, node, alpha);
+        // An image layer with nothing inside it (an image view) keeps its image within its
+        // rounded bounds by the shape it fills; anything else is clipped.
+        bool contentsOnly = node.kind == NodeKind::Plain && node.children.empty();
+        if (p.masksToBounds && !contentsOnly)
+            state.clipToRoundedRect(p.bounds, p.cornerRadius);
+        render::paintContents(state, node, alpha, p.masksToBounds && contentsOnly);
+        if (node.kind == NodeKind::Text)
+            render::paintText(state, node, alpha);
+        else if (node.kind == NodeKind::Shape)
+            render::paintShape(state, node, alpha);
+        for (const RenderNode& child : node.children)
+            drawNode(state, child, alpha);
+    }
+
+    void drawNode(RenderState& state, const RenderNode& node, double alpha)
+    {
+        if (node.operationCount == 0)
+            return;
+        const CGAffineTransform& t = node.toParent;
+        cairo_matrix_t matrix { t.a, t.b, t.c, t.d, t.tx, t.ty };
+        state.save();
+        cairo_transform(state.cairo(), &matrix);
+        // Nothing to do where the clip lets nothing through.
+        if (state.deviceBoundsOf(node.extents).intersection(state.clip().bounds).isEmpty()) {
+            state.restore();
+            return;
+        }
+        // A translucent layer whose subtree draws more than once is drawn as a group, so that
+        // its parts do not show through each other; one drawing operation alone takes the
+        // opacity itself, which costs nothing extra.
+        if (node.opacity < 1 && node.operationCount > 1) {
+            state.clipToDeviceBoundsOf(node.extents);
+            state.beginGroup(alpha * node.opacity);
+            drawOwnContent(state, node, 1);
+            state.endGroup(alpha * node.opacity);
+        } else {
+            drawOwnContent(state, node, alpha * node.opacity);
+        }
+        state.restore();
+    }
+
+}
+
+bool renderLayerInContext(CALayer* layer, CGContext* context)
+{
+    if (!layer || !context)
+        return false;
+    render::RenderNode root;
+    if (!render::buildRenderNode(layer, true, root))
+        return false;
+    CGRect bounds = layer->presentation().bounds;
+    if (!(bounds.size.width > 0) || !(bounds.size.height > 0))
+        return false;
+    cairo_t* cr = cairoOf(*context);
+    markImageChanged(*context->image());
+    cairo_save(cr);
+    {
+        RenderState state(cr);
+        drawNode(state, root, 1);
+    }
+    cairo_restore(cr);
+    return true;
+}
+
+Ref<CGImage> renderLayerToImage(CALayer* layer, double scale, bool opaque)
+{
+    if (!layer)
+        return nullptr;
+    CGRect bounds = layer->presentation().bounds;
+    Ref<CGImage> image = CGImage::create(bounds.size, scale, opaque);
+    if (!image)
+        return nullptr;
+    Ref<CGContext> context = CGContext::create(image.get());
+    context->translateCTM(-bounds.origin.x, -bounds.origin.y);
+    renderLayerInContext(layer, context.get());
+    return image;
+}
+
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+// The renderer's state while it walks a tree: the cairo context, and beside cairo's own state
+// what cairo cannot be asked cheaply: the clip as a list of upright rounded rectangles in
+// device pixels (for compositing blurred backdrops straight into the destination), and the
+// groups that translucent layers are being drawn into (for finding what lies behind a
+// backdrop inside one). Both are saved and restored together with cairo's state.
+
+#include "DeviceClip.h"
+#include "Pixels.h"
+
+#include <quartz/Geometry.h>
+
+#include <cairo.h>
+
+#include <vector>
+
+namespace quartz::render {
+
+struct ClipRecord {
+    // The device pixels the clip may let through.
+    IntRect bounds;
+    // Whether the shapes describe the clip exactly; false once something was clipped under a
+    // turned or skewed transform.
+    bool exact { true };
+    std::vector<DeviceRoundedRect> shapes;
+};
+
+struct GroupRecord {
+    cairo_surface_t* surface { nullptr };
+    // The alpha the group will be painted with, times that of the groups around it.
+    double alpha { 1 };
+};
+
+class RenderState {
+public:
+    explicit RenderState(cairo_t*);
+
+    cairo_t* cairo() const { return m_cairo; }
+    // The surface the context draws into, outside any group.
+    cairo_surface_t* baseSurface() const { return m_base; }
+
+    void save();
+    void restore();
+
+    // Narrows the clip to the rounded rectangle, in the current user coordinates.
+    void clipToRoundedRect(const CGRect&, double radius);
+    // Narrows the clip to the device pixels of the rectangle, in user coordinates.
+    void clipToDeviceBoundsOf(const CGRect&);
+
+    const ClipRecord& clip() const { return m_clips.back(); }
+
+    // Starts and ends a group for a translucent subtree; the end paints it with its alpha.
+    void beginGroup(double alpha);
+    void endGroup(double alpha);
+    const std::vector<GroupRecord>& groups() const { return m_groups; }
+
+    // The device pixels the user rectangle touches (not clipped).
+    IntRect deviceBoundsOf(const CGRect&) const;
+    // Whether the current transform maps rectangles to upright rectangles with the same scale
+    // across and down (turns by quarter turns aside); if so, `rect` receives the user rectangle
+    // with its corner radius in device pixels.
+    bool uprightDeviceRect(const CGRect& user, double radius, DeviceRoundedRect& rect) const;
+    // Device pixels per point along the current transform (the square root of its area scale).
+    double deviceScale() const;
+
+private:
+    cairo_t* m_cairo;
+    cairo_surface_t* m_base;
+    std::vector<ClipRecord> m_clips;
+    std::vector<GroupRecord> m_groups;
+};
+
+}

@@ -1,0 +1,197 @@
+#include "RenderTree.h"
+
+#include "../TextContext.h"
+#include "SystemSymbolPaths.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quartz::render {
+
+namespace {
+
+    bool isVisibleColor(const CGColor* color) { return color && color->alpha() > 0; }
+
+    bool isInvertible(const CGAffineTransform& t)
+    {
+        double determinant = t.a * t.d - t.b * t.c;
+        return std::isfinite(determinant) && std::abs(determinant) > 1e-12 && std::isfinite(t.tx) && std::isfinite(t.ty);
+    }
+
+    CGRect unionWith(CGRect extents, CGRect rect)
+    {
+        if (CGRectIsNull(rect) || !std::isfinite(rect.size.width) || !std::isfinite(rect.size.height))
+            return extents;
+        return CGRectUnion(extents, CGRectStandardize(rect));
+    }
+
+    std::unique_ptr<PangoLayout, PangoLayoutRelease> layOutText(const CATextLayer& layer, CGSize& size)
+    {
+        std::unique_ptr<PangoLayout, PangoLayoutRelease> layout(pango_layout_new(sharedPangoContext()));
+        PangoFontDescription* description = createPangoFontDescription(layer.font());
+        pango_layout_set_font_description(layout.get(), description);
+        pango_font_description_free(description);
+        pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+        const std::string& text = layer.string();
+        gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+        pango_layout_set_text(layout.get(), valid, -1);
+        g_free(valid);
+        PangoRectangle logical;
+        pango_layout_get_extents(layout.get(), nullptr, &logical);
+        size = { static_cast<double>(logical.width) / PANGO_SCALE, static_cast<double>(logical.height) / PANGO_SCALE };
+        return layout;
+    }
+
+}
+
+double effectiveCornerRadius(const CGRect& bounds, double radius)
+{
+    if (!(radius > 0))
+        return 0;
+    double limit = std::min(std::abs(bounds.size.width), std::abs(bounds.size.height)) / 2;
+    return std::min(radius, limit);
+}
+
+CGRect contentsRect(const CGRect& bounds, CGSize imageSize, CALayerContentsGravity gravity)
+{
+    if (gravity == CALayerContentsGravity::Resize || !(imageSize.width > 0) || !(imageSize.height > 0))
+        return bounds;
+    double scale = 1;
+    switch (gravity) {
+    case CALayerContentsGravity::ResizeAspect:
+        scale = std::min(bounds.size.width / imageSize.width, bounds.size.height / imageSize.height);
+        break;
+    case CALayerContentsGravity::ResizeAspectFill:
+        scale = std::max(bounds.size.width / imageSize.width, bounds.size.height / imageSize.height);
+        break;
+    case CALayerContentsGravity::Center:
+    case CALayerContentsGravity::Resize:
+        break;
+    }
+    CGSize size { imageSize.width * scale, imageSize.height * scale };
+    return { { bounds.origin.x + (bounds.size.width - size.width) / 2, bounds.origin.y + (bounds.size.height - size.height) / 2 }, size };
+}
+
+CGRect symbolRect(const CGRect& bounds)
+{
+    double side = std::min(bounds.size.width, bounds.size.height);
+    if (!(side > 0))
+        return CGRectZero;
+    return { { bounds.origin.x + (bounds.size.width - side) / 2, bounds.origin.y + (bounds.size.height - side) / 2 }, { side, side } };
+}
+
+CGRect shadowShapeBounds(const RenderNode& node)
+{
+    const CALayerProperties& p = node.properties;
+    if (p.shadowPath)
+        return p.shadowPath->boundingBox();
+    if (node.kind == NodeKind::Shape) {
+        if (CGPath* path = static_cast<CAShapeLayer*>(node.layer)->path())
+            return path->boundingBox();
+    }
+    return p.bounds;
+}
+
+double shadowReach(double sigma) { return sigma > 0 ? 3 * sigma + 1 : 1; }
+
+bool buildRenderNode(CALayer* layer, bool atTop, RenderNode& node)
+{
+    if (!layer)
+        return false;
+    node.layer = layer;
+    node.properties = layer->presentation();
+    const CALayerProperties& p = node.properties;
+    if (p.hidden || !(p.opacity > 0))
+        return false;
+    node.opacity = std::min(p.opacity, 1.0);
+    node.toParent = atTop ? CGAffineTransformIdentity : p.transformToSuperlayer();
+    if (!isInvertible(node.toParent))
+        return false;
+
+    if (objectCast<CABackdropLayer>(layer))
+        node.kind = NodeKind::Backdrop;
+    else if (objectCast<CAShapeLayer>(layer))
+        node.kind = NodeKind::Shape;
+    else if (objectCast<CATextLayer>(layer))
+        node.kind = NodeKind::Text;
+
+    CGRect bounds = CGRectStandardize(p.bounds);
+    bool hasArea = bounds.size.width > 0 && bounds.size.height > 0;
+    int operations = 0;
+    CGRect extents = CGRectNull;
+
+    node.drawsBackground = hasArea && isVisibleColor(p.backgroundColor.get());
+    if (node.drawsBackground) {
+        ++operations;
+        extents = unionWith(extents, bounds);
+    }
+    if (node.kind == NodeKind::Backdrop && hasArea) {
+        ++operations;
+        extents = unionWith(extents, bounds);
+    }
+    if (hasArea && !p.contentsSymbol.empty() && hasSystemSymbolPath(p.contentsSymbol)) {
+        node.drawsContents = true;
+        ++operations;
+        extents = unionWith(extents, symbolRect(bounds));
+    } else if (hasArea && p.contents && p.contents->pixelWidth() > 0 && p.contents->pixelHeight() > 0) {
+        node.drawsContents = true;
+        ++operations;
+        CGRect rect = contentsRect(bounds, p.contents->size(), p.contentsGravity);
+        extents = unionWith(extents, p.masksToBounds ? CGRectIntersection(rect, bounds) : rect);
+    }
+    if (node.kind == NodeKind::Shape) {
+        auto* shape = static_cast<CAShapeLayer*>(layer);
+        if (shape->path() && !shape->path()->isEmpty()) {
+            CGRect box = shape->path()->boundingBox();
+            if (isVisibleColor(shape->fillColor())) {
+                ++operations;
+                extents = unionWith(extents, box);
+            }
+            if (isVisibleColor(shape->strokeColor()) && shape->lineWidth() > 0) {
+                ++operations;
+                // Miter joins may reach past half the width; twice the width covers the usual ones.
+                double reach = shape->lineWidth() * 2 + 1;
+                extents = unionWith(extents, CGRectInset(box, -reach, -reach));
+            }
+        }
+    }
+    if (node.kind == NodeKind::Text) {
+        auto* text = static_cast<CATextLayer*>(layer);
+        if (!text->string().empty() && isVisibleColor(text->foregroundColor())) {
+            node.textLayout = layOutText(*text, node.textSize);
+            ++operations;
+            CGRect box { { bounds.origin.x, bounds.origin.y + (bounds.size.height - node.textSize.height) / 2 }, node.textSize };
+            extents = unionWith(extents, p.masksToBounds ? CGRectIntersection(box, bounds) : box);
+        }
+    }
+
+    // Without a path of its own, the shadow is cast by what the layer draws: its background or
+    // contents fill the rounded bounds, a shape layer casts its path.
+    bool castsShadow = p.shadowPath || node.drawsBackground || node.drawsContents
+        || (node.kind == NodeKind::Shape && static_cast<CAShapeLayer*>(layer)->path());
+    node.drawsShadow = p.shadowOpacity > 0 && isVisibleColor(p.shadowColor.get()) && castsShadow && std::isfinite(p.shadowRadius);
+    if (node.drawsShadow) {
+        ++operations;
+        double reach = shadowReach(std::max(p.shadowRadius, 0.0));
+        CGRect shape = CGRectOffset(shadowShapeBounds(node), p.shadowOffset.width, p.shadowOffset.height);
+        CGRect shadow = CGRectInset(shape, -reach, -reach);
+        extents = unionWith(extents, p.masksToBounds ? CGRectIntersection(shadow, bounds) : shadow);
+    }
+
+    for (const Ref<CALayer>& sublayer : layer->sublayers()) {
+        RenderNode child;
+        if (!buildRenderNode(sublayer.get(), false, child))
+            continue;
+        if (child.operationCount == 0)
+            continue;
+        operations += child.operationCount;
+        CGRect reach = CGRectApplyAffineTransform(child.extents, child.toParent);
+        extents = unionWith(extents, p.masksToBounds ? CGRectIntersection(reach, bounds) : reach);
+        node.children.push_back(std::move(child));
+    }
+    node.operationCount = std::min(operations, 2);
+    node.extents = extents;
+    return true;
+}
+
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+// The layer tree as the renderer sees it for one frame: each layer's presentation values read
+// once, what kind of layer it is, how many separate drawing operations its subtree makes, and
+// how far its drawing may reach. Reading it up front lets the renderer decide, before drawing
+// anything, whether a translucent layer needs a group of its own (only when its subtree makes
+// two or more operations that could overlap) and how small that group may be.
+
+#include <quartz/CABackdropLayer.h>
+#include <quartz/CAShapeLayer.h>
+#include <quartz/CATextLayer.h>
+
+#include <pango/pango.h>
+
+#include <memory>
+#include <vector>
+
+namespace quartz::render {
+
+enum class NodeKind { Plain, Shape, Text, Backdrop };
+
+struct PangoLayoutRelease {
+    void operator()(PangoLayout* layout) const { g_object_unref(layout); }
+};
+
+struct RenderNode {
+    CALayer* layer { nullptr };
+    CALayerProperties properties;
+    NodeKind kind { NodeKind::Plain };
+    // From this layer's coordinates to its superlayer's; the identity for the layer at the top
+    // of a render, which is drawn in its own coordinates.
+    CGAffineTransform toParent;
+    // The presentation opacity kept within 0...1 (a spring may overshoot past 1).
+    double opacity { 1 };
+    // The drawing operations of the layer and its subtree, counted up to 2.
+    int operationCount { 0 };
+    // Everything the layer and its subtree may touch, in the layer's coordinates.
+    CGRect extents { CGRectNull };
+
+    bool drawsShadow { false };
+    bool drawsBackground { false };
+    bool drawsContents { false };
+    // The text laid out once, for the text layer's text; null when there is none to draw.
+    std::unique_ptr<PangoLayout, PangoLayoutRelease> textLayout;
+    CGSize textSize;
+
+    std::vector<RenderNode> children;
+};
+
+// Reads the layer and its subtree. False, with nothing to draw, when the layer is hidden, at
+// opacity 0 (or not a number), or its transform cannot be undone. The layer at the top of a
+// render is read with `atTop`: its own position and transform are left out.
+bool buildRenderNode(CALayer*, bool atTop, RenderNode& node);
+
+// Helpers shared with the painting code.
+
+// The corner radius limited to half the shorter side, 0 when negative or not a number.
+double effectiveCornerRadius(const CGRect& bounds, double radius);
+
+// Where a contents image of the given size lands in the bounds, by the gravity.
+CGRect contentsRect(const CGRect& bounds, CGSize imageSize, CALayerContentsGravity);
+
+// The rectangle a system symbol is drawn in: the largest square centred in the bounds.
+CGRect symbolRect(const CGRect& bounds);
+
+// The rectangle the shadow's shape occupies before its offset and blur, in layer coordinates.
+CGRect shadowShapeBounds(const RenderNode&);
+
+// How far a shadow's blur reaches beyond its shape, for a blur of the given standard deviation.
+double shadowReach(double sigma);
+
+}

@@ -1,0 +1,244 @@
+#include "ShadowPainter.h"
+
+#include "Blur.h"
+#include "LayerPainting.h"
+#include "Upsample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <list>
+
+namespace quartz::render {
+
+namespace {
+
+    // Shadows wider than this blur in points are drawn at this blur.
+    constexpr double maximumSigma = 200;
+    constexpr std::size_t maximumCacheBytes = 64u << 20;
+    constexpr int maximumMaskSide = 8192;
+
+    struct ShadowKey {
+        // Sizes and radii in 16ths of a device pixel.
+        long width;
+        long height;
+        long corner;
+        long sigma;
+        // The path's elements for a shadow cast by a path, relative to its bounding box; empty
+        // for a rounded rectangle.
+        std::vector<CGPathElement> path;
+
+        bool operator==(const ShadowKey& other) const
+        {
+            if (width != other.width || height != other.height || corner != other.corner || sigma != other.sigma
+                || path.size() != other.path.size())
+                return false;
+            for (std::size_t i = 0; i < path.size(); ++i) {
+                if (path[i].type != other.path[i].type)
+                    return false;
+                for (int k = 0; k < 3; ++k) {
+                    if (!(path[i].points[k] == other.path[i].points[k]))
+                        return false;
+                }
+            }
+            return true;
+        }
+    };
+
+    struct ShadowMask {
+        cairo_surface_t* surface { nullptr };
+        // Device pixels between the mask's edge and the shape's bounding box.
+        int pad { 0 };
+    };
+
+    class ShadowCache {
+    public:
+        ~ShadowCache() { clear(); }
+
+        const ShadowMask* find(const ShadowKey& key)
+        {
+            for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+                if (it->key == key) {
+                    m_entries.splice(m_entries.begin(), m_entries, it);
+                    return &m_entries.front().mask;
+                }
+            }
+            return nullptr;
+        }
+
+        const ShadowMask* insert(ShadowKey key, ShadowMask mask)
+        {
+            std::size_t bytes = bytesOf(mask);
+            m_entries.push_front({ std::move(key), mask });
+            m_bytes += bytes;
+            ++m_made;
+            // The newest entry stays even when it alone is over the limit: it is drawn now.
+            while (m_bytes > maximumCacheBytes && m_entries.size() > 1) {
+                m_bytes -= bytesOf(m_entries.back().mask);
+                cairo_surface_destroy(m_entries.back().mask.surface);
+                m_entries.pop_back();
+            }
+            return &m_entries.front().mask;
+        }
+
+        void clear()
+        {
+            for (Entry& entry : m_entries)
+                cairo_surface_destroy(entry.mask.surface);
+            m_entries.clear();
+            m_bytes = 0;
+        }
+
+        std::size_t size() const { return m_entries.size(); }
+        std::size_t made() const { return m_made; }
+
+    private:
+        struct Entry {
+            ShadowKey key;
+            ShadowMask mask;
+        };
+        static std::size_t bytesOf(const ShadowMask& mask)
+        {
+            return static_cast<std::size_t>(cairo_image_surface_get_stride(mask.surface)) * cairo_image_surface_get_height(mask.surface);
+        }
+
+        std::list<Entry> m_entries;
+        std::size_t m_bytes { 0 };
+        std::size_t m_made { 0 };
+    };
+
+    ShadowCache& cache()
+    {
+        static ShadowCache shared;
+        return shared;
+    }
+
+    long sixteenths(double value) { return std::lround(value * 16); }
+
+    // Draws the shape in white into a fresh surface, the bounding box `pad` pixels in from the
+    // edges, and blurs it.
+    ShadowMask makeMask(const CGRect& box, double scale, double corner, const CGPath* path, double sigma)
+    {
+        ShadowMask mask;
+        mask.pad = static_cast<int>(std::ceil(shadowReach(sigma))) + 1;
+        int width = static_cast<int>(std::ceil(box.size.width * scale)) + 2 * mask.pad;
+        int height = static_cast<int>(std::ceil(box.size.height * scale)) + 2 * mask.pad;
+        if (width > maximumMaskSide || height > maximumMaskSide)
+            return mask;
+        cairo_surface_t* shape = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        if (cairo_surface_status(shape) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(shape);
+            return mask;
+        }
+        cairo_t* cr = cairo_create(shape);
+        cairo_translate(cr, mask.pad, mask.pad);
+        cairo_scale(cr, scale, scale);
+        cairo_translate(cr, -box.origin.x, -box.origin.y);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        if (path)
+            addPath(cr, *path);
+        else
+            addRoundedRectPath(cr, box, corner);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(shape);
+        if (sigma < 0.5) {
+            mask.surface = shape;
+            return mask;
+        }
+
+        int factor = blurDownsampleFactor(sigma);
+        PixelView source = PixelView::of(shape);
+        LowResImage small = downsample(source, source.bounds(), factor);
+        cairo_surface_destroy(shape);
+        boxBlur(small, lowResolutionSigma(sigma, factor));
+        cairo_surface_t* blurred = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        if (cairo_surface_status(blurred) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(blurred);
+            return mask;
+        }
+        PixelView dest = PixelView::of(blurred);
+        upsampleInto(small, dest, dest.bounds(), UpsampleMode::Replace);
+        cairo_surface_mark_dirty(blurred);
+        mask.surface = blurred;
+        return mask;
+    }
+
+}
+
+void paintShadow(RenderState& state, const RenderNode& node, double alpha)
+{
+    if (!node.drawsShadow)
+        return;
+    const CALayerProperties& p = node.properties;
+    const CGPath* path = p.shadowPath.get();
+    if (!path && node.kind == NodeKind::Shape)
+        path = static_cast<CAShapeLayer*>(node.layer)->path();
+    CGRect box = CGRectStandardize(shadowShapeBounds(node));
+    if (CGRectIsNull(box) || !(box.size.width > 0) || !(box.size.height > 0))
+        return;
+    double scale = state.deviceScale();
+    if (!(scale > 0) || !std::isfinite(scale))
+        return;
+    double sigma = std::min(std::max(p.shadowRadius, 0.0), maximumSigma) * scale;
+    double cornerRadius = path ? 0 : effectiveCornerRadius(box, p.cornerRadius);
+
+    ShadowKey key { sixteenths(box.size.width * scale), sixteenths(box.size.height * scale), sixteenths(cornerRadius * scale),
+        sixteenths(sigma), {} };
+    if (path) {
+        // Keyed by the shape relative to its box, so the same shape moved elsewhere shares it.
+        key.path = path->elements();
+        for (CGPathElement& element : key.path) {
+            for (CGPoint& point : element.points)
+                point = { point.x - box.origin.x, point.y - box.origin.y };
+        }
+    }
+    const ShadowMask* mask = cache().find(key);
+    if (!mask) {
+        ShadowMask made = makeMask(box, scale, cornerRadius, path, sigma);
+        if (!made.surface)
+            return;
+        mask = cache().insert(std::move(key), made);
+    }
+
+    cairo_t* cr = state.cairo();
+    cairo_save(cr);
+    setSourceColor(cr, p.shadowColor->components(), std::clamp(p.shadowOpacity, 0.0, 1.0) * alpha);
+    CGPoint corner { box.origin.x + p.shadowOffset.width, box.origin.y + p.shadowOffset.height };
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask->surface);
+    cairo_matrix_t place;
+    if (m.xy == 0 && m.yx == 0 && std::abs(m.xx - scale) < 1e-9 * scale && std::abs(m.yy - scale) < 1e-9 * scale) {
+        // Upright, as nearly everything is: the mask goes on in device pixels, on whole pixels
+        // where it falls on them, which cairo composites without filtering.
+        double x = m.xx * corner.x + m.x0 - mask->pad;
+        double y = m.yy * corner.y + m.y0 - mask->pad;
+        bool whole = std::abs(x - std::round(x)) < 1e-3 && std::abs(y - std::round(y)) < 1e-3;
+        if (whole) {
+            x = std::round(x);
+            y = std::round(y);
+        }
+        cairo_identity_matrix(cr);
+        cairo_matrix_init_translate(&place, -x, -y);
+        cairo_pattern_set_filter(pattern, whole ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+    } else {
+        cairo_matrix_init_scale(&place, scale, scale);
+        cairo_matrix_translate(&place, -corner.x, -corner.y);
+        cairo_matrix_t shift;
+        cairo_matrix_init_translate(&shift, mask->pad, mask->pad);
+        cairo_matrix_multiply(&place, &place, &shift);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+    }
+    cairo_pattern_set_matrix(pattern, &place);
+    cairo_mask(cr, pattern);
+    cairo_pattern_destroy(pattern);
+    cairo_restore(cr);
+}
+
+std::size_t shadowCacheEntryCount() { return cache().size(); }
+std::size_t shadowMasksMade() { return cache().made(); }
+void clearShadowCache() { cache().clear(); }
+
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// Shadows: the layer's shape as an alpha mask, blurred by the blur pipeline at the shadow's
+// radius, painted in the shadow's colour and opacity at its offset. The blurred masks are kept
+// in a small cache keyed by the shape's size in device pixels, its corner radius or path, and
+// the blur, since a shadow is usually drawn again and again unchanged.
+//
+// The shadow radius is the blur's standard deviation in points; a positive vertical offset
+// moves the shadow down.
+
+#include "RenderState.h"
+#include "RenderTree.h"
+
+#include <cstddef>
+
+namespace quartz::render {
+
+void paintShadow(RenderState&, const RenderNode&, double alpha);
+
+// The cache's contents, for tests and benchmarks.
+std::size_t shadowCacheEntryCount();
+std::size_t shadowMasksMade();
+void clearShadowCache();
+
+}
