@@ -107,8 +107,12 @@ void SBMainDisplayView::setSearchVisible(bool visible)
     CGRect frame = placeholder->frame();
     placeholder->setFrame(CGRectMake(frame.origin.x, m_safeAreaTop + 32 - frame.size.height / 2, frame.size.width, frame.size.height));
     layer->addSublayer(placeholder);
-    Ref<CAShapeLayer> lens = shape(
-        CGRectMake(24, m_safeAreaTop + 22, 18, 18), CGPathCreateWithEllipseInRect(CGRectMake(1, 1, 12, 12), nullptr).get(), nullptr);
+    // A magnifying glass: the lens and its handle.
+    Ref<CGMutablePath> glass = CGPathCreateMutable();
+    glass->addEllipseInRect(CGRectMake(1, 1, 11, 11));
+    glass->moveToPoint(CGPointMake(10.5, 10.5));
+    glass->addLineToPoint(CGPointMake(16, 16));
+    Ref<CAShapeLayer> lens = shape(CGRectMake(24, m_safeAreaTop + 22, 18, 18), glass.get(), nullptr);
     lens->setStrokeColor(rgb(0.45, 0.45, 0.48).get());
     lens->setLineWidth(2);
     layer->addSublayer(lens);

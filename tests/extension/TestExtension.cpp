@@ -7,10 +7,12 @@
 //     that enters a window with a size and subviews as its host, then runs the previous;
 //   -[SBFluidSwitcherGestureManager fluidSwitcherGestureTransaction:didBeginGesture:]:
 //     SpringBoard's first, then refreshes its layouts, makes a record of the application in
-//     front, posts "TestExtensionDidBegin" and logs the finger's place remotely;
+//     front, posts "TestExtensionDidBegin", taps a heavy haptic and logs the finger's place
+//     remotely;
 //   -[... didUpdateGesture:]: swallows updates of peak speed 5000 or more, hands on the rest;
 //   -[SBFluidSwitcherSpaceTitleItem subtitleText]: SpringBoard's subtitle with "[test] " before it;
-// and adds -[SBFTouchPassThroughView getPackedLayoutStructForApplication:].
+// adds -[SBFTouchPassThroughView getPackedLayoutStructForApplication:], and reveals system
+// search when "TestExtensionRevealSearch" is posted.
 
 #include "TestRecord.h"
 
@@ -133,6 +135,9 @@ void didBeginGesture(id self, SEL cmd, id transaction, id gesture)
     if (Ref<Object> view = host.strong())
         msgSend<Ref<Object>>(view, NIM_SEL("getPackedLayoutStructForApplication:"), frontMostApplication().get());
     NSNotificationCenter::defaultCenter()->postNotificationName(NS("TestExtensionDidBegin"), self);
+    Ref<Object> haptic = objc_getClass("UIImpactFeedbackGenerator")->createInstance();
+    msgSend<Ref<Object>>(haptic, NIM_SEL("initWithStyle:"), 2L);
+    msgSend<void>(haptic, NIM_SEL("impactOccurred"));
     Ref<Object> event = msgSend<Ref<Object>>(gesture, NIM_SEL("gestureEvent"));
     CGPoint at = msgSend<CGPoint>(event, NIM_SEL("locationInContainerView"));
     sendRemoteLine("test extension: began at " + std::to_string(static_cast<int>(at.x)) + "," + std::to_string(static_cast<int>(at.y)));
@@ -151,6 +156,25 @@ Ref<Object> subtitleText(id self, SEL cmd)
     Ref<NSString> own = rt::callIMP<Ref<NSString>>(previousSubtitleText, self, cmd);
     return NSString::stringWithFormat(NS("[test] %@"), own.get());
 }
+
+// Reveals system search when asked by notification.
+class TestExtensionObserver : public NSObject {
+public:
+    static Class staticClass()
+    {
+        static Class cls = rt::ClassBuilder<TestExtensionObserver>("TestExtensionObserver", NSObject::staticClass())
+                               .method<&TestExtensionObserver::revealSearch>("revealSearch:")
+                               .build();
+        return cls;
+    }
+    void revealSearch(Object*)
+    {
+        Ref<Object> server = msgSend<Ref<Object>>(objc_getClass("AXSpringBoardServer"), NIM_SEL("server"));
+        msgSend<void>(server, NIM_SEL("revealSpotlight"));
+    }
+};
+
+Held<TestExtensionObserver> observer;
 
 void install()
 {
@@ -178,6 +202,9 @@ void install()
 
     MSHookMessageEx(
         objc_getClass("SBFluidSwitcherSpaceTitleItem"), NIM_SEL("subtitleText"), rt::makeIMP<&subtitleText>(), &previousSubtitleText);
+
+    observer = make<TestExtensionObserver>().get();
+    NSNotificationCenter::defaultCenter()->addObserver(observer.object, NIM_SEL("revealSearch:"), NS("TestExtensionRevealSearch"), nullptr);
 }
 
 __attribute__((constructor)) void testExtensionEntry()

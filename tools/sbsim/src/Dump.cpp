@@ -14,12 +14,15 @@ using nlohmann::ordered_json;
 
 namespace {
 
-    double rounded(double value, double places)
+    // The value rounded to that many decimals; whole numbers are written as integers (1, not
+    // 1.0), as the format's examples are, and a rounded -0.001 as 0.
+    ordered_json rounded(double value, double places)
     {
         double factor = std::pow(10.0, places);
         double r = std::round(value * factor) / factor;
-        // A rounded -0.001 is -0; the trace says 0.
-        return r == 0 ? 0.0 : r;
+        if (r == std::floor(r) && std::fabs(r) < 1e15)
+            return static_cast<std::int64_t>(r);
+        return r;
     }
 
     // Asks the object by selector when it answers it; nothing otherwise.
