@@ -245,13 +245,19 @@ TEST_F(ScreenAndApplication, BlurViewsHaveABackdropLayerSetUpFromTheStyle)
         ASSERT_TRUE(view);
         CABackdropLayer* backdrop = objectCast<CABackdropLayer>(view->layer());
         ASSERT_TRUE(backdrop) << "the view's own layer is the backdrop, so its corner radius and clipping apply to the blur";
+        EXPECT_EQ(backdrop->style(), style) << "set up from the style, tint and all";
         EXPECT_GT(backdrop->blurRadius(), 0);
+        EXPECT_DOUBLE_EQ(backdrop->blurRadius(), effect->blurRadius());
+        EXPECT_TRUE(backdrop->tintColor());
         EXPECT_EQ(view->effect(), effect.get());
         EXPECT_EQ(view->contentView()->superview(), view.get());
     }
-    EXPECT_GT(UIBlurEffect::effectWithStyle(UIBlurEffectStyleProminent)->blurRadius(),
-        UIBlurEffect::effectWithStyle(UIBlurEffectStyleSystemUltraThinMaterial)->blurRadius())
-        << "the ultra-thin material blurs less";
+    // No effect shows the backdrop as it is.
+    Ref<UIVisualEffectView> plain = make<UIVisualEffectView>()->initWithEffect(nullptr);
+    CABackdropLayer* backdrop = objectCast<CABackdropLayer>(plain->layer());
+    ASSERT_TRUE(backdrop);
+    EXPECT_EQ(backdrop->blurRadius(), 0);
+    EXPECT_EQ(backdrop->tintColor(), nullptr);
 }
 
 TEST(Registration, EveryClassIsKnownByNameAtLoad)

@@ -296,6 +296,21 @@ TEST_F(ViewAnimations, GeometryAnimatesAndLayoutInsideABlockToo)
     expectPoint(std::get<CGPoint>(box->layer()->presentationValue(CALayerProperty::Position)), CGPointMake(10, 10));
 }
 
+TEST_F(ViewAnimations, BackgroundColourAnimatesComponentByComponent)
+{
+    Ref<UIView> view = makeView();
+    view->setBackgroundColor(UIColor::redColor());
+    UIView::animateWithDuration(
+        1.0, 0.0, UIViewAnimationOptionCurveLinear, [&] { view->setBackgroundColor(UIColor::blueColor()); }, nullptr);
+    EXPECT_EQ(view->backgroundColor(), UIColor::blueColor()) << "the model at once";
+    at(0.5);
+    CGColorComponents drawn = std::get<CGColorComponents>(view->layer()->presentationValue(CALayerProperty::BackgroundColor));
+    EXPECT_NEAR(drawn.red, 0.5, 1e-9);
+    EXPECT_NEAR(drawn.green, 0, 1e-9);
+    EXPECT_NEAR(drawn.blue, 0.5, 1e-9);
+    EXPECT_NEAR(drawn.alpha, 1, 1e-9);
+}
+
 TEST_F(ViewAnimations, PerformWithoutAnimationDrawsAtOnceInsideABlock)
 {
     Ref<UIView> view = makeView();

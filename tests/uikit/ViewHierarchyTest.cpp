@@ -285,6 +285,21 @@ TEST_F(WindowCallbacks, ViewsAddedDuringTheCallbackHearOfTheirOwnMoveOnce)
     EXPECT_EQ(g_windowEvents[1].window, window.get());
 }
 
+TEST_F(WindowCallbacks, ViewsThatOutliveTheirWindowHearTheyLeftIt)
+{
+    Subtree tree;
+    {
+        Ref<UIWindow> window = makeWindow();
+        window->addSubview(tree.top);
+        g_windowEvents.clear();
+    }
+    ASSERT_EQ(g_windowEvents.size(), 2u);
+    EXPECT_EQ(g_windowEvents[0].view, tree.top.get());
+    EXPECT_EQ(g_windowEvents[0].window, nullptr);
+    EXPECT_EQ(g_windowEvents[0].superview, nullptr);
+    EXPECT_EQ(g_windowEvents[1].view, tree.bottom.get());
+}
+
 // The responder chain: nextResponder through the run time.
 using ResponderChain = UIKitTest;
 

@@ -3,6 +3,7 @@
 #include <foundation/NSLog.h>
 #include <quartz/AnimationScope.h>
 #include <quartz/CALayer.h>
+#include <runtime/Diagnostics.h>
 #include <uikit/NSLayoutConstraint.h>
 #include <uikit/UILayoutGuide.h>
 #include <uikit/UIScreen.h>
@@ -242,6 +243,7 @@ void LayoutCoordinator::layoutNow()
 
 void LayoutCoordinator::runPass()
 {
+    rt::assertMainThread();
     m_inPass = true;
     int round = 0;
     for (; round < maximumRounds && hasWork(); ++round) {

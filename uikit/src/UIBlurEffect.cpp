@@ -1,34 +1,6 @@
+#include <quartz/Render/BlurStyle.h>
 #include <runtime/ClassBuilder.h>
 #include <uikit/UIBlurEffect.h>
-
-namespace {
-
-struct BlurLook {
-    double radius;
-    double saturation;
-};
-
-// The backdrop of each style: the materials blur less the thinner they are; the classic
-// styles and prominent blur strongly. All of them richen colours a little, as the platform's
-// vibrancy does.
-BlurLook lookOf(UIBlurEffectStyle style)
-{
-    switch (style) {
-    case UIBlurEffectStyleSystemUltraThinMaterial:
-        return { 15, 1.8 };
-    case UIBlurEffectStyleSystemThinMaterial:
-        return { 20, 1.8 };
-    case UIBlurEffectStyleSystemMaterial:
-        return { 25, 1.8 };
-    case UIBlurEffectStyleSystemThickMaterial:
-    case UIBlurEffectStyleSystemChromeMaterial:
-        return { 30, 1.8 };
-    default:
-        return { 30, 1.8 };
-    }
-}
-
-}
 
 Class UIBlurEffect::staticClass()
 {
@@ -45,6 +17,16 @@ Ref<UIBlurEffect> UIBlurEffect::effectWithStyle(UIBlurEffectStyle style)
     return effect;
 }
 
-double UIBlurEffect::blurRadius() const { return lookOf(m_style).radius; }
+// The backdrop settings are quartz's, shared with the renderer that draws them; a number that
+// is no style blurs nothing.
+double UIBlurEffect::blurRadius() const
+{
+    std::optional<quartz::BlurStyleSettings> settings = quartz::blurStyleSettings(m_style);
+    return settings ? settings->radius : 0;
+}
 
-double UIBlurEffect::saturation() const { return lookOf(m_style).saturation; }
+double UIBlurEffect::saturation() const
+{
+    std::optional<quartz::BlurStyleSettings> settings = quartz::blurStyleSettings(m_style);
+    return settings ? settings->saturation : 1;
+}

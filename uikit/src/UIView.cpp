@@ -131,6 +131,7 @@ Class UIView::layerClass() { return CALayer::staticClass(); }
 
 UIView::UIView()
 {
+    rt::assertMainThread();
     // The runtime class is already this view's, so a subclass's layerClass is the one asked.
     Class cls = msgSend<Class>(isa(), NIM_SEL("layerClass"));
     Ref<Object> made = cls ? cls->createInstance() : nullptr;
@@ -144,13 +145,25 @@ UIView::UIView()
 
 UIView::~UIView()
 {
+    // A dying view is a root (its superview would otherwise hold it), so only a window's death
+    // takes views out of a window: those that outlive it hear of it, as on the platform.
+    bool wasWindow = isKindOfClass(UIWindow::staticClass());
+    std::vector<Ref<UIView>> survivors;
     // Subviews that outlive this view become roots of their own, keeping their own layout.
     for (const Ref<UIView>& subview : m_subviews) {
         subview->m_superview = nullptr;
         subview->m_layer->removeFromSuperlayer();
         LayoutCoordinator::shared().viewMoved(subview.get(), nullptr);
+        if (wasWindow && subview->refCount() > 1)
+            survivors.push_back(subview);
     }
     LayoutCoordinator::shared().removeView(this);
+    for (const Ref<UIView>& survivor : survivors) {
+        for (const Ref<UIView>& each : subtreeOf(survivor.get())) {
+            msgSend<void>(each, NIM_SEL("willMoveToWindow:"), static_cast<UIWindow*>(nullptr));
+            msgSend<void>(each, NIM_SEL("didMoveToWindow"));
+        }
+    }
 }
 
 UIView* UIView::init()
@@ -297,6 +310,7 @@ void UIView::sendSubviewToBack(UIView* view)
 
 void UIView::moveSubview(UIView* view, std::size_t index)
 {
+    rt::assertMainThread();
     if (!view)
         return;
     if (isDescendantOfView(view)) {

@@ -39,14 +39,14 @@ void UIVisualEffectView::setEffect(UIVisualEffect* effect)
     CABackdropLayer* backdrop = backdropLayer();
     if (!backdrop)
         return;
-    if (UIBlurEffect* blur = objectCast<UIBlurEffect>(effect)) {
-        backdrop->setBlurRadius(blur->blurRadius());
-        backdrop->setSaturation(blur->saturation());
-    } else {
-        // No effect: the backdrop shows what is behind it as it is.
-        backdrop->setBlurRadius(0);
-        backdrop->setSaturation(1);
-    }
+    // The style's radius, saturation and tint, as the renderer draws them.
+    UIBlurEffect* blur = objectCast<UIBlurEffect>(effect);
+    if (blur && backdrop->setStyle(blur->style()))
+        return;
+    // No effect (or no style by that number): the backdrop shows what is behind it as it is.
+    backdrop->setBlurRadius(0);
+    backdrop->setSaturation(1);
+    backdrop->setTintColor(nullptr);
 }
 
 void UIVisualEffectView::layoutSubviews()

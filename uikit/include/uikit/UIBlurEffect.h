@@ -1,8 +1,9 @@
 #pragma once
 
 // UIBlurEffect blurs what lies behind a visual effect view, in one of the platform's styles,
-// numbered as the platform numbers them. Each style has the blur radius and saturation its
-// backdrop layer is given, in the light appearance:
+// numbered as the platform numbers them. What each style does to the backdrop (its blur
+// radius, saturation and tint, in the light appearance) is quartz's (quartz/Render/BlurStyle.h),
+// shared with the renderer:
 //
 //     Ref<UIBlurEffect> prominent = UIBlurEffect::effectWithStyle(UIBlurEffectStyleProminent);
 //     Ref<UIVisualEffectView> blur = make<UIVisualEffectView>()->initWithEffect(prominent);
@@ -31,7 +32,8 @@ public:
     static Ref<UIBlurEffect> effectWithStyle(UIBlurEffectStyle);
 
     UIBlurEffectStyle style() const { return m_style; }
-    // The backdrop's blur radius in points and its saturation for this style.
+    // The backdrop's blur radius in points and its saturation for this style; 0 and 1 for a
+    // number that is no style.
     double blurRadius() const;
     double saturation() const;
 
