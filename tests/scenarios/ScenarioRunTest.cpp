@@ -1,7 +1,11 @@
 #include "SbsimProcess.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <png.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -203,6 +207,27 @@ TEST_F(ScenarioRun, TheTraceGoesToStandardOutputWithoutATraceFile)
         "{\"t\":0,\"event\":\"subtitle\",\"bundleID\":\"com.example.mail\",\"text\":\"Mail\"}\n"
         "{\"t\":0,\"event\":\"notification\",\"name\":\"NothingObserves\",\"object\":null}\n");
     EXPECT_TRUE(result.err.empty()) << result.err;
+}
+
+// The simulator listens for the remote log itself on a loopback receiver; when the address is
+// taken, the run stops before SpringBoard starts, with status 1 and the reason.
+TEST_F(ScenarioRun, AReceiverAddressInUseStopsTheRunWithStatusOne)
+{
+    int taken = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    ASSERT_GE(taken, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(11909);
+    inet_pton(AF_INET, "127.0.61.5", &address.sin_addr);
+    ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    makeRoot(root(), true);
+    std::string file = scenarioFile("busy-receiver.json").string();
+    SbsimResult result = runSbsim({ "run", file, "--trace", trace().string(), "--root", root().string() });
+    close(taken);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "sbsim run: " + file + ": remote log: cannot listen on 127.0.61.5:11909: Address already in use\n");
+    EXPECT_EQ(readFile(trace()), "") << "nothing ran, not even the loader";
 }
 
 }
