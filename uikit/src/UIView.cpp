@@ -171,7 +171,9 @@ UIView* UIView::init()
     // As on the platform, init goes through initWithFrame: so that a subclass's override of
     // it runs.
     Ref<UIView> result = msgSend<Ref<UIView>>(this, NIM_SEL("initWithFrame:"), CGRectZero);
-    return result.get();
+    // An initialiser gives the object itself or null; another object would be held by nothing
+    // once this call returns, so it counts as a failure.
+    return result.get() == this ? this : nullptr;
 }
 
 UIView* UIView::initWithFrame(CGRect frame)
