@@ -6,7 +6,9 @@
 #include "ModuleState.h"
 #include "SpringBoard.h"
 
+#include <UI/Router/RouterView.h>
 #include <foundation/Foundation.h>
+#include <uikit/UIView.h>
 
 namespace nimbrel::bridge {
 

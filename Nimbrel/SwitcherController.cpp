@@ -7,7 +7,9 @@
 #include "RemoteLog.h"
 #include "SpringBoard.h"
 
+#include <UI/Router/RouterView.h>
 #include <foundation/Foundation.h>
+#include <uikit/UIView.h>
 
 namespace nimbrel::switcher {
 

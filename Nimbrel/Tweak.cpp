@@ -7,6 +7,7 @@
 #include "RemoteLog.h"
 
 #include <Extensions/Extensions.h>
+#include <UI/Registration.h>
 #include <foundation/Foundation.h>
 #include <substrate/Substrate.h>
 
@@ -65,8 +66,9 @@ void installHooks()
 
 __attribute__((constructor)) void nimbrelLoad()
 {
-    // The three categories belong to the platform's classes; on the phone the runtime attaches
-    // them when the image loads, before any constructor runs, whatever the setting says.
+    // On the phone the runtime registers the image's classes and attaches its categories when
+    // it loads, before any constructor runs, whatever the setting says.
+    nimbrel_registerUIClasses();
     installExtensions();
 
     prefs = make<NSUserDefaults>()->initWithSuiteName(NS("dr.tavisk.nimbrelprefs"));

@@ -11,7 +11,3 @@ void nimbrel_registerUIClasses()
     RouterView::staticClass();
     NimbrelApplicationLayoutContainer::staticClass();
 }
-
-namespace {
-[[maybe_unused]] const bool registered = (nimbrel_registerUIClasses(), true);
-}

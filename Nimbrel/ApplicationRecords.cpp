@@ -1,0 +1,91 @@
+// Application records and the record cache: a record of the front-most application is made at
+// every show and cached by bundle identifier; the router is given the cached records of the
+// other recent applications; the record under the finger reaches the preview card, with a
+// haptic tick when one follows none.
+
+#include "Hooks.h"
+#include "ModuleState.h"
+#include "SpringBoard.h"
+
+#include <UI/ApplicationLayoutContainer/NimbrelApplicationLayoutContainer.h>
+#include <UI/ApplicationLayoutStruct/NimbrelApplicationLayoutStruct.h>
+#include <UI/Router/RouterView.h>
+#include <foundation/Foundation.h>
+#include <uikit/Graphics/UIGraphics.h>
+#include <uikit/UIKit.h>
+
+namespace nimbrel::host {
+
+namespace {
+
+// The icon size format SpringBoard is asked for.
+constexpr int iconFormat = 12;
+
+}
+
+Ref<Object> getPackedLayoutStructForApplication(id self, SEL, Object* application)
+{
+    Ref<NSString> bundleIdentifier = sb::bundleIdentifier(application);
+    if (!bundleIdentifier)
+        return nullptr;
+    Ref<NSString> name = sb::displayName(application);
+    Ref<UIImage> snapshot = objectCast<UIImage>(performSelector(self, NIM_SEL("screenshot")).get());
+    Ref<UIImage> icon = msgSend<Ref<UIImage>>(UIImage::staticClass(), NIM_SEL("_applicationIconImageForBundleIdentifier:format:scale:"),
+        bundleIdentifier.get(), iconFormat, UIScreen::mainScreen()->scale());
+    Ref<NimbrelApplicationLayoutStruct> record
+        = make<NimbrelApplicationLayoutStruct>()->initWithSnapshot(snapshot.get(), icon.get(), name.get(), bundleIdentifier.get());
+    if (!mutableReusableContainersData)
+        mutableReusableContainersData = make<NSMutableDictionary>();
+    mutableReusableContainersData->setObject(record.get(), bundleIdentifier.get());
+    return record;
+}
+
+Ref<Object> screenshot(id self, SEL)
+{
+    UIScreen* screen = UIScreen::mainScreen();
+    CGRect bounds = screen->bounds();
+    UIGraphicsBeginImageContextWithOptions(bounds.size, false, screen->scale());
+    msgSend<bool>(self, NIM_SEL("drawViewHierarchyInRect:afterScreenUpdates:"), CGRectMake(0, 0, bounds.size.width, bounds.size.height), true);
+    Ref<UIImage> image = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return image;
+}
+
+void updateRouterWithFrontMostApplications(id, SEL, Object* application)
+{
+    NSArray* layouts = appLayouts.get();
+    if (!layouts)
+        return;
+    Ref<NSString> frontMostIdentifier = sb::bundleIdentifier(application);
+    Ref<NSMutableArray> records = NSMutableArray::arrayWithCapacity(layouts->count());
+    for (NSUInteger i = 0; i < layouts->count(); ++i) {
+        Ref<NSArray> items = sb::allItems(layouts->objectAtIndex(i));
+        Object* first = items ? items->firstObject() : nullptr;
+        if (!first)
+            continue;
+        Ref<NSString> identifier = sb::bundleIdentifier(first);
+        if (!identifier)
+            continue;
+        if (frontMostIdentifier && identifier->isEqualToString(frontMostIdentifier.get()))
+            continue;
+        Object* record = mutableReusableContainersData ? mutableReusableContainersData->objectForKey(identifier.get()) : nullptr;
+        if (record)
+            records->addObject(record);
+    }
+    router->updateCellsWithNewApplications(records.get(), application != nullptr);
+}
+
+void updateLayoutContainerWithStruct(id, SEL, Object* recordObject)
+{
+    auto* record = objectCast<NimbrelApplicationLayoutStruct>(recordObject);
+    NimbrelApplicationLayoutStruct* shown = container->layoutStruct();
+    if (shown != record) {
+        if (!shown)
+            impactFeedbackGenerator->impactOccurred();
+        container->updateWithLayoutStruct(record);
+    }
+    if (!record)
+        container->setAlpha(0);
+}
+
+}

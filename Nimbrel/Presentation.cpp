@@ -1,0 +1,97 @@
+// Presentation: the host shows the overlay when a swipe begins and hides it when the swipe is
+// abandoned or ends, with one spring animation each way, and keeps the two flags that tell the
+// gesture bridge and the router where the presentation stands.
+
+#include "Hooks.h"
+#include "ModuleState.h"
+#include "RemoteLog.h"
+#include "SpringBoard.h"
+
+#include <UI/ApplicationLayoutContainer/NimbrelApplicationLayoutContainer.h>
+#include <UI/Router/RouterView.h>
+#include <foundation/Foundation.h>
+#include <uikit/UIKit.h>
+
+namespace nimbrel::host {
+
+namespace {
+
+constexpr double springDuration = 0.7;
+constexpr double springDelay = 0.2;
+constexpr double springDamping = 0.6;
+constexpr double springVelocity = 1.0;
+constexpr UIViewAnimationOptions showOptions = UIViewAnimationOptionCurveEaseIn;
+constexpr UIViewAnimationOptions hideOptions = UIViewAnimationOptionCurveEaseIn | UIViewAnimationOptionBeginFromCurrentState;
+constexpr long long portrait = 1;
+
+}
+
+void addSBSwitcherObserers(id self, SEL)
+{
+    NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
+    SEL handler = NIM_SEL("performSBSwitcherAppSuggestionsContentViewNotification:");
+    center->addObserver(self, handler, NS("ShowNimbrelView"), nullptr);
+    center->addObserver(self, handler, NS("HideNimbrelView"), nullptr);
+}
+
+void performSBSwitcherAppSuggestionsContentViewNotification(id self, SEL, Object* notificationObject)
+{
+    if (!nimbrelViewIsInitialized)
+        return;
+    auto* notification = objectCast<NSNotification>(notificationObject);
+    NSString* name = notification ? notification->name() : nullptr;
+    if (!name)
+        return;
+    if (name->isEqualToString(NS("ShowNimbrelView")))
+        performSelector(self, NIM_SEL("showNimbrelView"));
+    if (name->isEqualToString(NS("HideNimbrelView")))
+        performSelector(self, NIM_SEL("HideNimbrelView"));
+}
+
+void showNimbrelView(id self, SEL)
+{
+    Ref<Object> frontMost = sb::frontMostApplication();
+    Ref<Object> record = msgSend<Ref<Object>>(self, NIM_SEL("getPackedLayoutStructForApplication:"), frontMost.get());
+    RLog(NS("New layoutStruct! %@"), record.get());
+    msgSend<void>(self, NIM_SEL("updateRouterWithFrontMostApplications:"), frontMost.get());
+    handleRouterGestures = false;
+    container->updateWithLayoutStruct(nullptr);
+
+    if (sb::activeInterfaceOrientation(mainAppSwitcherVC.get()) != portrait)
+        return;
+    if (!msgSend<Ref<Object>>(self, NIM_SEL("window")))
+        return;
+
+    router->setTransform(CGAffineTransformMakeScale(0, 0));
+    UIView::animateWithDuration(
+        springDuration, springDelay, springDamping, springVelocity, showOptions,
+        [] {
+            router->setTransform(CGAffineTransformMakeScale(1, 1));
+            router->setAlpha(1);
+            container->setAlpha(1);
+            nimbrelBackgroundBlurView->setAlpha(0.7);
+        },
+        [](bool) {
+            handleRouterGestures = true;
+            routerViewIsPresented = true;
+        });
+}
+
+void HideNimbrelView(id, SEL)
+{
+    UIView::animateWithDuration(
+        springDuration, springDelay, springDamping, springVelocity, hideOptions,
+        [] {
+            router->setTransform(CGAffineTransformMakeScale(0, 0));
+            router->setAlpha(0);
+            container->setAlpha(0);
+            nimbrelBackgroundBlurView->setAlpha(0);
+        },
+        [](bool) {
+            container->updateWithLayoutStruct(nullptr);
+            handleRouterGestures = false;
+            routerViewIsPresented = false;
+        });
+}
+
+}
