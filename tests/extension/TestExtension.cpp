@@ -12,7 +12,8 @@
 //   -[... didUpdateGesture:]: swallows updates of peak speed 5000 or more, hands on the rest;
 //   -[SBFluidSwitcherSpaceTitleItem subtitleText]: SpringBoard's subtitle with "[test] " before it;
 // adds -[SBFTouchPassThroughView getPackedLayoutStructForApplication:], and reveals system
-// search when "TestExtensionRevealSearch" is posted.
+// search when "TestExtensionRevealSearch" is posted. Its remote-log lines go to the receiver
+// that "RemoteLogHost" of the suite "dr.tavisk.nimbrelprefs" names, as the real extension's do.
 
 #include "TestRecord.h"
 
@@ -25,7 +26,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 
 #define TEST_EXPORT __attribute__((visibility("default")))
@@ -66,16 +66,22 @@ IMP previousDidBeginGesture;
 IMP previousDidUpdateGesture;
 IMP previousSubtitleText;
 
+// The receiver, read once at load from the same setting the real extension reads.
+std::string& receiver()
+{
+    static auto* address = new std::string("127.0.0.1");
+    return *address;
+}
+
 void sendRemoteLine(const std::string& line)
 {
-    const char* receiver = std::getenv("NIMBREL_REMOTE_LOG");
     int fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (fd < 0)
         return;
     sockaddr_in to {};
     to.sin_family = AF_INET;
     to.sin_port = htons(11909);
-    if (inet_pton(AF_INET, receiver && *receiver ? receiver : "127.0.0.1", &to.sin_addr) == 1)
+    if (inet_pton(AF_INET, receiver().c_str(), &to.sin_addr) == 1)
         sendto(fd, line.data(), line.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     close(fd);
 }
@@ -183,6 +189,10 @@ void install()
     isEnabled = msgSend<bool>(prefs->objectForKey(NS("isEnabled")), NIM_SEL("boolValue"));
     if (!isEnabled)
         return;
+    Ref<NSUserDefaults> receiverSuite = make<NSUserDefaults>()->initWithSuiteName(NS("dr.tavisk.nimbrelprefs"));
+    Ref<Object> configured = receiverSuite->objectForKey(NS("RemoteLogHost"));
+    if (auto* text = objectCast<NSString>(configured.get()))
+        receiver() = text->utf8();
 
     Class controller = objc_getClass("SBMainSwitcherViewController");
     MSHookMessageEx(controller, NIM_SEL("viewDidLoad"), rt::makeIMP<&viewDidLoad>(), &previousViewDidLoad);

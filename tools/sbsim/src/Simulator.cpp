@@ -9,13 +9,15 @@
 #include <substrate/Loader.h>
 #include <uikit/UIImpactFeedbackGenerator.h>
 
-#include <cstdlib>
-
 namespace sbsim {
 
 using nlohmann::ordered_json;
 
 namespace {
+
+    // Where the extension reads its remote-log receiver from.
+    constexpr const char* remoteLogSuite = "dr.tavisk.nimbrelprefs";
+    constexpr const char* remoteLogKey = "RemoteLogHost";
 
     ordered_json stringOrNull(NSString* text)
     {
@@ -103,6 +105,21 @@ bool Simulator::writePreferences(std::string& message)
             }
         }
     }
+
+    // The extension sends its remote log to the receiver its suite names, so the scenario's
+    // receiver goes there, unless the scenario's defaults name one themselves. Nothing else of
+    // the suite is touched.
+    auto own = m_scenario.defaults.find(remoteLogSuite);
+    if (own == m_scenario.defaults.end() || !own->second.count(remoteLogKey)) {
+        Ref<NSUserDefaults> suite = make<NSUserDefaults>()->initWithSuiteName(NSString::stringWithUTF8String(remoteLogSuite).get());
+        if (!suite
+            || !suite->writeObject(
+                NSString::stringWithUTF8String(m_scenario.remoteLog.c_str()).get(), NSString::stringWithUTF8String(remoteLogKey))) {
+            message = std::string("cannot store the remote-log receiver in the preference suite ") + remoteLogSuite + " under "
+                + m_options.root.string();
+            return false;
+        }
+    }
     return true;
 }
 
@@ -125,9 +142,7 @@ void Simulator::loadExtensions()
 
 bool Simulator::start(std::string& message)
 {
-    // The extension sends its remote log where the scenario says; on a loopback address the
-    // simulator listens there itself, before anything is loaded.
-    setenv("NIMBREL_REMOTE_LOG", m_scenario.remoteLog.c_str(), 1);
+    // On a loopback receiver the simulator listens itself, before anything is loaded.
     if (RemoteLogListener::isLoopback(m_scenario.remoteLog)) {
         std::string error;
         if (!m_listener.listen(m_scenario.remoteLog, error)) {
