@@ -163,6 +163,9 @@ TEST_F(ScenarioRun, ADisabledExtensionChangesNothingAndNoExtensionLeavesItsField
     expectTrace(readFile(trace()), "disabled.expected.jsonl", root(), frames());
     EXPECT_TRUE(fs::exists(root() / "Library" / "Preferences" / "com.example.testextension.plist"))
         << "the scenario's defaults are stored in the root";
+    SbsimResult receiver = runSbsim({ "--root", root().string(), "defaults", "read", "dr.tavisk.nimbrelprefs", "RemoteLogHost" });
+    EXPECT_NE(receiver.out.find("127.0.61.2"), std::string::npos)
+        << "the scenario's receiver is where the extension reads it: " << receiver.out;
 
     TemporaryFolder other;
     fs::path bare = other.path() / "root";
