@@ -4,6 +4,7 @@
 
 #include "Hooks.h"
 #include "ModuleState.h"
+#include "Notifications.h"
 #include "RemoteLog.h"
 #include "SpringBoard.h"
 
@@ -28,18 +29,14 @@ constexpr long long portrait = 1;
 
 void addSBSwitcherObserers(id self, SEL)
 {
-    NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
-    SEL handler = NIM_SEL("performSBSwitcherAppSuggestionsContentViewNotification:");
-    center->addObserver(self, handler, NS("ShowNimbrelView"), nullptr);
-    center->addObserver(self, handler, NS("HideNimbrelView"), nullptr);
+    observeNotifications(self, NIM_SEL("performSBSwitcherAppSuggestionsContentViewNotification:"), { NS("ShowNimbrelView"), NS("HideNimbrelView") });
 }
 
 void performSBSwitcherAppSuggestionsContentViewNotification(id self, SEL, Object* notificationObject)
 {
     if (!nimbrelViewIsInitialized)
         return;
-    auto* notification = objectCast<NSNotification>(notificationObject);
-    NSString* name = notification ? notification->name() : nullptr;
+    NSString* name = notificationName(notificationObject);
     if (!name)
         return;
     if (name->isEqualToString(NS("ShowNimbrelView")))

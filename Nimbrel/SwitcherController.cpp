@@ -4,6 +4,7 @@
 
 #include "Hooks.h"
 #include "ModuleState.h"
+#include "Notifications.h"
 #include "RemoteLog.h"
 #include "SpringBoard.h"
 
@@ -106,19 +107,15 @@ void deleteAppLayoutsMatchingBundleIdentifier(id self, SEL cmd, Object* bundleId
 
 void addSBMainSwitcherObserers(id self, SEL)
 {
-    NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
-    SEL handler = NIM_SEL("performSBMainSwitcherViewControllerNotification:");
-    center->addObserver(self, handler, NS("UpdateAppLayouts"), nullptr);
-    center->addObserver(self, handler, NS("ReleaseFrontMostApplication"), nullptr);
-    center->addObserver(self, handler, NS("OpenRecentApplication"), nullptr);
+    observeNotifications(self, NIM_SEL("performSBMainSwitcherViewControllerNotification:"),
+        { NS("UpdateAppLayouts"), NS("ReleaseFrontMostApplication"), NS("OpenRecentApplication") });
 }
 
 void performSBMainSwitcherViewControllerNotification(id self, SEL, Object* notificationObject)
 {
     if (!nimbrelViewIsInitialized)
         return;
-    auto* notification = objectCast<NSNotification>(notificationObject);
-    NSString* name = notification ? notification->name() : nullptr;
+    NSString* name = notificationName(notificationObject);
     if (!name)
         return;
     if (name->isEqualToString(NS("UpdateAppLayouts")))
