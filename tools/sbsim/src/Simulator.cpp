@@ -181,9 +181,11 @@ bool Simulator::run(std::string& message)
     for (auto& step : m_scenario.steps) {
         if (step.at)
             CAClock::shared().advanceTo(*step.at);
-        if (!play(step, message))
-            return false;
+        bool played = play(step, message);
+        // What the step sent arrived before it failed; the trace keeps it.
         drainRemoteLog();
+        if (!played)
+            return false;
     }
     return true;
 }
