@@ -62,6 +62,12 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
         return;
     double sigma = layer.blurRadius() * state.deviceScale();
     int factor = blurDownsampleFactor(sigma);
+    // The blur reads what lies around the layer too, as far as it reaches, so that its edges
+    // show the neighbourhood blurred in rather than their own last pixels drawn out.
+    int reach = static_cast<int>(std::ceil(std::min(3 * sigma, 4096.0)));
+    IntRect surfaceBounds { 0, 0, cairo_image_surface_get_width(state.baseSurface()), cairo_image_surface_get_height(state.baseSurface()) };
+    IntRect sampled
+        = IntRect { region.x - reach, region.y - reach, region.width + 2 * reach, region.height + 2 * reach }.intersection(surfaceBounds);
 
     DeviceRoundedRect shape;
     bool upright = state.uprightDeviceRect(bounds, p.cornerRadius, shape);
@@ -69,7 +75,7 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
         PixelView pixels = PixelView::of(state.baseSurface());
         if (!pixels.data)
             return;
-        LowResImage small = downsample(pixels, region, factor);
+        LowResImage small = downsample(pixels, sampled, factor);
         adjust(small, layer, sigma);
         DeviceClip coverage(region);
         for (const DeviceRoundedRect& outer : clip.shapes)
@@ -83,15 +89,15 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
     // The general way: blur into a buffer of the region, then let cairo clip and composite it.
     cairo_surface_t* behind = nullptr;
     PixelView source;
-    IntRect sourceRegion = region;
+    IntRect sourceRegion = sampled;
     if (state.groups().empty()) {
         source = PixelView::of(state.baseSurface());
     } else {
-        behind = flattenBehind(state, region);
+        behind = flattenBehind(state, sampled);
         if (!behind)
             return;
         source = PixelView::of(behind);
-        sourceRegion = { 0, 0, region.width, region.height };
+        sourceRegion = { 0, 0, sampled.width, sampled.height };
     }
     if (!source.data) {
         cairo_surface_destroy(behind);
@@ -100,9 +106,10 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
     LowResImage small = downsample(source, sourceRegion, factor);
     cairo_surface_destroy(behind);
     adjust(small, layer, sigma);
-    // The small image now stands for the buffer's pixels.
-    small.originX = 0;
-    small.originY = 0;
+    // The small image now stands for the sampled area in device pixels, and the buffer for the
+    // region.
+    small.originX = sampled.x - region.x;
+    small.originY = sampled.y - region.y;
     cairo_surface_t* blurred
         = cairo_image_surface_create(small.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, region.width, region.height);
     if (cairo_surface_status(blurred) != CAIRO_STATUS_SUCCESS) {

@@ -89,7 +89,10 @@ cairo_surface_t* scaledCopy(const CGImage& image, int width, int height)
     cairo_t* cr = cairo_create(copy);
     cairo_scale(cr, static_cast<double>(width) / image.pixelWidth(), static_cast<double>(height) / image.pixelHeight());
     cairo_set_source_surface(cr, source, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    // Enlarging interpolates between the pixels; shrinking averages all of them that fall
+    // together.
+    bool enlarges = width >= image.pixelWidth() && height >= image.pixelHeight();
+    cairo_pattern_set_filter(cairo_get_source(cr), enlarges ? CAIRO_FILTER_BILINEAR : CAIRO_FILTER_GOOD);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);

@@ -2,6 +2,8 @@
 
 #include "Blur.h"
 #include "LayerPainting.h"
+#include "RenderState.h"
+#include "RenderTree.h"
 #include "Upsample.h"
 
 #include <algorithm>

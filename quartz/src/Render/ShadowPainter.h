@@ -8,12 +8,12 @@
 // The shadow radius is the blur's standard deviation in points; a positive vertical offset
 // moves the shadow down.
 
-#include "RenderState.h"
-#include "RenderTree.h"
-
 #include <cstddef>
 
 namespace quartz::render {
+
+class RenderState;
+struct RenderNode;
 
 void paintShadow(RenderState&, const RenderNode&, double alpha);
 

@@ -229,11 +229,22 @@ namespace {
     }
 #endif
 
+    bool processorHasAVX2()
+    {
+#if defined(NIMBREL_HAVE_AVX2_KERNEL)
+        static const bool has = __builtin_cpu_supports("avx2");
+        return has;
+#else
+        return false;
+#endif
+    }
+
+    bool wideCodeEnabled = true;
+
     void stretchRow(const std::uint32_t* samples, int count, int factor, int from, int to, std::uint32_t* out, int mixWeight)
     {
 #if defined(NIMBREL_HAVE_AVX2_KERNEL)
-        static const bool hasAVX2 = __builtin_cpu_supports("avx2");
-        if (hasAVX2) {
+        if (wideCodeEnabled && processorHasAVX2()) {
             stretchRowAVX2(samples, count, factor, from, to, out, mixWeight);
             return;
         }
@@ -269,6 +280,12 @@ namespace {
 
     int mixWeight(std::uint32_t k) { return static_cast<int>((k * 128 + 127) / 255); }
 
+}
+
+bool setWideVectorCodeEnabled(bool enabled)
+{
+    wideCodeEnabled = enabled;
+    return processorHasAVX2();
 }
 
 void upsampleInto(const LowResImage& image, const PixelView& dest, IntRect region, UpsampleMode mode, const DeviceClip* clip, double alpha)

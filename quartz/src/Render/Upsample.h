@@ -24,4 +24,9 @@ enum class UpsampleMode {
 void upsampleInto(
     const LowResImage&, const PixelView& dest, IntRect region, UpsampleMode, const DeviceClip* clip = nullptr, double alpha = 1);
 
+// Where the processor has 256-bit vector units, the stretch uses code written for them; this
+// turns that off and on again, so that tests cover the portable code on such machines too.
+// Answers whether the wide code is available at all.
+bool setWideVectorCodeEnabled(bool);
+
 }

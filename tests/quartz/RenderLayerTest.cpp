@@ -1,0 +1,230 @@
+// The renderer's geometry and compositing: rounded corners and masking, opacity groups,
+// transforms about the anchor point, sublayer order, what is skipped, and presentation values.
+
+#include "RenderTestSupport.h"
+
+#include <cmath>
+
+namespace {
+
+using namespace rendertest;
+
+const Pixel clear { 0, 0, 0, 0 };
+const Pixel red { 255, 255, 0, 0 };
+const Pixel blue { 255, 0, 0, 255 };
+const Pixel white { 255, 255, 255, 255 };
+
+TEST(RenderLayer, RoundedMaskedCornerIsTransparentOutsideTheCurve)
+{
+    // A card of 40 points with a corner radius of 10, masking a sublayer that overflows it on
+    // every side, drawn at scale 2: the corner's circle has its centre 20 pixels in from each
+    // edge of the card and a radius of 20 pixels.
+    Ref<CALayer> root = layer({ { 0, 0 }, { 60, 60 } });
+    Ref<CALayer> card = layer({ { 10, 10 }, { 40, 40 } }, rgb(1, 0, 0).get());
+    card->setCornerRadius(10);
+    card->setMasksToBounds(true);
+    card->addSublayer(layer({ { -10, -10 }, { 60, 60 } }, rgb(0, 0, 1).get()).get());
+    root->addSublayer(card.get());
+    Ref<CGImage> image = draw(root.get(), 2);
+
+    const double cx = 40, cy = 40, radius = 20; // the top-left corner's circle, in pixels
+    int outside = 0, inside = 0;
+    for (int y = 20; y < 40; ++y) {
+        for (int x = 20; x < 40; ++x) {
+            double distance = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+            SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y << " at " << distance << " from the centre");
+            if (distance > radius + 1) {
+                EXPECT_TRUE(near(pixel(*image, x, y), clear, 0));
+                ++outside;
+            } else if (distance < radius - 1) {
+                EXPECT_TRUE(near(pixel(*image, x, y), blue, 1)) << "the sublayer shows inside the curve";
+                ++inside;
+            }
+        }
+    }
+    EXPECT_GT(outside, 20);
+    EXPECT_GT(inside, 200);
+    // The overflowing sublayer is cut at the straight edges too.
+    EXPECT_TRUE(near(pixel(*image, 60, 10), clear, 0)) << "above the card";
+    EXPECT_TRUE(near(pixel(*image, 60, 21), blue, 1)) << "just inside its top edge";
+    EXPECT_TRUE(near(pixel(*image, 101, 60), clear, 0)) << "right of the card";
+}
+
+TEST(RenderLayer, RoundedBackgroundWithoutMaskingStillRoundsAndLetsSublayersOut)
+{
+    Ref<CALayer> root = layer({ { 0, 0 }, { 60, 60 } });
+    Ref<CALayer> card = layer({ { 10, 10 }, { 40, 40 } }, rgb(1, 0, 0).get());
+    card->setCornerRadius(10);
+    card->addSublayer(layer({ { 35, 35 }, { 20, 20 } }, rgb(0, 0, 1).get()).get());
+    root->addSublayer(card.get());
+    Ref<CGImage> image = draw(root.get(), 1);
+    EXPECT_TRUE(near(pixel(*image, 10, 10), clear, 0)) << "the background's own corner is round";
+    EXPECT_TRUE(near(pixel(*image, 30, 30), red, 0));
+    EXPECT_TRUE(near(pixel(*image, 58, 58), blue, 0)) << "a sublayer past the bounds is drawn when nothing masks";
+}
+
+TEST(RenderLayer, HalfOpacityWithAChildIsOneGroup)
+{
+    // Red with a blue child over white, the red layer at half opacity. Drawn as a group, the
+    // overlap is half blue over white: (127.5, 127.5, 255). Drawn layer by layer it would be
+    // half blue over half red over white: (127.5, 63.75, 191.25).
+    Ref<CALayer> root = layer({ { 0, 0 }, { 30, 30 } }, rgb(1, 1, 1).get());
+    Ref<CALayer> parent = layer({ { 0, 0 }, { 20, 20 } }, rgb(1, 0, 0).get());
+    parent->setOpacity(0.5);
+    parent->addSublayer(layer({ { 10, 10 }, { 20, 20 } }, rgb(0, 0, 1).get()).get());
+    root->addSublayer(parent.get());
+    Ref<CGImage> image = draw(root.get(), 1, true);
+    EXPECT_TRUE(near(pixel(*image, 15, 15), { 255, 128, 128, 255 }, 2)) << "the overlap: the child hides the parent inside the group";
+    EXPECT_TRUE(near(pixel(*image, 5, 5), { 255, 255, 128, 128 }, 2)) << "the parent alone";
+    EXPECT_TRUE(near(pixel(*image, 25, 25), { 255, 128, 128, 255 }, 2)) << "the child outside its parent, at the group's opacity";
+    EXPECT_TRUE(near(pixel(*image, 25, 5), white, 0));
+}
+
+TEST(RenderLayer, TranslucentLeafTakesItsOpacityDirectly)
+{
+    Ref<CALayer> root = layer({ { 0, 0 }, { 10, 10 } }, rgb(1, 1, 1).get());
+    Ref<CALayer> veil = layer({ { 0, 0 }, { 10, 10 } }, rgb(0, 0, 0).get());
+    veil->setOpacity(0.25);
+    root->addSublayer(veil.get());
+    Ref<CGImage> image = draw(root.get(), 1, true);
+    EXPECT_TRUE(near(pixel(*image, 5, 5), { 255, 191, 191, 191 }, 1));
+}
+
+TEST(RenderLayer, TransformsTurnAndScaleAboutTheAnchorPoint)
+{
+    struct Case {
+        const char* name;
+        CGPoint anchor;
+        CGAffineTransform transform;
+        CGRect expected; // the pixels covered, computed by hand
+    } cases[] = {
+        // A 20-point square positioned at (50, 50).
+        { "scale 2 about the centre", { 0.5, 0.5 }, CGAffineTransformMakeScale(2, 2), { { 30, 30 }, { 40, 40 } } },
+        { "scale 2 about the top-left corner", { 0, 0 }, CGAffineTransformMakeScale(2, 2), { { 50, 50 }, { 40, 40 } } },
+        { "half a turn about the bottom-right corner", { 1, 1 }, CGAffineTransformMakeRotation(M_PI), { { 50, 50 }, { 20, 20 } } },
+        { "moved", { 0.5, 0.5 }, CGAffineTransformMakeTranslation(-20, 10), { { 20, 50 }, { 20, 20 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<CALayer> root = layer({ { 0, 0 }, { 100, 100 } });
+        Ref<CALayer> square = layer({ { 0, 0 }, { 20, 20 } }, rgb(1, 0, 0).get());
+        square->setAnchorPoint(c.anchor);
+        square->setPosition({ 50, 50 });
+        square->setAffineTransform(c.transform);
+        root->addSublayer(square.get());
+        Ref<CGImage> image = draw(root.get(), 1);
+        for (int y = 0; y < 100; y += 2) {
+            for (int x = 0; x < 100; x += 2) {
+                bool covered = CGRectContainsPoint(c.expected, { x + 0.5, y + 0.5 });
+                EXPECT_EQ(pixel(*image, x, y).a, covered ? 255 : 0) << "pixel " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(RenderLayer, LaterSublayersAreDrawnInFront)
+{
+    Ref<CALayer> root = layer({ { 0, 0 }, { 10, 10 } });
+    root->addSublayer(layer({ { 0, 0 }, { 10, 10 } }, rgb(1, 0, 0).get()).get());
+    root->addSublayer(layer({ { 5, 0 }, { 5, 10 } }, rgb(0, 0, 1).get()).get());
+    Ref<CGImage> image = draw(root.get(), 1);
+    EXPECT_TRUE(near(pixel(*image, 2, 5), red, 0));
+    EXPECT_TRUE(near(pixel(*image, 7, 5), blue, 0));
+
+    // Moving the red one to the front changes what covers the right half.
+    root->addSublayer(root->sublayers()[0].get());
+    image = draw(root.get(), 1);
+    EXPECT_TRUE(near(pixel(*image, 7, 5), red, 0));
+}
+
+TEST(RenderLayer, HiddenTransparentAndCollapsedLayersDrawNothingOfTheirSubtrees)
+{
+    struct Case {
+        const char* name;
+        void (*apply)(CALayer&);
+    } cases[] = {
+        { "hidden", [](CALayer& l) { l.setHidden(true); } },
+        { "opacity 0", [](CALayer& l) { l.setOpacity(0); } },
+        { "opacity not a number", [](CALayer& l) { l.setOpacity(NAN); } },
+        { "scaled to nothing", [](CALayer& l) { l.setAffineTransform(CGAffineTransformMakeScale(0, 0)); } },
+        { "flattened", [](CALayer& l) { l.setAffineTransform(CGAffineTransformMakeScale(1, 0)); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<CALayer> root = layer({ { 0, 0 }, { 20, 20 } });
+        Ref<CALayer> parent = layer({ { 0, 0 }, { 20, 20 } }, rgb(1, 0, 0).get());
+        Ref<CALayer> child = layer({ { 0, 0 }, { 20, 20 } }, rgb(0, 0, 1).get());
+        child->setShadowOpacity(1);
+        parent->addSublayer(child.get());
+        root->addSublayer(parent.get());
+        c.apply(*parent);
+        Ref<CGImage> image = draw(root.get(), 2);
+        for (int y = 0; y < 40; y += 3) {
+            for (int x = 0; x < 40; x += 3)
+                ASSERT_EQ(image->pixelAt(x, y), 0u) << "pixel " << x << "," << y;
+        }
+    }
+}
+
+TEST(RenderLayer, DrawsPresentationValuesAtTheClocksTime)
+{
+    CAClock& clock = CAClock::shared();
+    Ref<CALayer> root = layer({ { 0, 0 }, { 40, 10 } });
+    Ref<CALayer> box = layer({ { 0, 0 }, { 10, 10 } }, rgb(0, 0, 1).get());
+    root->addSublayer(box.get());
+    {
+        CAAnimationScope scope(CAAnimationTiming::basic(1, 0, CAMediaTimingFunction::linear()));
+        box->setPosition({ 35, 5 });
+        box->setOpacity(0.5);
+    }
+    // Halfway: the box has moved 15 of its 30 points and is at three quarters opacity.
+    clock.advanceBy(0.5);
+    Ref<CGImage> image = draw(root.get(), 1);
+    EXPECT_EQ(pixel(*image, 3, 5).a, 0) << "left where it started";
+    EXPECT_TRUE(near(pixel(*image, 20, 5), { 191, 0, 0, 191 }, 2)) << "at its place halfway, at opacity 0.75";
+    EXPECT_EQ(pixel(*image, 36, 5).a, 0) << "not at its model place yet";
+    clock.advanceBy(0.6);
+    image = draw(root.get(), 1);
+    EXPECT_TRUE(near(pixel(*image, 36, 5), { 128, 0, 0, 128 }, 2)) << "at the model values once the animation is over";
+}
+
+TEST(RenderLayer, OpacityAboveOneFromASpringIsDrawnAsOne)
+{
+    CAClock& clock = CAClock::shared();
+    Ref<CALayer> root = layer({ { 0, 0 }, { 10, 10 } }, rgb(1, 1, 1).get());
+    Ref<CALayer> veil = layer({ { 0, 0 }, { 10, 10 } }, rgb(0, 0, 0).get());
+    root->addSublayer(veil.get());
+    Ref<CABasicAnimation> overshoot = make<CABasicAnimation>(CALayerProperty::Opacity, 1.3, 1.3, 1.0, 0.0, CAMediaTimingFunction::linear());
+    ASSERT_TRUE(veil->addAnimation(overshoot.get()));
+    clock.advanceBy(0.25);
+    ASSERT_GT(std::get<double>(veil->presentationValue(CALayerProperty::Opacity)), 1);
+    Ref<CGImage> image = draw(root.get(), 1, true);
+    EXPECT_TRUE(near(pixel(*image, 5, 5), { 255, 0, 0, 0 }, 0)) << "fully opaque black, nothing beyond";
+    clock.advanceBy(1);
+}
+
+TEST(RenderLayer, DrawsALayerInItsOwnCoordinatesAtTheContextsTransform)
+{
+    // renderLayerInContext leaves out the layer's own position and transform: its bounds land
+    // where they are in the context's coordinates, here moved by 5 and 2 points.
+    Ref<CALayer> tile = layer({ { 100, 100 }, { 4, 4 } }, rgb(0, 0, 1).get());
+    tile->setBounds({ { 2, 2 }, { 4, 4 } });
+    tile->setAffineTransform(CGAffineTransformMakeScale(3, 3));
+    Ref<CGImage> image = CGImage::create({ 12, 12 }, 1);
+    Ref<CGContext> context = CGContext::create(image.get());
+    context->translateCTM(5, 2);
+    EXPECT_TRUE(quartz::renderLayerInContext(tile.get(), context.get()));
+    // Bounds (2, 2, 4, 4) moved by (5, 2): pixels 7...10 across, 4...7 down.
+    for (int y = 0; y < 12; ++y) {
+        for (int x = 0; x < 12; ++x) {
+            bool covered = x >= 7 && x < 11 && y >= 4 && y < 8;
+            EXPECT_EQ(pixel(*image, x, y).a, covered ? 255 : 0) << "pixel " << x << "," << y;
+        }
+    }
+    tile->setHidden(true);
+    EXPECT_FALSE(quartz::renderLayerInContext(tile.get(), context.get())) << "nothing drawn for a hidden layer";
+    EXPECT_FALSE(quartz::renderLayerInContext(nullptr, context.get()));
+    EXPECT_FALSE(quartz::renderLayerInContext(tile.get(), nullptr));
+}
+
+}
