@@ -76,13 +76,13 @@ namespace {
         return layer;
     }
 
-    Ref<CGImage> iconImage(int index, double scale)
-    {
-        Ref<CALayer> layer = icon({ { 0, 0 }, { 60, 60 } }, index);
-        layer->setCornerRadius(0);
-        return quartz::renderLayerToImage(layer.get(), scale, true);
-    }
+}
 
+Ref<CGImage> makeIconImage(int index, double scale)
+{
+    Ref<CALayer> layer = icon({ { 0, 0 }, { 60, 60 } }, index);
+    layer->setCornerRadius(0);
+    return quartz::renderLayerToImage(layer.get(), scale, true);
 }
 
 Ref<CGImage> makeWallpaper(double scale)
@@ -180,7 +180,7 @@ Ref<CALayer> makeOverlay(CGImage* snapshot)
     Ref<CALayer> rowLayer = plain(row);
     container->addSublayer(rowLayer.get());
     Ref<CALayer> appIcon = plain({ { 0, 0 }, { 45, 45 } }, nullptr, 10);
-    appIcon->setContents(iconImage(1, 3).get());
+    appIcon->setContents(makeIconImage(1, 3).get());
     rowLayer->addSublayer(appIcon.get());
     rowLayer->addSublayer(text({ { 53, 0 }, { 200, 26 } }, "Mail", 22, quartz::FontWeight::Regular, rgb(0, 0, 0).get()).get());
     rowLayer->addSublayer(
@@ -204,7 +204,7 @@ Ref<CALayer> makeOverlay(CGImage* snapshot)
     for (int i = 0; i < 5; ++i) {
         Ref<CALayer> cell = plain(at(angles[i], 150, 60), nullptr, 30);
         Ref<CALayer> image = plain({ {}, { 60, 60 } }, nullptr, 30);
-        image->setContents(iconImage(i * 2, 3).get());
+        image->setContents(makeIconImage(i * 2, 3).get());
         image->setMasksToBounds(true);
         cell->addSublayer(image.get());
         router->addSublayer(cell.get());

@@ -14,6 +14,9 @@ inline constexpr CGSize screenSize { 390, 844 };
 // A soft wallpaper of colour fields, as an opaque image of the screen's size.
 Ref<CGImage> makeWallpaper(double scale);
 
+// The picture of application icon `index` (any number; they repeat), 60 points square.
+Ref<CGImage> makeIconImage(int index, double scale);
+
 // The home screen: the wallpaper, four columns of icons with their names, a dock of four
 // icons on a blurred plate.
 Ref<CALayer> makeHomeScreen(CGImage* wallpaper);

@@ -1,32 +1,63 @@
-// Draws the phone's screen with the switcher overlay over the home screen, at the phone's
-// scale, and writes it as a PNG file: render-sample <file.png>.
+// Draws the phone's screen, the switcher overlay over the home screen, at the phone's scale,
+// and writes it as a PNG file:
+//
+//     render-sample layers <file.png>   the scene built from layers and drawn by the renderer
+//     render-sample views <file.png>    the same built from real views, taken as a snapshot
+//                                       through an image context, as the extension takes one
 
 #include "LayerScene.h"
+#include "ViewScene.h"
 
 #include <quartz/Render/PNG.h>
+#include <runtime/MsgSend.h>
+#include <uikit/Graphics/UIGraphics.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+namespace {
+
+constexpr double scale = 3;
+
+Ref<CGImage> drawLayers(CGImage* home)
+{
+    Ref<CALayer> screen = CALayer::layer();
+    screen->setFrame({ {}, scene::screenSize });
+    screen->setContents(home);
+    screen->addSublayer(scene::makeOverlay(home).get());
+    return quartz::renderLayerToImage(screen.get(), scale, true);
+}
+
+Ref<CGImage> drawViews(CGImage* home)
+{
+    Ref<UIImage> homePicture = UIImage::imageWithCGImage(home, scale);
+    Ref<UIView> screen = scene::makeOverlayViews(homePicture.get(), scale);
+    UIGraphicsBeginImageContextWithOptions(scene::screenSize, true, scale);
+    bool drawn = msgSend<bool>(screen, NIM_SEL("drawViewHierarchyInRect:afterScreenUpdates:"),
+        CGRectMake(0, 0, scene::screenSize.width, scene::screenSize.height), true);
+    Ref<UIImage> picture = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    return drawn && picture ? Ref<CGImage>(picture->CGImage()) : nullptr;
+}
+
+}
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: render-sample <file.png>\n");
+    bool layers = argc == 3 && std::strcmp(argv[1], "layers") == 0;
+    bool views = argc == 3 && std::strcmp(argv[1], "views") == 0;
+    if (!layers && !views) {
+        std::fprintf(stderr, "usage: render-sample layers|views <file.png>\n");
         return 2;
     }
-    constexpr double scale = 3;
     Ref<CGImage> wallpaper = scene::makeWallpaper(scale);
     Ref<CALayer> home = scene::makeHomeScreen(wallpaper.get());
     Ref<CGImage> homeImage = quartz::renderLayerToImage(home.get(), scale, true);
-
-    Ref<CALayer> screen = CALayer::layer();
-    screen->setFrame({ {}, scene::screenSize });
-    screen->addSublayer(home.get());
-    screen->addSublayer(scene::makeOverlay(homeImage.get()).get());
-    Ref<CGImage> picture = quartz::renderLayerToImage(screen.get(), scale, true);
+    Ref<CGImage> picture = layers ? drawLayers(homeImage.get()) : drawViews(homeImage.get());
 
     std::string error;
-    if (!picture || !quartz::writePNG(*picture, argv[1], &error)) {
+    if (!picture || !quartz::writePNG(*picture, argv[2], &error)) {
         std::fprintf(stderr, "render-sample: %s\n", error.empty() ? "the picture could not be drawn" : error.c_str());
         return 1;
     }
