@@ -1,5 +1,6 @@
 #include "RunCommand.h"
 
+#include "SafeMode.h"
 #include "Scenario.h"
 #include "Simulator.h"
 #include "Trace.h"
@@ -14,13 +15,14 @@ namespace sbsim {
 
 namespace {
 
-    constexpr const char* usage = "usage: sbsim run FILE [--trace OUT] [--frames DIR] [--root DIR]";
+    constexpr const char* usage = "usage: sbsim run FILE [--trace OUT] [--frames DIR] [--root DIR] [--clear-safe-mode]";
 
     struct RunArguments {
         std::string file;
         std::optional<std::string> trace;
         std::optional<std::string> frames;
         std::optional<std::string> root;
+        bool clearSafeMode { false };
     };
 
     bool parse(const std::vector<std::string>& args, RunArguments& parsed, std::string& error)
@@ -39,6 +41,10 @@ namespace {
                 *option = args[++i];
                 continue;
             }
+            if (arg == "--clear-safe-mode") {
+                parsed.clearSafeMode = true;
+                continue;
+            }
             if (arg.size() > 1 && arg[0] == '-') {
                 error = "sbsim run: unknown option " + arg;
                 return false;
@@ -49,7 +55,8 @@ namespace {
             }
             parsed.file = arg;
         }
-        if (parsed.file.empty()) {
+        // Clearing safe mode is a command of its own when no scenario is given.
+        if (parsed.file.empty() && !parsed.clearSafeMode) {
             error = "sbsim run: a scenario file is needed";
             return false;
         }
@@ -65,6 +72,17 @@ int runRunCommand(const std::vector<std::string>& args, const std::string& defau
     if (!parse(args, parsed, error)) {
         err << error << '\n' << usage << '\n';
         return 2;
+    }
+
+    std::filesystem::path root = parsed.root ? std::filesystem::path(*parsed.root) : std::filesystem::path(defaultRoot);
+    SafeMode safeMode(root);
+    if (parsed.clearSafeMode) {
+        if (!safeMode.removeMarker()) {
+            err << "sbsim run: cannot remove the safe-mode marker " << safeMode.markerPath().string() << '\n';
+            return 1;
+        }
+        if (parsed.file.empty())
+            return 0;
     }
 
     // The whole file is checked before anything runs or is written.
@@ -93,9 +111,19 @@ int runRunCommand(const std::vector<std::string>& args, const std::string& defau
     std::ostream& traceStream = toStandardOutput ? out : file;
     Trace trace(traceStream, [] { return CAClock::shared().now(); });
 
-    Simulator simulator(
-        *scenario, { parsed.root ? std::filesystem::path(*parsed.root) : std::filesystem::path(defaultRoot), framesFolder }, trace);
-    if (!simulator.run(message)) {
+    SimulatorOptions options;
+    options.root = root;
+    options.framesFolder = framesFolder;
+    options.safeMode = safeMode.markerPresent();
+    if (options.safeMode)
+        err << "sbsim run: safe mode: the last run ended with extensions loaded, so none is loaded (sbsim run --clear-safe-mode clears it)\n";
+    else
+        options.beforeLoading = [&safeMode] { safeMode.writeMarker(); };
+    Simulator simulator(*scenario, std::move(options), trace);
+    bool ran = simulator.run(message);
+    // The run ended without dying, whether or not every step ran: the marker goes.
+    safeMode.removeMarker();
+    if (!ran) {
         err << "sbsim run: " << parsed.file << ": " << message << '\n';
         return 1;
     }

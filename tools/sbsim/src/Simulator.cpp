@@ -136,7 +136,13 @@ void Simulator::loadExtensions()
         own.addHandle(library.handle);
         m_trace.event("loaded", { { "path", library.path.string() }, { "enabled", own.flag("isEnabled").value_or(false) } });
     };
-    substrate::loadDynamicLibraries(options);
+    if (m_options.safeMode)
+        m_trace.event("safeMode");
+    else {
+        if (m_options.beforeLoading)
+            m_options.beforeLoading();
+        substrate::loadDynamicLibraries(options);
+    }
     RecordNumbers::shared().install();
 }
 
@@ -179,15 +185,20 @@ bool Simulator::run(std::string& message)
     if (!start(message))
         return false;
     for (auto& step : m_scenario.steps) {
-        if (step.at)
-            CAClock::shared().advanceTo(*step.at);
-        bool played = play(step, message);
-        // What the step sent arrived before it failed; the trace keeps it.
-        drainRemoteLog();
-        if (!played)
+        if (!playStep(step, message))
             return false;
     }
     return true;
+}
+
+bool Simulator::playStep(const Step& step, std::string& message)
+{
+    if (step.at)
+        CAClock::shared().advanceTo(*step.at);
+    bool played = play(step, message);
+    // What the step sent arrived before it failed; the trace keeps it.
+    drainRemoteLog();
+    return played;
 }
 
 void Simulator::drainRemoteLog()

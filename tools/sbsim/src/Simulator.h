@@ -21,6 +21,7 @@
 #include "Trace.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 class SBFluidSwitcherGesture;
@@ -32,6 +33,10 @@ namespace sbsim {
 struct SimulatorOptions {
     std::filesystem::path root;
     std::filesystem::path framesFolder;
+    // Safe mode: no extension is loaded, and the trace says so with a safeMode event.
+    bool safeMode { false };
+    // Runs just before the loader opens the first extension (the safe-mode marker is written).
+    std::function<void()> beforeLoading;
 };
 
 class Simulator {
@@ -46,8 +51,18 @@ public:
     // that cannot bind); the trace then holds everything up to the failure.
     bool run(std::string& message);
 
-private:
+    // The same run a step at a time, for the interactive window: start() sets SpringBoard up
+    // as the scenario says and loads the extensions; playStep() runs the clock up to the
+    // step's time (if it has one), plays it and writes the remote-log lines it sent.
     bool start(std::string& message);
+    bool playStep(const Step&, std::string& message);
+    // Writes the remote-log lines that arrived since the last step, as the clock moves on its own.
+    void drainRemoteLog();
+
+    // Null before start().
+    SpringBoard* springBoard() const { return m_springBoard; }
+
+private:
     bool writePreferences(std::string& message);
     void loadExtensions();
     void installObservers();
@@ -56,7 +71,6 @@ private:
     void swipe(const Step&);
     void subtitle(const Step&);
     bool frame(const Step&, std::string& message);
-    void drainRemoteLog();
 
     const Scenario& m_scenario;
     SimulatorOptions m_options;
