@@ -154,6 +154,21 @@ TEST(GestureScenario, BeginAndEndPostInOrder)
     EXPECT_EQ(after["card"]["record"], Json(nullptr));
 }
 
+// A null gesture: begin and end route nothing but still post; an update with it counts as
+// slow (its speed reads 0) yet fails the gesture test, so before the show completes it is
+// handed back, and once the show completed it is kept through routerViewIsPresented.
+TEST(GestureScenario, ANullGestureIsRoutedOnlyOnceTheOverlayIsFullyShown)
+{
+    Trace trace = playScenario("null-gesture.json");
+    EXPECT_EQ(trace.between("ready", "begun").outline(),
+        (Strings { "springboard:didBeginGesture", "notification:UpdateAppLayouts", "notification:ShowNimbrelView" }));
+    EXPECT_EQ(
+        trace.between("begun", "early update").outline(), (Strings { "notification:HideNimbrelView", "springboard:didUpdateGesture" }));
+    EXPECT_EQ(trace.dump("shown")["flags"]["routerViewIsPresented"], true);
+    EXPECT_EQ(trace.between("shown", "late update").outline(), Strings {}) << "kept by the router: SpringBoard sees nothing";
+    EXPECT_EQ(trace.between("late update", "ended").outline(), (Strings { "springboard:didEndGesture", "notification:HideNimbrelView" }));
+}
+
 // The subtitle is the bundle identifier, never SpringBoard's own (the application's name); a
 // title item without a display item has none.
 TEST(GestureScenario, TheSubtitleIsTheBundleIdentifierOrNull)

@@ -28,6 +28,26 @@ TEST(RecordScenario, TwoShowsOfTheSameApplicationCacheANewRecord)
     EXPECT_EQ(lines[1].rfind("New layoutStruct! <NimbrelApplicationLayoutStruct: ", 0), 0u) << lines[1];
 }
 
+// Two layouts headed by mail (both kept at start, mail playing) give mail's one record twice,
+// in the two cells; the counter counts both and notes in front.
+TEST(RecordScenario, TwoLayoutsOfOneApplicationShowItsRecordTwice)
+{
+    Trace trace = playScenario("duplicate-layouts.json");
+    EXPECT_TRUE(trace.named("deleteLayouts").empty());
+    Json shown = trace.dump("shown");
+    EXPECT_EQ(shown["appLayouts"], Json(Strings { "com.example.notes", "com.example.mail", "com.example.mail" }));
+    EXPECT_EQ(shown["cache"], Json::parse(R"({"com.example.mail": 1, "com.example.notes": 2})"));
+    auto cells = shown["router"]["cells"];
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[0]["record"], 1);
+    EXPECT_EQ(cells[1]["record"], 1);
+    EXPECT_EQ(shown["router"]["stack"]["counter"], 3);
+    Strings lines = trace.between("", "shown").remoteLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "1) com.example.mail");
+    EXPECT_EQ(lines[1], "2) com.example.mail");
+}
+
 // The router shows notes (record 2) at (75, -129.9) from its centre, that is (270, 654.1) on
 // the screen, and mail (record 1) at (0, -150), that is (195, 634); maps is in front. The
 // finger moves before the show completes, so no button reacts and every haptic is the card's
