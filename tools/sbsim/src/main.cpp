@@ -1,6 +1,7 @@
 // sbsim: the simulated SpringBoard's command line.
 
 #include "DefaultsCommand.h"
+#include "DemoCommand.h"
 #include "RunCommand.h"
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 namespace {
 
 const char* usage = "usage: sbsim [--root DIR] run FILE [--trace OUT] [--frames DIR] [--root DIR]\n"
+                    "       sbsim [--root DIR] demo [--out DIR]\n"
                     "       sbsim [--root DIR] defaults read|write|delete SUITE ...";
 
 }
@@ -37,6 +39,8 @@ int main(int argc, char** argv)
     args.erase(args.begin());
     if (command == "run")
         return sbsim::runRunCommand(args, root, std::cout, std::cerr);
+    if (command == "demo")
+        return sbsim::runDemoCommand(args, root, std::cout, std::cerr);
     if (command == "defaults")
         return sbsim::runDefaultsCommand(args, root, std::cout, std::cerr);
     std::cerr << "sbsim: unknown command \"" << command << "\"\n" << usage << '\n';
