@@ -169,6 +169,75 @@ TEST(GestureScenario, ANullGestureIsRoutedOnlyOnceTheOverlayIsFullyShown)
     EXPECT_EQ(trace.between("late update", "ended").outline(), (Strings { "springboard:didEndGesture", "notification:HideNimbrelView" }));
 }
 
+// A begin while the router is visible is routed (the finger on mail's cell selects it and the
+// card ticks) before the posts. The new show keeps handleRouterGestures false until it
+// completes: a fast update then is kept (routerViewIsPresented is still true from the first
+// show) but the close button under the finger does not react; after the completion it is
+// highlighted with the light tap.
+TEST(GestureScenario, AShowWhileShownKeepsTheButtonsInactiveUntilItCompletes)
+{
+    Trace trace = playScenario("reshow.json");
+    EXPECT_EQ(trace.between("shown", "reshowing").outline(),
+        (Strings { "springboard:didBeginGesture", "haptic:1", "notification:UpdateAppLayouts", "notification:ShowNimbrelView" }));
+    Json reshowing = trace.dump("reshowing");
+    EXPECT_EQ(reshowing["flags"]["handleRouterGestures"], false);
+    EXPECT_EQ(reshowing["flags"]["routerViewIsPresented"], true);
+    EXPECT_EQ(reshowing["router"]["cells"][0]["selected"], true) << "the begin was routed";
+    EXPECT_EQ(reshowing["cache"]["com.example.notes"], 4) << "a new record of notes at the second show";
+    EXPECT_EQ(reshowing["card"]["record"], Json(nullptr)) << "the show cleared the card";
+
+    EXPECT_EQ(trace.between("reshowing", "fast update").outline(), Strings {});
+    Json fast = trace.dump("fast update");
+    EXPECT_EQ(fast["router"]["buttons"]["close"]["highlighted"], false);
+    EXPECT_EQ(fast["router"]["cells"][0]["selected"], false);
+
+    EXPECT_EQ(trace.between("fast update", "reshown").outline(), Strings { "haptic:0" });
+    Json reshown = trace.dump("reshown");
+    EXPECT_EQ(reshown["flags"]["handleRouterGestures"], true);
+    EXPECT_EQ(reshown["router"]["buttons"]["close"]["highlighted"], true);
+}
+
+// A release over the previous-application button (at (-64.95, -37.5) from the router's
+// centre) or the search button (at (0, -75)) after the show completed: the button lights with
+// the light tap as the finger arrives, then fires, after SpringBoard's end and before the hide.
+// The previous application is mail, the most recent one not in front (notes).
+struct ButtonCase {
+    const char* scenario;
+    Strings release;
+    const char* frontAfter;
+};
+
+class ButtonRelease : public ::testing::TestWithParam<ButtonCase> { };
+
+TEST_P(ButtonRelease, FiresTheButtonUnderTheFinger)
+{
+    const ButtonCase& expected = GetParam();
+    Trace trace = playScenario(expected.scenario);
+    EXPECT_EQ(trace.dump("shown")["router"]["buttons"]["previous"]["enabled"], true);
+    Trace release = trace.between("shown", "after");
+    EXPECT_EQ(release.outline(), expected.release);
+    for (auto& notification : release.named("notification")) {
+        if (notification["name"] == "OpenRecentApplication") {
+            EXPECT_EQ(notification["object"], "RouterView");
+        }
+    }
+    Json after = trace.dump("after");
+    EXPECT_EQ(after["frontMost"], expected.frontAfter);
+    EXPECT_EQ(after["router"]["buttons"]["previous"]["highlighted"], false);
+    EXPECT_EQ(after["router"]["buttons"]["search"]["highlighted"], false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Switch, ButtonRelease,
+    ::testing::Values(ButtonCase { "button-previous.json",
+                          { "springboard:didEndGesture", "haptic:0", "notification:OpenRecentApplication", "launch:com.example.mail",
+                              "notification:HideNimbrelView" },
+                          "com.example.mail" },
+        ButtonCase { "button-search.json", { "springboard:didEndGesture", "haptic:0", "spotlight", "notification:HideNimbrelView" },
+            "com.example.notes" }),
+    [](const auto& info) {
+        return std::string(info.param.scenario) == "button-previous.json" ? std::string("Previous") : std::string("Search");
+    });
+
 // The subtitle is the bundle identifier, never SpringBoard's own (the application's name); a
 // title item without a display item has none.
 TEST(GestureScenario, TheSubtitleIsTheBundleIdentifierOrNull)

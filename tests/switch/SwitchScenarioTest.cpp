@@ -112,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(Switch, OpenRecent,
         // The home screen with [mail, notes]: the first layout, mail.
         OpenRecentCase { "open-recent-home.json", nullptr, { "1) com.example.mail", "2) com.example.notes" }, { mail } },
         // Mail in front heads a list of one: there is nothing to go back to.
-        OpenRecentCase { "open-recent-only-front.json", mail, { "1) com.example.mail" }, {} }),
+        OpenRecentCase { "open-recent-only-front.json", mail, { "1) com.example.mail" }, {} },
+        // The home screen with an empty switcher: nothing to launch, no line.
+        OpenRecentCase { "open-recent-empty.json", nullptr, {}, {} }),
     [](const auto& info) {
         std::string name = info.param.scenario;
         std::string out;

@@ -75,6 +75,8 @@ std::vector<std::string> Trace::outline() const
             words.push_back("notification:" + text(event.at("name")));
         else if (name == "launch" || name == "deleteLayouts")
             words.push_back(name + ":" + text(event.at("bundleID")));
+        else if (name == "spotlight")
+            words.push_back("spotlight");
         else if (name == "haptic")
             words.push_back("haptic:" + std::to_string(event.at("style").get<long long>()));
     }

@@ -36,7 +36,7 @@ public:
     std::vector<std::string> remoteLines() const;
 
     // The events as short words ("springboard:didBeginGesture", "notification:ShowNimbrelView",
-    // "launch:com.example.mail", "deleteLayouts:...", "haptic:1"), for order checks; other
+    // "launch:com.example.mail", "deleteLayouts:...", "haptic:1", "spotlight"), for order checks; other
     // events are left out.
     std::vector<std::string> outline() const;
 
