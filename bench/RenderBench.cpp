@@ -14,7 +14,6 @@
 #include <LayerScene.h>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -25,58 +24,58 @@ constexpr int framebufferWidth = 1170;
 constexpr int framebufferHeight = 2532;
 constexpr double scale = 3;
 
-// The median time of one framebuffer copy, measured once per run after the buffers' pages
-// are in and the processor has settled.
-double memcpySeconds()
-{
-    static const double seconds = [] {
-        std::size_t bytes = static_cast<std::size_t>(framebufferWidth) * framebufferHeight * 4;
-        std::vector<unsigned char> from(bytes, 0x5a), to(bytes, 0);
-        for (int i = 0; i < 50; ++i) {
-            std::memcpy(to.data(), from.data(), bytes);
-            benchmark::DoNotOptimize(to.data());
-            benchmark::ClobberMemory();
-        }
-        std::vector<double> samples;
-        for (int i = 0; i < 101; ++i) {
-            auto start = std::chrono::steady_clock::now();
-            std::memcpy(to.data(), from.data(), bytes);
-            benchmark::DoNotOptimize(to.data());
-            benchmark::ClobberMemory();
-            samples.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-            std::swap(from, to);
-        }
-        std::sort(samples.begin(), samples.end());
-        return samples[samples.size() / 2];
-    }();
-    return seconds;
-}
+// One copy of a full-screen framebuffer, timed.
+class FramebufferCopy {
+public:
+    FramebufferCopy()
+        : m_from(bytes, 0x5a)
+        , m_to(bytes, 0)
+    {
+        // The pages are in before anything is timed.
+        for (int i = 0; i < 3; ++i)
+            copy();
+    }
 
-// Runs the body once per iteration, timing it manually, and reports the ratio to the copy.
+    double copy()
+    {
+        auto start = std::chrono::steady_clock::now();
+        std::memcpy(m_to.data(), m_from.data(), bytes);
+        benchmark::DoNotOptimize(m_to.data());
+        benchmark::ClobberMemory();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+private:
+    static constexpr std::size_t bytes = static_cast<std::size_t>(framebufferWidth) * framebufferHeight * 4;
+    std::vector<unsigned char> m_from, m_to;
+};
+
+// Runs the body once per iteration and reports its time against a framebuffer copy timed in
+// the same iteration, just before it, so that the ratio holds however busy the machine is
+// while the benchmark runs. The copy is timed at its best, the second of two in a row with its
+// buffers in the cache; the body runs after it, with whatever of its own data the copies left
+// in the cache.
 template<typename Body> void runAgainstMemcpy(benchmark::State& state, Body body)
 {
-    double copy = memcpySeconds();
-    double total = 0;
+    FramebufferCopy framebuffer;
+    double copies = 0, bodies = 0;
     for (auto _ : state) {
+        framebuffer.copy();
+        copies += framebuffer.copy();
         auto start = std::chrono::steady_clock::now();
         body();
         double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(elapsed);
-        total += elapsed;
+        bodies += elapsed;
     }
-    state.counters["x_memcpy"] = total / static_cast<double>(state.iterations()) / copy;
-    state.counters["memcpy_ms"] = copy * 1e3;
+    state.counters["x_memcpy"] = bodies / copies;
+    state.counters["memcpy_ms"] = copies / static_cast<double>(state.iterations()) * 1e3;
 }
 
 void Memcpy(benchmark::State& state)
 {
-    std::size_t bytes = static_cast<std::size_t>(framebufferWidth) * framebufferHeight * 4;
-    std::vector<unsigned char> from(bytes, 0x5a), to(bytes, 0);
-    runAgainstMemcpy(state, [&] {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    });
+    FramebufferCopy other;
+    runAgainstMemcpy(state, [&] { other.copy(); });
 }
 BENCHMARK(Memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,8 @@
 
 #include "RenderTestSupport.h"
 
+#include <cairo.h>
+
 #include <cmath>
 
 namespace {
@@ -61,6 +63,51 @@ TEST(RenderLayer, RoundedBackgroundWithoutMaskingStillRoundsAndLetsSublayersOut)
     EXPECT_TRUE(near(pixel(*image, 10, 10), clear, 0)) << "the background's own corner is round";
     EXPECT_TRUE(near(pixel(*image, 30, 30), red, 0));
     EXPECT_TRUE(near(pixel(*image, 58, 58), blue, 0)) << "a sublayer past the bounds is drawn when nothing masks";
+}
+
+TEST(RenderLayer, RoundedBackgroundsMatchTheirOutlineWhereverTheyLand)
+{
+    // Rounded backgrounds are drawn through kept masks of their shape; wherever a card lands
+    // within a pixel, at whatever scale, it must cover what cairo's own fill of the outline
+    // covers (within rounding).
+    struct Case {
+        CGPoint origin;
+        double scale;
+    } cases[] = { { { 10, 7 }, 1 }, { { 10.3, 7.7 }, 3 }, { { 0.05, 0.95 }, 2 }, { { 3.5, 2.25 }, 3 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "at " << c.origin.x << "," << c.origin.y << " scale " << c.scale);
+        CGRect card { c.origin, { 100, 60 } };
+        Ref<CALayer> root = layer({ { 0, 0 }, { 120, 80 } });
+        Ref<CALayer> rounded = layer(card, rgb(0, 0, 1).get());
+        rounded->setCornerRadius(12);
+        root->addSublayer(rounded.get());
+        Ref<CGImage> image = draw(root.get(), c.scale);
+
+        // The outline filled by cairo into a surface of the same pixels.
+        cairo_surface_t* expected = cairo_image_surface_create(CAIRO_FORMAT_A8, image->pixelWidth(), image->pixelHeight());
+        cairo_t* cr = cairo_create(expected);
+        cairo_scale(cr, c.scale, c.scale);
+        double x = card.origin.x, y = card.origin.y, w = card.size.width, h = card.size.height, r = 12;
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+        cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+        cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+        cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(expected);
+        const unsigned char* coverage = cairo_image_surface_get_data(expected);
+        int stride = cairo_image_surface_get_stride(expected);
+        int worst = 0;
+        for (int py = 0; py < image->pixelHeight(); ++py) {
+            for (int px = 0; px < image->pixelWidth(); ++px)
+                worst = std::max(worst, std::abs(pixel(*image, px, py).a - coverage[py * stride + px]));
+        }
+        cairo_surface_destroy(expected);
+        EXPECT_LE(worst, 20) << "the most any pixel's coverage differs by";
+        EXPECT_EQ(pixel(*image, static_cast<int>((x + w / 2) * c.scale), static_cast<int>((y + h / 2) * c.scale)).b, 255);
+    }
 }
 
 TEST(RenderLayer, HalfOpacityWithAChildIsOneGroup)

@@ -107,6 +107,37 @@ TEST(RenderShadow, TakesItsColourAndOpacityAndIsMaskedWithTheLayer)
     EXPECT_GT(pixel(*image, 58, 50).a, 40);
 }
 
+TEST(RenderShadow, UnderAnOpaqueLayerShowsAllAroundItAsUnderATranslucentOne)
+{
+    // An opaque white rounded card leaves the shadow under it out; what shows around it must be
+    // the same as around a card that lets the shadow show through (by a hair).
+    auto drawn = [](double alpha) {
+        Ref<CALayer> root = layer({ { 0, 0 }, { 100, 100 } }, rgb(1, 0, 0).get());
+        Ref<CALayer> card = layer({ { 30, 25 }, { 40, 50 } }, rgb(1, 1, 1, alpha).get());
+        card->setCornerRadius(8);
+        card->setShadowOpacity(0.6);
+        card->setShadowRadius(5);
+        root->addSublayer(card.get());
+        return draw(root.get(), 3, true);
+    };
+    Ref<CGImage> opaque = drawn(1);
+    Ref<CGImage> reference = drawn(0.999);
+    int shaded = 0;
+    for (int y = 0; y < 300; y += 2) {
+        for (int x = 0; x < 300; x += 2) {
+            bool onCard = x >= 90 + 24 && x < 210 - 24 && y >= 75 + 24 && y < 225 - 24;
+            Pixel p = pixel(*opaque, x, y);
+            if (onCard) {
+                ASSERT_TRUE(near(p, { 255, 255, 255, 255 }, 0)) << "pixel " << x << "," << y;
+                continue;
+            }
+            ASSERT_TRUE(near(p, pixel(*reference, x, y), 1)) << "pixel " << x << "," << y;
+            shaded += p.r < 250;
+        }
+    }
+    EXPECT_GT(shaded, 1000) << "a shadow all around";
+}
+
 TEST(RenderShadow, AShadowPathCastsItsOwnShape)
 {
     ShadowScene scene;

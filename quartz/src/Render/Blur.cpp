@@ -171,8 +171,12 @@ void boxBlur(LowResImage& image, double sigma)
         return;
     std::vector<int> widths = boxWidthsForGaussian(sigma, 3);
     // The passes run on floats, one per channel, so that rounding happens once at the end.
+    // The buffers stay from one blur to the next (everything draws on the one main thread):
+    // fresh ones of this size would come from the system every time, page by page.
     std::size_t count = image.pixels.size();
-    std::vector<float> a(count * 4), b(count * 4), sums;
+    static std::vector<float> a, b, sums;
+    a.resize(count * 4);
+    b.resize(count * 4);
     for (std::size_t i = 0; i < count; ++i) {
         std::uint32_t p = image.pixels[i];
         for (int c = 0; c < 4; ++c)

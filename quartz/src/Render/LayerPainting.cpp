@@ -2,6 +2,7 @@
 
 #include "../ImageSurface.h"
 #include "ScaledImageCache.h"
+#include "ShapeMasks.h"
 #include "SystemSymbolPaths.h"
 
 #include <pango/pangocairo.h>
@@ -125,6 +126,12 @@ void paintBackground(RenderState& state, const RenderNode& node, double alpha)
     cairo_t* cr = state.cairo();
     const CALayerProperties& p = node.properties;
     setSourceColor(cr, p.backgroundColor->components(), alpha);
+    // Rounded corners come from a kept mask; square ones cairo fills as fast by itself.
+    PlacedMask mask;
+    if (effectiveCornerRadius(p.bounds, p.cornerRadius) > 0 && roundedRectMask(cr, p.bounds, p.cornerRadius, mask)) {
+        paintWithMask(cr, mask);
+        return;
+    }
     cairo_new_path(cr);
     addRoundedRectPath(cr, p.bounds, p.cornerRadius);
     cairo_fill(cr);
@@ -141,6 +148,12 @@ void paintContents(RenderState& state, const RenderNode& node, double alpha, boo
         // Symbols are templates whatever the layer says: without a tint they are black. They
         // lie inside the bounds, so masking to them changes nothing.
         CGColorComponents tint = p.contentsTintColor ? p.contentsTintColor->components() : CGColorComponents { 0, 0, 0, 1 };
+        PlacedMask mask;
+        if (symbolMask(cr, p.contentsSymbol, symbolRect(bounds), mask)) {
+            setSourceColor(cr, tint, alpha);
+            paintWithMask(cr, mask);
+            return;
+        }
         drawSystemSymbol(cr, p.contentsSymbol, symbolRect(bounds), tint, alpha);
         return;
     }
@@ -149,12 +162,24 @@ void paintContents(RenderState& state, const RenderNode& node, double alpha, boo
     if (!(rect.size.width > 0) || !(rect.size.height > 0))
         return;
 
+    // A rounded image view showing all of its bounds, as icons and cells are: the image through
+    // the kept mask of the rounded bounds.
+    double radius = effectiveCornerRadius(bounds, p.cornerRadius);
+    PlacedMask mask;
+    if (limitToBounds && radius > 0 && !p.contentsTintColor && alpha >= 1 && CGRectContainsRect(rect, bounds)
+        && roundedRectMask(cr, bounds, radius, mask)) {
+        cairo_save(cr);
+        setImageSource(cr, image, rect);
+        paintWithMask(cr, mask);
+        cairo_restore(cr);
+        return;
+    }
+
     // The shape the image fills: its rectangle, or where the layer masks to its rounded bounds,
     // the rounded bounds when the image covers them, its rectangle when the corners cannot cut
     // it, and only otherwise the rectangle under a clip.
     cairo_save(cr);
     cairo_new_path(cr);
-    double radius = effectiveCornerRadius(bounds, p.cornerRadius);
     if (limitToBounds && CGRectContainsRect(rect, bounds)) {
         addRoundedRectPath(cr, bounds, radius);
     } else if (!limitToBounds || CGRectContainsRect(CGRectInset(bounds, radius, radius), rect)

@@ -225,6 +225,40 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
         cairo_identity_matrix(cr);
         cairo_matrix_init_translate(&place, -x, -y);
         cairo_pattern_set_filter(pattern, whole ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_matrix(pattern, &place);
+        // Under an opaque background the shadow never shows: only the band around it is
+        // painted, the part inside the bounds' straight edges left out.
+        bool hidden
+            = !p.shadowPath && node.kind != NodeKind::Shape && node.drawsBackground && p.backgroundColor->alpha() >= 1 && alpha >= 1;
+        CGRect bounds = CGRectStandardize(p.bounds);
+        double inset = effectiveCornerRadius(bounds, p.cornerRadius);
+        double innerLeft = std::ceil(m.xx * (bounds.origin.x + inset) + m.x0);
+        double innerTop = std::ceil(m.yy * (bounds.origin.y + inset) + m.y0);
+        double innerRight = std::floor(m.xx * (bounds.origin.x + bounds.size.width - inset) + m.x0);
+        double innerBottom = std::floor(m.yy * (bounds.origin.y + bounds.size.height - inset) + m.y0);
+        if (hidden && innerRight > innerLeft && innerBottom > innerTop) {
+            double left = std::floor(x), top = std::floor(y);
+            double right = std::ceil(x + cairo_image_surface_get_width(mask->surface));
+            double bottom = std::ceil(y + cairo_image_surface_get_height(mask->surface));
+            const double bands[4][4] = {
+                { left, top, right, innerTop },
+                { left, innerBottom, right, bottom },
+                { left, innerTop, innerLeft, innerBottom },
+                { innerRight, innerTop, right, innerBottom },
+            };
+            for (const auto& band : bands) {
+                if (band[2] <= band[0] || band[3] <= band[1])
+                    continue;
+                cairo_save(cr);
+                cairo_rectangle(cr, band[0], band[1], band[2] - band[0], band[3] - band[1]);
+                cairo_clip(cr);
+                cairo_mask(cr, pattern);
+                cairo_restore(cr);
+            }
+            cairo_pattern_destroy(pattern);
+            cairo_restore(cr);
+            return;
+        }
     } else {
         cairo_matrix_init_scale(&place, scale, scale);
         cairo_matrix_translate(&place, -corner.x, -corner.y);

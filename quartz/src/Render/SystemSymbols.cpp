@@ -133,6 +133,15 @@ bool quartz::isSystemSymbol(std::string_view name) { return findSymbol(name) != 
 
 bool quartz::render::hasSystemSymbolPath(std::string_view name) { return findSymbol(name) != nullptr; }
 
+bool quartz::render::drawSystemSymbolCoverage(cairo_t* cr, std::string_view name)
+{
+    const Symbol* symbol = findSymbol(name);
+    if (!symbol)
+        return false;
+    symbol->draw(cr);
+    return true;
+}
+
 void quartz::render::drawSystemSymbol(cairo_t* cr, std::string_view name, CGRect square, const CGColorComponents& color, double alpha)
 {
     const Symbol* symbol = findSymbol(name);
