@@ -1,0 +1,176 @@
+// `sbsim demo` run as a person runs it, with a fresh root holding the real extension: it must
+// exit 0 and leave a trace that tells the demo's story, the frames of its key moments and the
+// contact sheet.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PngSize {
+    std::uint32_t width { 0 };
+    std::uint32_t height { 0 };
+};
+
+// The size from a PNG's header, or nothing when the file does not start as a PNG does.
+std::optional<PngSize> pngSize(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::array<unsigned char, 24> header {};
+    if (!in.read(reinterpret_cast<char*>(header.data()), header.size()))
+        return std::nullopt;
+    const unsigned char signature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+    if (!std::equal(std::begin(signature), std::end(signature), header.begin())
+        || std::string(header.begin() + 12, header.begin() + 16) != "IHDR")
+        return std::nullopt;
+    auto word = [&](int at) {
+        return static_cast<std::uint32_t>(header[at]) << 24 | static_cast<std::uint32_t>(header[at + 1]) << 16
+            | static_cast<std::uint32_t>(header[at + 2]) << 8 | header[at + 3];
+    };
+    return PngSize { word(16), word(20) };
+}
+
+class DemoCommandTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = fs::temp_directory_path() / ("sbsim-demo-test-" + std::to_string(getpid()));
+        fs::remove_all(m_folder);
+        fs::path libraries = m_folder / "root/Library/MobileSubstrate/DynamicLibraries";
+        fs::create_directories(libraries);
+        fs::create_directories(m_folder / "root/Library/Preferences");
+        fs::copy_file(EXTENSION_PATH, libraries / "Nimbrel.dylib");
+        fs::copy_file(EXTENSION_FILTER, libraries / "Nimbrel.plist");
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    // Runs sbsim with the arguments and its standard output in a file; gives the exit status.
+    int runSbsim(const std::vector<std::string>& args, std::string& out)
+    {
+        fs::path outPath = m_folder / "stdout.txt";
+        std::vector<std::string> all { SBSIM_PATH };
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& arg : all)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        int spawned = posix_spawn(&pid, SBSIM_PATH, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0)
+            return -1;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        std::ifstream in(outPath);
+        std::stringstream text;
+        text << in.rdbuf();
+        out = text.str();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path m_folder;
+};
+
+TEST_F(DemoCommandTest, WritesTraceFramesAndContactSheet)
+{
+    fs::path out = m_folder / "pictures";
+    std::string printed;
+    ASSERT_EQ(runSbsim({ "--root", (m_folder / "root").string(), "demo", "--out", out.string() }, printed), 0);
+    EXPECT_NE(printed.find(out.string()), std::string::npos) << printed;
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+
+    std::vector<nlohmann::json> events;
+    std::ifstream trace(out / "trace.jsonl");
+    ASSERT_TRUE(trace);
+    for (std::string line; std::getline(trace, line);) {
+        nlohmann::json event = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_FALSE(event.is_discarded()) << line;
+        ASSERT_TRUE(event.contains("t") && event.contains("event")) << line;
+        events.push_back(event);
+    }
+    auto values = [&](const std::string& kind, const std::string& field) {
+        std::vector<std::string> found;
+        for (auto& event : events) {
+            if (event["event"] == kind && event[field].is_string())
+                found.push_back(event[field]);
+        }
+        return found;
+    };
+
+    // The extension was loaded with its hooks, and the pruning at start-up deleted every
+    // application but the one playing music.
+    ASSERT_FALSE(values("loaded", "path").empty());
+    EXPECT_EQ(events.front()["enabled"], true);
+    EXPECT_EQ(
+        values("deleteLayouts", "bundleID"), (std::vector<std::string> { "com.example.mail", "com.example.notes", "com.example.maps" }));
+
+    // Five applications opened one after another, then Photos launched from its cell, then the
+    // previous-application button launched Photos again (the most recent one not in front).
+    EXPECT_EQ(values("launch", "bundleID"),
+        (std::vector<std::string> { "com.example.music", "com.example.mail", "com.example.notes", "com.example.photos", "com.example.maps",
+            "com.example.photos", "com.example.photos" }));
+
+    // Every swipe begins with both notifications and ends by hiding; one swipe (the fast one)
+    // is handed back, so SpringBoard sees exactly one update of its own.
+    std::vector<std::string> names = values("notification", "name");
+    auto count = [&](const std::string& name) { return std::count(names.begin(), names.end(), name); };
+    std::vector<std::string> springBoardCalls = values("springboard", "call");
+    long begins = std::count(springBoardCalls.begin(), springBoardCalls.end(), "didBeginGesture");
+    // Nine swipes: one for each of the five applications opened, one that shows the pruning,
+    // one over the cells, one to the previous-application button and the fast one.
+    EXPECT_EQ(begins, 9);
+    EXPECT_EQ(count("UpdateAppLayouts"), begins);
+    EXPECT_EQ(count("ShowNimbrelView"), begins);
+    // One hide at every end and one more for the fast swipe's hand-back.
+    EXPECT_EQ(count("HideNimbrelView"), begins + 1);
+    EXPECT_EQ(count("OpenRecentApplication"), 1);
+    EXPECT_EQ(std::count(springBoardCalls.begin(), springBoardCalls.end(), "didUpdateGesture"), 1);
+
+    // The frames of the key moments, each a whole screen at scale 3, and the contact sheet:
+    // eight frames in two rows of four, each 390 by 844 with a 48-pixel caption, 24 pixels
+    // apart and from the edges: 24 + 4 × 414 = 1680 across, 24 + 2 × 916 = 1856 down.
+    std::vector<std::string> frames = values("frame", "path");
+    ASSERT_EQ(frames.size(), 8u);
+    for (auto& frame : frames) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(fs::path(frame).parent_path(), out);
+        std::optional<PngSize> size = pngSize(frame);
+        ASSERT_TRUE(size);
+        EXPECT_EQ(size->width, 1170u);
+        EXPECT_EQ(size->height, 2532u);
+    }
+    std::optional<PngSize> sheet = pngSize(out / "contact-sheet.png");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->width, 1680u);
+    EXPECT_EQ(sheet->height, 1856u);
+}
+
+TEST_F(DemoCommandTest, RefusesAnUnknownArgument)
+{
+    std::string printed;
+    EXPECT_EQ(runSbsim({ "--root", (m_folder / "root").string(), "demo", "--frames", "x" }, printed), 2);
+    EXPECT_FALSE(fs::exists(m_folder / "x"));
+}
+
+}
