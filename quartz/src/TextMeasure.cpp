@@ -1,5 +1,7 @@
 #include "TextContext.h"
 
+#include "Render/RenderCaches.h"
+
 #include <quartz/TextMeasure.h>
 
 #include <cairo.h>
@@ -40,6 +42,7 @@ namespace {
             g_usleep(1000);
         if (!fontMapFinalized.load())
             return;
+        render::releaseRenderCaches();
         cairo_debug_reset_static_data();
         FcFini();
     }

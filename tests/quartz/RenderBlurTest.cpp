@@ -133,6 +133,22 @@ TEST(RenderBlur, AScaledBlurCoversOnlyItsScaledPlaceAndACollapsedOneNothing)
     }
 }
 
+TEST(RenderBlur, ATurnedBlurBlursInsideItsTurnedBounds)
+{
+    // An eighth of a turn: the blur covers a diamond; the corners of the square around it keep
+    // their stripes.
+    Stripes reference(false);
+    Ref<CGImage> sharp = draw(reference.root.get(), 1, true);
+    Stripes scene;
+    scene.backdrop->setAffineTransform(CGAffineTransformMakeRotation(M_PI / 4));
+    Ref<CGImage> image = draw(scene.root.get(), 1, true);
+    auto [low, high] = range(*image, 60, 45, 75);
+    EXPECT_LE(high - low, 12) << "blurred around the middle";
+    // (25, 25) lies in the square the layer had, outside the diamond it turned into.
+    for (int d = 0; d < 6; ++d)
+        EXPECT_EQ(image->pixelAt(22 + d, 22), sharp->pixelAt(22 + d, 22)) << "pixel " << 22 + d;
+}
+
 TEST(RenderBlur, InsideATranslucentGroupItStillBlursWhatIsBehind)
 {
     // At half opacity the blur lets half of the sharp stripes through: 0 and 255 become

@@ -105,6 +105,20 @@ TEST(RenderContents, ScaledImagesFollowChangesToTheirPixels)
     EXPECT_TRUE(near(pixel(*draw(root.get(), 1), 5, 10), { 255, 255, 0, 255 }, mixed)) << "the new colour, not the kept copy";
 }
 
+TEST(RenderContents, ATurnedImageTurnsWithItsLayer)
+{
+    // Half a turn puts the green column on the right and the yellow one on the left.
+    Ref<CGImage> columns = fourColumns();
+    Ref<CALayer> root = layer({ { 0, 0 }, { 40, 20 } });
+    Ref<CALayer> picture = layer({ { 0, 0 }, { 40, 20 } });
+    picture->setContents(columns.get());
+    picture->setAffineTransform(CGAffineTransformMakeRotation(M_PI));
+    root->addSublayer(picture.get());
+    Ref<CGImage> image = draw(root.get(), 1);
+    EXPECT_TRUE(near(pixel(*image, 35, 10), green, mixed));
+    EXPECT_TRUE(near(pixel(*image, 5, 10), yellow, mixed));
+}
+
 TEST(RenderContents, TemplateImagesAreFilledWithTheTint)
 {
     // Half-transparent grey in the left half of the image: as a template only its coverage

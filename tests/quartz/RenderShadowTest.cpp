@@ -149,6 +149,19 @@ TEST(RenderShadow, AShadowPathCastsItsOwnShape)
     EXPECT_GT(pixel(*image, 150, 183).a, 240) << "the bar, past the layer's bottom edge";
 }
 
+TEST(RenderShadow, TurnsWithItsLayer)
+{
+    // An eighth of a turn makes the square a diamond; its shadow is a blurred diamond: strong
+    // just past its tips, which reach 14 points from the centre, and nothing at the corners of
+    // the square it came from.
+    ShadowScene scene;
+    scene.square->setAffineTransform(CGAffineTransformMakeRotation(M_PI / 4));
+    Ref<CGImage> image = draw(scene.root.get(), 2);
+    EXPECT_GT(pixel(*image, 2 * 65, 2 * 50).a, 30) << "past the right tip";
+    EXPECT_GT(pixel(*image, 2 * 50, 2 * 35).a, 30) << "past the top tip";
+    EXPECT_LT(pixel(*image, 2 * 62, 2 * 38).a, 20) << "out by the square's corner, 7 points from the diamond";
+}
+
 TEST(RenderShadow, MasksAreMadeOnceForTheSameSizeAndRadius)
 {
     quartz::render::clearShadowCache();

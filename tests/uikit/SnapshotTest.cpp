@@ -157,6 +157,17 @@ TEST_F(Snapshots, OpaqueContentStaysOpaqueAndDrawsAgainAsItWas)
     }
 }
 
+TEST_F(Snapshots, TheSystemFontIsSetInInter)
+{
+    // Text is drawn in the face that font matching picks; if Inter were missing it would be some
+    // fallback, and every picture of text would be off. This fails loudly instead.
+    for (UIFontWeight weight : { UIFontWeightRegular, UIFontWeightSemibold }) {
+        SCOPED_TRACE(weight);
+        Ref<UIFont> font = UIFont::systemFontOfSize(17, weight);
+        EXPECT_EQ(quartz::resolvedFontFamily(font->fontDescription()), "Inter");
+    }
+}
+
 TEST_F(Snapshots, ALabelsTextIsDrawnInItsFrame)
 {
     Ref<UIView> container = viewWithFrame(CGRectMake(0, 0, 200, 60), UIColor::whiteColor());

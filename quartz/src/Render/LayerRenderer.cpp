@@ -2,9 +2,12 @@
 #include "BackdropPainter.h"
 #include "ContextAccess.h"
 #include "LayerPainting.h"
+#include "RenderCaches.h"
 #include "RenderState.h"
 #include "RenderTree.h"
+#include "ScaledImageCache.h"
 #include "ShadowPainter.h"
+#include "ShapeMasks.h"
 
 #include <quartz/Render/LayerRenderer.h>
 
@@ -111,4 +114,11 @@ Ref<CGImage> renderLayerToImage(CALayer* layer, double scale, bool opaque)
     return image;
 }
 
+}
+
+void quartz::render::releaseRenderCaches()
+{
+    clearShadowCache();
+    clearShapeMasks();
+    clearScaledImageCache();
 }
