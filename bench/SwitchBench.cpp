@@ -1,0 +1,202 @@
+// The switch as SpringBoard drives it, with the real extension loaded by the simulator into a
+// SpringBoard started once in this process; each case is reported against the cost of copying
+// one full-screen framebuffer (1170 by 2532 pixels, 4 bytes each) measured in the same run:
+// the counter "x_memcpy" is the time of one iteration divided by the time of one such copy.
+//
+//     GestureUpdate  one gesture update with the overlay shown, through the gesture bridge, the
+//                    router's tracking and the card callback; the finger moves between two
+//                    cells so that every update changes the selection (goal: 0.01 copies at most)
+//     SwipeBegin     one swipe begin: SpringBoard's own begin, the snapshot of the host view at
+//                    scale 3, the record, the population of the router and the start of the
+//                    show (goal: 5 copies at most); the swipe's end and the clock running out
+//                    the animations happen outside the timed part
+
+#include <quartz/Clock.h>
+
+#include <Scenario.h>
+#include <Simulator.h>
+#include <Trace.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+constexpr int framebufferWidth = 1170;
+constexpr int framebufferHeight = 2532;
+
+double memcpySeconds()
+{
+    static const double seconds = [] {
+        std::size_t bytes = static_cast<std::size_t>(framebufferWidth) * framebufferHeight * 4;
+        std::vector<unsigned char> from(bytes, 0x5a), to(bytes, 0);
+        for (int i = 0; i < 50; ++i) {
+            std::memcpy(to.data(), from.data(), bytes);
+            benchmark::DoNotOptimize(to.data());
+            benchmark::ClobberMemory();
+        }
+        std::vector<double> samples;
+        for (int i = 0; i < 101; ++i) {
+            auto start = std::chrono::steady_clock::now();
+            std::memcpy(to.data(), from.data(), bytes);
+            benchmark::DoNotOptimize(to.data());
+            benchmark::ClobberMemory();
+            samples.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            std::swap(from, to);
+        }
+        std::sort(samples.begin(), samples.end());
+        return samples[samples.size() / 2];
+    }();
+    return seconds;
+}
+
+void report(benchmark::State& state, double total)
+{
+    state.counters["x_memcpy"] = total / static_cast<double>(state.iterations()) / memcpySeconds();
+    state.counters["memcpy_ms"] = memcpySeconds() * 1e3;
+}
+
+// Swallows the trace: the benchmark measures the switch, not the writing of JSON.
+class NullBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return c; }
+};
+
+// Four applications opened one after another, each with a swipe released over nothing so
+// that each has a record; then the home screen, so that the router holds four cells.
+constexpr std::string_view setUp = R"json({
+  "remoteLog": "127.0.0.91",
+  "apps": [
+    {"bundleID": "com.example.mail", "name": "Mail"},
+    {"bundleID": "com.example.notes", "name": "Notes"},
+    {"bundleID": "com.example.maps", "name": "Maps"},
+    {"bundleID": "com.example.photos", "name": "Photos"}
+  ],
+  "steps": [
+    {"launch": "com.example.mail"}, {"swipe": "begin", "x": 195, "y": 840}, {"advance": 0.1}, {"swipe": "end", "x": 195, "y": 840}, {"advance": 1},
+    {"launch": "com.example.notes"}, {"swipe": "begin", "x": 195, "y": 840}, {"advance": 0.1}, {"swipe": "end", "x": 195, "y": 840}, {"advance": 1},
+    {"launch": "com.example.maps"}, {"swipe": "begin", "x": 195, "y": 840}, {"advance": 0.1}, {"swipe": "end", "x": 195, "y": 840}, {"advance": 1},
+    {"launch": "com.example.photos"}, {"swipe": "begin", "x": 195, "y": 840}, {"advance": 0.1}, {"swipe": "end", "x": 195, "y": 840}, {"advance": 1},
+    {"home": true}
+  ]
+})json";
+
+sbsim::Step swipe(sbsim::SwipeStage stage, double x, double y)
+{
+    sbsim::Step step;
+    step.kind = sbsim::StepKind::Swipe;
+    step.stage = stage;
+    step.x = x;
+    step.y = y;
+    step.phase = stage == sbsim::SwipeStage::Begin ? 1 : stage == sbsim::SwipeStage::Update ? 2 : 3;
+    return step;
+}
+
+// SpringBoard with the extension, started once for the process (one run per process).
+struct Phone {
+    NullBuffer buffer;
+    std::ostream sink { &buffer };
+    sbsim::Trace trace { sink, [] { return CAClock::shared().now(); } };
+    sbsim::Scenario scenario;
+    std::unique_ptr<sbsim::Simulator> simulator;
+
+    Phone()
+    {
+        sbsim::ScenarioError error;
+        scenario = *sbsim::parseScenario(setUp, error);
+        simulator = std::make_unique<sbsim::Simulator>(scenario, sbsim::SimulatorOptions { .root = NIMBREL_STAGING_ROOT }, trace);
+        std::string message;
+        if (!simulator->start(message))
+            throw std::runtime_error(message);
+        for (auto& step : scenario.steps) {
+            if (!simulator->playStep(step, message))
+                throw std::runtime_error(message);
+        }
+    }
+
+    void play(const sbsim::Step& step)
+    {
+        std::string message;
+        if (!simulator->playStep(step, message))
+            throw std::runtime_error(message);
+    }
+    void advance(double seconds) { CAClock::shared().advanceBy(seconds); }
+
+    // Never destroyed: SpringBoard's objects hold images whose drawing caches are torn down
+    // at exit, and destroying them after that would touch freed caches.
+    static Phone& shared()
+    {
+        static Phone* phone = new Phone;
+        return *phone;
+    }
+};
+
+void Memcpy(benchmark::State& state)
+{
+    std::size_t bytes = static_cast<std::size_t>(framebufferWidth) * framebufferHeight * 4;
+    std::vector<unsigned char> from(bytes, 0x5a), to(bytes, 0);
+    double total = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        total += elapsed;
+    }
+    report(state, total);
+}
+BENCHMARK(Memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void GestureUpdate(benchmark::State& state)
+{
+    Phone& phone = Phone::shared();
+    phone.play(swipe(sbsim::SwipeStage::Begin, 195, 840));
+    phone.advance(1);
+    // With four records the two rightmost cells stand at (325, 709) and (270, 654).
+    sbsim::Step updates[] = { swipe(sbsim::SwipeStage::Update, 325, 709), swipe(sbsim::SwipeStage::Update, 270, 654) };
+    double total = 0;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const sbsim::Step& step = updates[i++ % 2];
+        auto start = std::chrono::steady_clock::now();
+        phone.play(step);
+        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        total += elapsed;
+    }
+    report(state, total);
+    // Released where nothing is, so that nothing launches.
+    phone.play(swipe(sbsim::SwipeStage::End, 195, 840));
+    phone.advance(1);
+}
+BENCHMARK(GestureUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void SwipeBegin(benchmark::State& state)
+{
+    Phone& phone = Phone::shared();
+    sbsim::Step begin = swipe(sbsim::SwipeStage::Begin, 195, 840);
+    sbsim::Step end = swipe(sbsim::SwipeStage::End, 195, 840);
+    double total = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        phone.play(begin);
+        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        total += elapsed;
+        state.PauseTiming();
+        phone.play(end);
+        phone.advance(1);
+        state.ResumeTiming();
+    }
+    report(state, total);
+}
+BENCHMARK(SwipeBegin)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}
