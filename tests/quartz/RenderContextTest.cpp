@@ -40,6 +40,15 @@ TEST(RenderContext, RefusesTransformsThatCannotBeUndone)
     EXPECT_FALSE(context->concatCTM(CGAffineTransformMakeScale(0, 1)));
     EXPECT_FALSE(context->concatCTM(CGAffineTransformMake(NAN, 0, 0, 1, 0, 0)));
     EXPECT_EQ(context->CTM(), before);
+    // Scales that can each be undone are refused once their product no longer can.
+    context->saveGState();
+    int taken = 0;
+    for (int i = 0; i < 40; ++i)
+        taken += context->concatCTM(CGAffineTransformMakeScale(1e-5, 1e-5));
+    EXPECT_GT(taken, 20);
+    EXPECT_LT(taken, 40);
+    EXPECT_GT(context->CTM().a, 0);
+    context->restoreGState();
     // The context still draws afterwards.
     context->fillRect({ { 0, 0 }, { 1, 1 } }, rgb(0, 0, 1).get());
     EXPECT_EQ(pixel(*image, 2, 3).b, 255);

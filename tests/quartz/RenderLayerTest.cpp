@@ -213,6 +213,31 @@ TEST(RenderLayer, HiddenTransparentAndCollapsedLayersDrawNothingOfTheirSubtrees)
     }
 }
 
+TEST(RenderLayer, TinyScalesThatMultiplyToNothingLeaveTheContextWorking)
+{
+    // Forty nested layers, each scaled by 1e-5, which can be undone; their product, 1e-200,
+    // cannot in doubles. The innermost layers are left out and the context draws on.
+    Ref<CALayer> root = layer({ { 0, 0 }, { 10, 10 } });
+    CALayer* parent = root.get();
+    for (int i = 0; i < 40; ++i) {
+        Ref<CALayer> nested = layer({ { 0, 0 }, { 10, 10 } }, i == 39 ? rgb(1, 0, 0).get() : nullptr);
+        // Scaled about the top-left corner, so that the nested layers all start at the origin
+        // and their extents stay measurable all the way down.
+        nested->setAnchorPoint({ 0, 0 });
+        nested->setPosition({ 0, 0 });
+        nested->setAffineTransform(CGAffineTransformMakeScale(1e-5, 1e-5));
+        parent->addSublayer(nested.get());
+        parent = nested.get();
+    }
+    root->addSublayer(layer({ { 0, 0 }, { 5, 10 } }, rgb(0, 0, 1).get()).get());
+    Ref<CGImage> image = CGImage::create({ 10, 10 }, 1);
+    Ref<CGContext> context = CGContext::create(image.get());
+    EXPECT_TRUE(quartz::renderLayerInContext(root.get(), context.get()));
+    EXPECT_TRUE(near(pixel(*image, 2, 5), blue, 0)) << "what comes after is drawn";
+    context->fillRect({ { 5, 0 }, { 5, 10 } }, rgb(1, 0, 0).get());
+    EXPECT_TRUE(near(pixel(*image, 7, 5), red, 0)) << "and the context still draws";
+}
+
 TEST(RenderLayer, DrawsPresentationValuesAtTheClocksTime)
 {
     CAClock& clock = CAClock::shared();

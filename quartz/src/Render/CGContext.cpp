@@ -68,8 +68,10 @@ bool CGContext::concatCTM(CGAffineTransform t)
     cairo_get_matrix(m_cairo, &current);
     cairo_matrix_t product;
     cairo_matrix_multiply(&product, &m, &current);
-    cairo_matrix_t inverse = product;
-    if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS)
+    // cairo's own test: the determinant, which underflows to 0 before a scale's inverse
+    // overflows.
+    double determinant = product.xx * product.yy - product.xy * product.yx;
+    if (!std::isfinite(determinant) || determinant == 0 || !std::isfinite(product.x0) || !std::isfinite(product.y0))
         return false;
     cairo_set_matrix(m_cairo, &product);
     return true;

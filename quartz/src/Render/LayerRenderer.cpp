@@ -11,6 +11,8 @@
 
 #include <quartz/Render/LayerRenderer.h>
 
+#include <cmath>
+
 namespace quartz {
 
 namespace {
@@ -56,6 +58,17 @@ namespace {
             return;
         const CGAffineTransform& t = node.toParent;
         cairo_matrix_t matrix { t.a, t.b, t.c, t.d, t.tx, t.ty };
+        // Transforms that can each be undone can still multiply to one that cannot (two tiny
+        // scales); cairo would put the context into an error state for good, so such a layer
+        // is left out, as one scaled to nothing is.
+        // (cairo's test is the determinant's, which underflows to 0 long before the inverse of
+        // a pure scale overflows.)
+        cairo_matrix_t current, product;
+        cairo_get_matrix(state.cairo(), &current);
+        cairo_matrix_multiply(&product, &matrix, &current);
+        double determinant = product.xx * product.yy - product.xy * product.yx;
+        if (!std::isfinite(determinant) || determinant == 0 || !std::isfinite(product.x0) || !std::isfinite(product.y0))
+            return;
         state.save();
         cairo_transform(state.cairo(), &matrix);
         // Nothing to do where the clip lets nothing through.
