@@ -93,6 +93,14 @@ int runRunCommand(const std::vector<std::string>& args, const std::string& defau
         return 2;
     }
 
+    // A root without the loader's folder is a mistyped --root, not a phone without extensions:
+    // the run would quietly load nothing and store preferences where nothing reads them.
+    std::error_code rootError;
+    if (!std::filesystem::is_directory(root / "Library" / "MobileSubstrate" / "DynamicLibraries", rootError)) {
+        err << "sbsim run: " << root.string() << " is not a simulator root (it has no Library/MobileSubstrate/DynamicLibraries folder)\n";
+        return 1;
+    }
+
     bool toStandardOutput = !parsed.trace || *parsed.trace == "-";
     std::filesystem::path framesFolder = parsed.frames ? std::filesystem::path(*parsed.frames)
         : toStandardOutput                             ? std::filesystem::path(".")

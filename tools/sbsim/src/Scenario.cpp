@@ -444,6 +444,10 @@ std::optional<Scenario> parseScenario(std::string_view text, ScenarioError& erro
     } catch (const json::parse_error& e) {
         error = { "", "valid JSON (a syntax error at byte " + std::to_string(e.byte) + ")" };
         return std::nullopt;
+    } catch (const json::exception&) {
+        // The reader throws out_of_range for a number beyond a double, such as 1e400.
+        error = { "", "valid JSON (a number too large for a double)" };
+        return std::nullopt;
     }
     try {
         return Reader(root).read();

@@ -1,0 +1,258 @@
+// Bad input for every command of sbsim: each case is refused with one clear line on standard
+// error and a non-zero exit status, and leaves the root and the output places as they were.
+
+#include "SbsimProcess.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+
+namespace {
+
+using namespace scenarios;
+namespace fs = std::filesystem;
+
+void writeBytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// Every file under the folder with its content, and every folder, to compare before and after.
+std::map<std::string, std::string> snapshot(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    if (!fs::exists(folder))
+        return files;
+    for (auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::string name = fs::relative(entry.path(), folder).string();
+        files[name] = entry.is_regular_file() ? readFile(entry.path()) : std::string("<folder>");
+    }
+    return files;
+}
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+std::size_t lineCount(const std::string& text)
+{
+    std::size_t lines = 0;
+    for (char c : text)
+        lines += c == '\n';
+    return lines;
+}
+
+std::string ownReceiver()
+{
+    unsigned pid = static_cast<unsigned>(getpid());
+    return "127.64." + std::to_string((pid >> 8) & 255) + "." + std::to_string(pid & 255);
+}
+
+class BadInput : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_root = m_folder.path() / "root";
+        makeRoot(m_root, true);
+        m_bare = m_folder.path() / "bare";
+        fs::create_directories(m_bare);
+        fs::create_directories(dir("a-folder.json"));
+        writeBytes(dir("good.json"), R"({"remoteLog": ")" + ownReceiver() + R"(", "steps": [{"post": "Fine"}]})");
+        writeBytes(dir("empty.json"), "");
+        writeBytes(dir("truncated.json"), R"({"steps": [{"swipe": "begin", "x": 1)");
+        writeBytes(dir("wrong-type.json"), R"({"steps": [{"swipe": "begin", "x": "left", "y": 2}]})");
+        writeBytes(dir("steps-not-array.json"), R"({"steps": {"post": "x"}})");
+        writeBytes(dir("unknown-step.json"), R"({"steps": [{"teleport": true}]})");
+        writeBytes(dir("unknown-app.json"), R"({"steps": [{"delete": "com.example.ghost"}]})");
+        writeBytes(dir("time-back.json"), R"({"steps": [{"advance": 3}, {"at": 1, "home": true}]})");
+        writeBytes(dir("huge-number.json"), R"({"steps": [{"at": 1e400, "home": true}]})");
+        writeBytes(dir("huge-advance.json"), R"({"steps": [{"advance": 1e308}]})");
+        writeBytes(dir("huge-integer.json"), R"({"steps": [{"orientation": 123456789012345678901234567890}]})");
+        writeBytes(dir("huge-screen.json"), R"({"screen": {"width": 1e300}, "steps": []})");
+        writeBytes(dir("not-utf8.json"), "{\"steps\": [{\"post\": \"caf\xe9\"}]}");
+        writeBytes(dir("not-an-object.json"), "[1, 2, 3]");
+        writeBytes(dir("nul-bytes.json"), std::string("{\"steps\": [\0]}", 14));
+        writeBytes(m_root / "Library" / "Preferences" / "dr.tavisk.nimbrelprefs.plist", "this is not a property list");
+    }
+
+    fs::path dir(const std::string& name) const { return m_folder.path() / name; }
+
+    TemporaryFolder m_folder;
+    fs::path m_root;
+    fs::path m_bare;
+};
+
+TEST_F(BadInput, RunRefusesEachWithOneLineAndWritesNothing)
+{
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        int status;
+        std::string line;
+    };
+    std::string f = m_folder.path().string() + "/";
+    std::string trace = f + "trace.jsonl";
+    std::string root = m_root.string();
+    Case cases[] = {
+        { "missing file", { "run", f + "nowhere.json" }, 2, f + "nowhere.json: cannot be read (no such file, or not readable)" },
+        { "directory as file", { "run", f + "a-folder.json" }, 2, f + "a-folder.json: expected a scenario file, found a directory" },
+        { "empty", { "run", f + "empty.json" }, 2, f + "empty.json: /: expected valid JSON (a syntax error at byte 1)" },
+        { "truncated", { "run", f + "truncated.json" }, 2, f + "truncated.json: /: expected valid JSON (a syntax error at byte 37)" },
+        { "wrong type", { "run", f + "wrong-type.json" }, 2, f + "wrong-type.json: /steps/0/x: expected a number (window points)" },
+        { "steps not an array", { "run", f + "steps-not-array.json" }, 2, f + "steps-not-array.json: /steps: expected an array of steps" },
+        { "unknown step", { "run", f + "unknown-step.json" }, 2,
+            f
+                + "unknown-step.json: /steps/0: expected a step with one action: swipe, launch, home, play, delete, orientation, post, "
+                  "subtitle, advance, dump or frame" },
+        { "unknown app", { "run", f + "unknown-app.json" }, 2,
+            f
+                + "unknown-app.json: /steps/0/delete: expected the bundle identifier of an application in /apps (\"com.example.ghost\" is "
+                  "not installed)" },
+        { "time going back", { "run", f + "time-back.json" }, 2,
+            f + "time-back.json: /steps/1/at: expected a time no earlier than the current 3 seconds" },
+        { "number beyond a double", { "run", f + "huge-number.json" }, 2,
+            f + "huge-number.json: /: expected valid JSON (a number too large for a double)" },
+        { "huge advance", { "run", f + "huge-advance.json" }, 2,
+            f + "huge-advance.json: /steps/0/advance: expected a number from 0 to 1e+06 (seconds)" },
+        { "huge integer", { "run", f + "huge-integer.json" }, 2,
+            f + "huge-integer.json: /steps/0/orientation: expected an integer (an interface orientation)" },
+        { "huge screen", { "run", f + "huge-screen.json" }, 2,
+            f + "huge-screen.json: /screen/width: expected a number from 0 to 4096 (points)" },
+        { "not UTF-8", { "run", f + "not-utf8.json" }, 2, f + "not-utf8.json: /: expected valid JSON (a syntax error at byte 26)" },
+        { "not an object", { "run", f + "not-an-object.json" }, 2, f + "not-an-object.json: /: expected an object" },
+        { "NUL bytes", { "run", f + "nul-bytes.json" }, 2, f + "nul-bytes.json: /: expected valid JSON (a syntax error at byte 12)" },
+        { "root without the folders", { "run", f + "good.json", "--root", m_bare.string(), "--trace", trace }, 1,
+            "sbsim run: " + m_bare.string() + " is not a simulator root (it has no Library/MobileSubstrate/DynamicLibraries folder)" },
+        { "root that does not exist", { "run", f + "good.json", "--root", f + "no-root", "--trace", trace }, 1,
+            "sbsim run: " + f + "no-root is not a simulator root (it has no Library/MobileSubstrate/DynamicLibraries folder)" },
+        { "trace into a folder", { "run", f + "good.json", "--root", root, "--trace", f + "a-folder.json" }, 1,
+            "sbsim run: cannot write the trace to " + f + "a-folder.json" },
+        { "trace into a missing folder", { "run", f + "good.json", "--root", root, "--trace", f + "gone/trace.jsonl" }, 1,
+            "sbsim run: cannot write the trace to " + f + "gone/trace.jsonl" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rootBefore = snapshot(m_root);
+        auto folderBefore = snapshot(m_folder.path());
+        std::vector<std::string> args = c.args;
+        if (std::find(args.begin(), args.end(), "--root") == args.end()) {
+            args.insert(args.end(), { "--root", root, "--trace", trace });
+        }
+        SbsimResult result = runSbsim(args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, c.line + "\n");
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(snapshot(m_root), rootBefore) << "the root is left as it was";
+        EXPECT_EQ(snapshot(m_folder.path()), folderBefore) << "no trace, frame or folder is made";
+    }
+}
+
+TEST_F(BadInput, RunWithAPreferenceFileThatIsNotAPlistStopsAndLeavesTheFile)
+{
+    std::string trace = (m_folder.path() / "trace.jsonl").string();
+    fs::path suite = m_root / "Library" / "Preferences" / "dr.tavisk.nimbrelprefs.plist";
+    SbsimResult result = runSbsim({ "run", dir("good.json").string(), "--root", m_root.string(), "--trace", trace });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err,
+        "sbsim run: " + dir("good.json").string()
+            + ": cannot store the remote-log receiver in the preference suite dr.tavisk.nimbrelprefs under " + m_root.string() + "\n");
+    EXPECT_EQ(readFile(suite), "this is not a property list");
+    EXPECT_EQ(readFile(trace), "") << "the run stopped before anything happened";
+    EXPECT_FALSE(fs::exists(m_root / ".sbsim-extensions-loaded")) << "nothing was loaded, so no safe-mode marker stays";
+}
+
+TEST_F(BadInput, DefaultsRefusesEachWithOneLineAndLeavesTheSuites)
+{
+    fs::path preferences = m_root / "Library" / "Preferences";
+    writeBytes(preferences / "xml.plist", R"(<?xml version="1.0"?><plist version="1.0"><dict><key>a</key>)");
+    writeBytes(preferences / "binary.plist", std::string("bplist00\xd1\x01\x02\x51", 12));
+    writeBytes(preferences / "array.plist", R"(<?xml version="1.0"?><plist version="1.0"><array><true/></array></plist>)");
+    writeBytes(preferences / "bytes.plist", "\xff\xfe\x00\x01garbage");
+    fs::create_directories(preferences / "folder.plist");
+
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        int status;
+        std::string line;
+    };
+    std::string p = preferences.string() + "/";
+    std::string notAPlist = " is not a property list with a dictionary at its root; it was left as it is";
+    Case cases[] = {
+        { "read truncated XML", { "defaults", "read", "xml" }, 1, "sbsim defaults: xml: " + p + "xml.plist" + notAPlist },
+        { "write into truncated XML", { "defaults", "write", "xml", "k", "1" }, 1, "sbsim defaults: xml: " + p + "xml.plist" + notAPlist },
+        { "read truncated binary", { "defaults", "read", "binary" }, 1, "sbsim defaults: binary: " + p + "binary.plist" + notAPlist },
+        { "delete a key of truncated binary", { "defaults", "delete", "binary", "k" }, 1,
+            "sbsim defaults: binary: " + p + "binary.plist" + notAPlist },
+        { "read an array plist", { "defaults", "read", "array" }, 1, "sbsim defaults: array: " + p + "array.plist" + notAPlist },
+        { "write into random bytes", { "defaults", "write", "bytes", "k", "-int", "3" }, 1,
+            "sbsim defaults: bytes: " + p + "bytes.plist" + notAPlist },
+        { "a folder as the suite file", { "defaults", "read", "folder" }, 1,
+            "sbsim defaults: folder: " + p + "folder.plist cannot be read; it was left as it is" },
+        { "a missing suite", { "defaults", "read", "absent" }, 1, "Domain absent does not exist" },
+        { "a suite name with a path", { "defaults", "write", "../escape", "k", "1" }, 2,
+            "sbsim defaults: \"../escape\" is not a suite name (a plain file name is expected)" },
+        { "a huge integer", { "defaults", "write", "fresh", "k", "-int", "99999999999999999999" }, 2,
+            "sbsim defaults: -int takes a whole number, not \"99999999999999999999\"" },
+        { "an infinite float", { "defaults", "write", "fresh", "k", "-float", "1e999" }, 2,
+            "sbsim defaults: -float takes a finite number, not \"1e999\"" },
+        { "not-a-number float", { "defaults", "write", "fresh", "k", "-float", "nan" }, 2,
+            "sbsim defaults: -float takes a finite number, not \"nan\"" },
+        { "a non-UTF-8 key", { "defaults", "write", "fresh", "caf\xe9", "1" }, 2, "sbsim defaults: the key is not UTF-8 text" },
+        { "a non-UTF-8 value", { "defaults", "write", "fresh", "k", "-string", "\xc3\x28" }, 2,
+            "sbsim defaults: the value is not UTF-8 text" },
+        { "a non-UTF-8 suite name", { "defaults", "write", "\xed\xa0\x80", "k", "1" }, 2,
+            "sbsim defaults: the suite name is not UTF-8 text" },
+        { "an unknown verb", { "defaults", "frobnicate", "fresh" }, 2,
+            "usage: sbsim defaults read SUITE [KEY] | write SUITE KEY (-bool YES|NO | -int N | -float X | -string S | VALUE) | delete "
+            "SUITE [KEY]" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto before = snapshot(m_root);
+        std::vector<std::string> args { "--root", m_root.string() };
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SbsimResult result = runSbsim(args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(firstLine(result.err), c.line);
+        // A wrong value also shows the usage line after its own.
+        EXPECT_LE(lineCount(result.err), 2u);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(snapshot(m_root), before) << "no suite is written, half-written or removed";
+    }
+}
+
+TEST_F(BadInput, DefaultsReadFromARootWithoutTheFoldersSaysTheSuiteIsAbsent)
+{
+    SbsimResult result = runSbsim({ "--root", m_bare.string(), "defaults", "read", "dr.tavisk.nimbrelprefs" });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Domain dr.tavisk.nimbrelprefs does not exist\n");
+    EXPECT_TRUE(fs::is_empty(m_bare));
+}
+
+// The commands that are still being built are covered once they answer: a wrong option, a
+// scenario that is not valid and a root without the folders are each refused with a line.
+TEST_F(BadInput, DemoAndWindowRefuseBadArgumentsWhenTheyExist)
+{
+    for (std::string command : { "demo", "window" }) {
+        SCOPED_TRACE(command);
+        SbsimResult probe = runSbsim({ command, "--no-such-option" });
+        if (probe.err.find("unknown command") != std::string::npos)
+            continue;
+        EXPECT_NE(probe.status, 0);
+        EXPECT_NE(firstLine(probe.err), "");
+        EXPECT_EQ(probe.out, "");
+    }
+    SbsimResult windowInvalid = runSbsim({ "window", dir("wrong-type.json").string() });
+    if (windowInvalid.err.find("unknown command") == std::string::npos) {
+        EXPECT_EQ(windowInvalid.status, 2);
+        EXPECT_EQ(windowInvalid.err, dir("wrong-type.json").string() + ": /steps/0/x: expected a number (window points)\n");
+    }
+    fs::path file = dir("a-file-as-out");
+    writeBytes(file, "keep");
+    SbsimResult demoIntoFile = runSbsim({ "--root", m_root.string(), "demo", "--out", file.string() });
+    if (demoIntoFile.err.find("unknown command") == std::string::npos) {
+        EXPECT_NE(demoIntoFile.status, 0);
+        EXPECT_EQ(lineCount(demoIntoFile.err), 1u) << demoIntoFile.err;
+        EXPECT_EQ(readFile(file), "keep");
+    }
+}
+
+}
