@@ -109,7 +109,9 @@ struct Phone {
     {
         sbsim::ScenarioError error;
         scenario = *sbsim::parseScenario(setUp, error);
-        simulator = std::make_unique<sbsim::Simulator>(scenario, sbsim::SimulatorOptions { .root = NIMBREL_STAGING_ROOT }, trace);
+        sbsim::SimulatorOptions options;
+        options.root = NIMBREL_STAGING_ROOT;
+        simulator = std::make_unique<sbsim::Simulator>(scenario, options, trace);
         std::string message;
         if (!simulator->start(message))
             throw std::runtime_error(message);

@@ -19,6 +19,12 @@ Object::Object()
 
 Object::~Object() = default;
 
+void WeakLink::release()
+{
+    if (--m_refCount == 0)
+        delete this;
+}
+
 WeakLink* Object::weakLink() const
 {
     if (!m_weakLink)

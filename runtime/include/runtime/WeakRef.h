@@ -24,11 +24,9 @@ public:
     void clear() { m_object = nullptr; }
 
     void retain() { ++m_refCount; }
-    void release()
-    {
-        if (--m_refCount == 0)
-            delete this;
-    }
+    // Out of line: the last release deletes the link, which a compiler that inlines two
+    // releases into one function cannot follow.
+    void release();
 
 private:
     Object* m_object;
