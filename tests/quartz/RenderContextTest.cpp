@@ -49,6 +49,8 @@ TEST(RenderContext, RefusesTransformsThatCannotBeUndone)
     EXPECT_LT(taken, 40);
     EXPECT_GT(context->CTM().a, 0);
     context->restoreGState();
+    // An image drawn into a rectangle too small to map is not drawn.
+    context->drawImage({ { 0, 0 }, { 1e-170, 1e-170 } }, image.get());
     // The context still draws afterwards.
     context->fillRect({ { 0, 0 }, { 1, 1 } }, rgb(0, 0, 1).get());
     EXPECT_EQ(pixel(*image, 2, 3).b, 255);

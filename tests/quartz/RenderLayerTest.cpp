@@ -213,7 +213,7 @@ TEST(RenderLayer, HiddenTransparentAndCollapsedLayersDrawNothingOfTheirSubtrees)
     }
 }
 
-TEST(RenderLayer, TinyScalesThatMultiplyToNothingLeaveTheContextWorking)
+TEST(RenderLayer, WhatIsTooSmallToMapLeavesTheContextWorking)
 {
     // Forty nested layers, each scaled by 1e-5, which can be undone; their product, 1e-200,
     // cannot in doubles. The innermost layers are left out and the context draws on.
@@ -228,6 +228,20 @@ TEST(RenderLayer, TinyScalesThatMultiplyToNothingLeaveTheContextWorking)
         nested->setAffineTransform(CGAffineTransformMakeScale(1e-5, 1e-5));
         parent->addSublayer(nested.get());
         parent = nested.get();
+    }
+    // So are layers too small for cairo to map their image, symbol or shadow into.
+    Ref<CGImage> picture = CGImage::create({ 4, 4 }, 1, true);
+    for (int kind = 0; kind < 3; ++kind) {
+        Ref<CALayer> speck = layer({ { 0, 0 }, { 1e-170, 1e-170 } }, kind == 2 ? rgb(0, 1, 0).get() : nullptr);
+        if (kind == 0)
+            speck->setContents(picture.get());
+        if (kind == 1)
+            speck->setContentsSymbol("xmark");
+        if (kind == 2)
+            speck->setShadowOpacity(1);
+        // Turned, so that the drawing takes cairo's transforms rather than kept masks.
+        speck->setAffineTransform(CGAffineTransformMakeRotation(0.3));
+        root->addSublayer(speck.get());
     }
     root->addSublayer(layer({ { 0, 0 }, { 5, 10 } }, rgb(0, 0, 1).get()).get());
     Ref<CGImage> image = CGImage::create({ 10, 10 }, 1);

@@ -135,15 +135,21 @@ void CGContext::drawImage(CGRect rect, const CGImage* image)
     rect = CGRectStandardize(rect);
     if (!image || CGRectIsNull(rect) || CGRectIsEmpty(rect) || image->pixelWidth() == 0 || image->pixelHeight() == 0)
         return;
-    cairo_save(m_cairo);
-    cairo_rectangle(m_cairo, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    CGAffineTransform place = CGAffineTransformMake(
+        rect.size.width / image->pixelWidth(), 0, 0, rect.size.height / image->pixelHeight(), rect.origin.x, rect.origin.y);
+    saveGState();
+    if (!concatCTM(place)) {
+        // Too small for cairo to map: nothing to see.
+        restoreGState();
+        return;
+    }
+    cairo_new_path(m_cairo);
+    cairo_rectangle(m_cairo, 0, 0, image->pixelWidth(), image->pixelHeight());
     cairo_clip(m_cairo);
-    cairo_translate(m_cairo, rect.origin.x, rect.origin.y);
-    cairo_scale(m_cairo, rect.size.width / image->pixelWidth(), rect.size.height / image->pixelHeight());
     cairo_set_source_surface(m_cairo, quartz::surfaceOf(*image), 0, 0);
     cairo_pattern_set_extend(cairo_get_source(m_cairo), CAIRO_EXTEND_PAD);
     cairo_paint(m_cairo);
-    cairo_restore(m_cairo);
+    restoreGState();
 }
 
 Ref<CGImage> CGContext::makeImage() const

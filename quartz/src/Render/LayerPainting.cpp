@@ -40,11 +40,12 @@ namespace {
         cairo_set_matrix(cr, &user);
     }
 
-    // Sets the image as the source so that it covers the user rectangle. Where the transform
+    // Sets the image as the source so that it covers the user rectangle; false (and nothing set)
+    // where the rectangle is too small for cairo to map. Where the transform
     // is upright, the image (or a copy of it resampled once to the size it lands at) is placed
     // on whole device pixels, which cairo draws as a copy; elsewhere it is filtered as it is
     // drawn.
-    void setImageSource(cairo_t* cr, const CGImage& image, const CGRect& rect)
+    bool setImageSource(cairo_t* cr, const CGImage& image, const CGRect& rect)
     {
         CGRect device;
         constexpr double largest = 16384;
@@ -55,25 +56,38 @@ namespace {
             double y = std::round(device.origin.y);
             if (width == image.pixelWidth() && height == image.pixelHeight()) {
                 setDeviceSource(cr, surfaceOf(image), x, y);
-                return;
+                return true;
             }
             if (cairo_surface_t* scaled = scaledCopy(image, width, height)) {
                 setDeviceSource(cr, scaled, x, y);
-                return;
+                return true;
             }
         }
         cairo_matrix_t m;
         cairo_matrix_init_translate(&m, rect.origin.x, rect.origin.y);
         cairo_matrix_scale(&m, rect.size.width / image.pixelWidth(), rect.size.height / image.pixelHeight());
-        cairo_matrix_invert(&m);
+        // A pattern whose matrix cannot be undone would break the context it is set on.
+        if (!transformStaysInvertible(cr, m) || cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS)
+            return false;
         cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surfaceOf(image));
         cairo_pattern_set_matrix(pattern, &m);
         cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
         cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
         cairo_set_source(cr, pattern);
         cairo_pattern_destroy(pattern);
+        return true;
     }
 
+}
+
+bool transformStaysInvertible(cairo_t* cr, const cairo_matrix_t& step)
+{
+    cairo_matrix_t current, product;
+    cairo_get_matrix(cr, &current);
+    cairo_matrix_multiply(&product, &step, &current);
+    // cairo's own test, on the determinant.
+    double determinant = product.xx * product.yy - product.xy * product.yx;
+    return std::isfinite(determinant) && determinant != 0 && std::isfinite(product.x0) && std::isfinite(product.y0);
 }
 
 void setSourceColor(cairo_t* cr, const CGColorComponents& color, double alpha)
@@ -169,8 +183,8 @@ void paintContents(RenderState& state, const RenderNode& node, double alpha, boo
     if (limitToBounds && radius > 0 && !p.contentsTintColor && alpha >= 1 && CGRectContainsRect(rect, bounds)
         && roundedRectMask(cr, bounds, radius, mask)) {
         cairo_save(cr);
-        setImageSource(cr, image, rect);
-        paintWithMask(cr, mask);
+        if (setImageSource(cr, image, rect))
+            paintWithMask(cr, mask);
         cairo_restore(cr);
         return;
     }
@@ -194,13 +208,15 @@ void paintContents(RenderState& state, const RenderNode& node, double alpha, boo
     if (p.contentsTintColor) {
         // A template: only the image's coverage counts, filled with the tint.
         cairo_clip(cr);
-        setImageSource(cr, image, rect);
-        cairo_pattern_t* coverage = cairo_pattern_reference(cairo_get_source(cr));
-        setSourceColor(cr, p.contentsTintColor->components(), alpha);
-        cairo_mask(cr, coverage);
-        cairo_pattern_destroy(coverage);
+        if (setImageSource(cr, image, rect)) {
+            cairo_pattern_t* coverage = cairo_pattern_reference(cairo_get_source(cr));
+            setSourceColor(cr, p.contentsTintColor->components(), alpha);
+            cairo_mask(cr, coverage);
+            cairo_pattern_destroy(coverage);
+        }
+    } else if (!setImageSource(cr, image, rect)) {
+        cairo_new_path(cr);
     } else {
-        setImageSource(cr, image, rect);
         if (alpha >= 1) {
             cairo_fill(cr);
         } else {

@@ -11,6 +11,10 @@
 
 namespace quartz::render {
 
+// Whether applying the step to the current transform leaves one that cairo can undo. A step
+// that would not must not be applied: it puts the cairo context into an error state for good.
+bool transformStaysInvertible(cairo_t*, const cairo_matrix_t& step);
+
 // Sets the colour, its alpha times `alpha`, as the source. Components are kept within 0...1.
 void setSourceColor(cairo_t*, const CGColorComponents&, double alpha);
 

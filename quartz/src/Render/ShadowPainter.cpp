@@ -266,6 +266,13 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
         cairo_matrix_init_translate(&shift, mask->pad, mask->pad);
         cairo_matrix_multiply(&place, &place, &shift);
         cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+        // The mask's pixels in user space, which cairo must be able to map.
+        cairo_matrix_t toUser = place;
+        if (cairo_matrix_invert(&toUser) != CAIRO_STATUS_SUCCESS || !transformStaysInvertible(cr, toUser)) {
+            cairo_pattern_destroy(pattern);
+            cairo_restore(cr);
+            return;
+        }
     }
     cairo_pattern_set_matrix(pattern, &place);
     cairo_mask(cr, pattern);

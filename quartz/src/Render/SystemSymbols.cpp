@@ -1,3 +1,4 @@
+#include "LayerPainting.h"
 #include "SystemSymbolPaths.h"
 
 #include <quartz/Render/SystemSymbols.h>
@@ -154,8 +155,13 @@ void quartz::render::drawSystemSymbol(cairo_t* cr, std::string_view name, CGRect
     cairo_save(cr);
     cairo_rectangle(cr, square.origin.x, square.origin.y, side, side);
     cairo_clip(cr);
-    cairo_translate(cr, square.origin.x, square.origin.y);
-    cairo_scale(cr, side, side);
+    cairo_matrix_t place;
+    cairo_matrix_init(&place, side, 0, 0, side, square.origin.x, square.origin.y);
+    if (!transformStaysInvertible(cr, place)) {
+        cairo_restore(cr);
+        return;
+    }
+    cairo_transform(cr, &place);
     if (symbol->needsGroup) {
         cairo_push_group(cr);
         cairo_set_source_rgb(cr, unit(color.red), unit(color.green), unit(color.blue));
