@@ -1,6 +1,7 @@
 // The renderer's geometry and compositing: rounded corners and masking, opacity groups,
 // transforms about the anchor point, sublayer order, what is skipped, and presentation values.
 
+#include "Render/ShapeMasks.h"
 #include "RenderTestSupport.h"
 
 #include <cairo.h>
@@ -108,6 +109,25 @@ TEST(RenderLayer, RoundedBackgroundsMatchTheirOutlineWhereverTheyLand)
         EXPECT_LE(worst, 20) << "the most any pixel's coverage differs by";
         EXPECT_EQ(pixel(*image, static_cast<int>((x + w / 2) * c.scale), static_cast<int>((y + h / 2) * c.scale)).b, 255);
     }
+}
+
+TEST(RenderLayer, KeptShapeMasksStayWithinTheirBudget)
+{
+    // Rounded cards of 300 by 300 pixels, each of another size, make masks of about 90 kB;
+    // 16 MB hold fewer than 200 of them, and the newest is always there to be drawn.
+    quartz::render::clearShapeMasks();
+    Ref<CALayer> root = layer({ { 0, 0 }, { 110, 110 } });
+    Ref<CALayer> card = layer({ { 0, 0 }, { 100, 100 } }, rgb(0, 0, 1).get());
+    card->setCornerRadius(20);
+    root->addSublayer(card.get());
+    for (int i = 0; i < 200; ++i) {
+        card->setBounds({ { 0, 0 }, { 100 + i * 0.05, 100 } });
+        Ref<CGImage> image = draw(root.get(), 3);
+        ASSERT_EQ(pixel(*image, 150, 150).b, 255) << "card " << i;
+        ASSERT_EQ(pixel(*image, 1, 1).a, 0) << "card " << i << ": its corner is still round";
+    }
+    EXPECT_LT(quartz::render::shapeMaskCount(), 200u);
+    EXPECT_GT(quartz::render::shapeMaskCount(), 100u);
 }
 
 TEST(RenderLayer, HalfOpacityWithAChildIsOneGroup)

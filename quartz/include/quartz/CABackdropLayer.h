@@ -1,9 +1,9 @@
 #pragma once
 
 // A layer that shows what lies behind it, blurred: the backdrop of a blur view. It draws
-// nothing of its own; the renderer takes what has been drawn under the layer's area so far,
-// blurs it by the radius, adjusts its saturation and composites it in the layer's place,
-// clipped by its corner radius when it masks to bounds.
+// nothing of its own; the renderer takes what has been drawn under and around the layer's area
+// so far, blurs it by the radius, adjusts its saturation and composites it in the layer's
+// place, within its bounds rounded by its corner radius (as a background is rounded).
 //
 // A radius of 0 shows the backdrop sharp; a saturation of 1 leaves colours as they are, 0
 // makes them grey and values above 1 make them richer. The radius is the blur's standard

@@ -8,7 +8,7 @@ namespace quartz::render {
 
 namespace {
 
-    constexpr std::size_t maximumBytes = 96u << 20;
+    constexpr std::size_t maximumBytes = 64u << 20;
 
     struct Entry {
         std::uint64_t version;

@@ -17,7 +17,7 @@ namespace {
 
     // Shadows wider than this blur in points are drawn at this blur.
     constexpr double maximumSigma = 200;
-    constexpr std::size_t maximumCacheBytes = 64u << 20;
+    constexpr std::size_t maximumCacheBytes = 32u << 20;
     constexpr int maximumMaskSide = 8192;
 
     struct ShadowKey {

@@ -11,7 +11,7 @@ namespace quartz::render {
 
 namespace {
 
-    constexpr std::size_t budget = 32u << 20;
+    constexpr std::size_t budget = 16u << 20;
     constexpr double largestSide = 4096;
 
     enum class Shape { RoundedRect, Symbol };
