@@ -4,8 +4,9 @@
 // the counter "x_memcpy" is the time of one iteration divided by the time of one such copy.
 //
 //     GestureUpdate  one gesture update with the overlay shown, through the gesture bridge, the
-//                    router's tracking and the card callback; the finger moves between two
-//                    cells so that every update changes the selection (goal: 0.01 copies at most)
+//                    router's tracking and the card callback, the finger moving inside a cell
+//                    (goal: 0.01 copies at most); GestureUpdateCrossingCells is the worst case,
+//                    every update moving onto another cell
 //     SwipeBegin     one swipe begin: SpringBoard's own begin, the snapshot of the host view at
 //                    scale 3, the record, the population of the router and the start of the
 //                    show (goal: 5 copies at most); the swipe's end and the clock running out
@@ -156,35 +157,59 @@ void Memcpy(benchmark::State& state)
 }
 BENCHMARK(Memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void GestureUpdate(benchmark::State& state)
+// Plays updates at the given points in turn, one a display frame, with the overlay shown.
+void playUpdates(benchmark::State& state, const std::vector<sbsim::Step>& updates)
 {
     Phone& phone = Phone::shared();
     phone.play(swipe(sbsim::SwipeStage::Begin, 195, 840));
     phone.advance(1);
-    // With four records the two rightmost cells stand at (325, 709) and (270, 654).
-    sbsim::Step updates[] = { swipe(sbsim::SwipeStage::Update, 325, 709), swipe(sbsim::SwipeStage::Update, 270, 654) };
     double total = 0;
     std::size_t i = 0;
     for (auto _ : state) {
-        const sbsim::Step& step = updates[i++ % 2];
+        const sbsim::Step& step = updates[i++ % updates.size()];
         auto start = std::chrono::steady_clock::now();
         phone.play(step);
         double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(elapsed);
         total += elapsed;
+        // Updates arrive once a display frame; between them the clock moves on and the short
+        // selection and fade animations end, as they do on the phone. Without it every update
+        // would pile its animations on the ones before, which never happens in use.
+        phone.advance(1.0 / 120);
     }
     report(state, total);
     // Released where nothing is, so that nothing launches.
     phone.play(swipe(sbsim::SwipeStage::End, 195, 840));
     phone.advance(1);
 }
+
+// The common case: the finger moves inside one cell, so the selection and the card stay.
+// With four records the rightmost cell stands at (325, 709).
+void GestureUpdate(benchmark::State& state)
+{
+    playUpdates(state, { swipe(sbsim::SwipeStage::Update, 320, 705), swipe(sbsim::SwipeStage::Update, 330, 713) });
+}
 BENCHMARK(GestureUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The worst case: every update crosses from one cell to the next, so each one unselects a
+// cell, selects another (ring, animation) and hands the card a new record (cross-fade). The two
+// rightmost cells stand at (325, 709) and (270, 654).
+void GestureUpdateCrossingCells(benchmark::State& state)
+{
+    playUpdates(state, { swipe(sbsim::SwipeStage::Update, 325, 709), swipe(sbsim::SwipeStage::Update, 270, 654) });
+}
+BENCHMARK(GestureUpdateCrossingCells)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void SwipeBegin(benchmark::State& state)
 {
     Phone& phone = Phone::shared();
     sbsim::Step begin = swipe(sbsim::SwipeStage::Begin, 195, 840);
     sbsim::Step end = swipe(sbsim::SwipeStage::End, 195, 840);
+    // An application in front, so that the snapshot draws its screen, as at a real swipe.
+    sbsim::Step launch;
+    launch.kind = sbsim::StepKind::Launch;
+    launch.bundleID = "com.example.mail";
+    phone.play(launch);
     double total = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
@@ -195,6 +220,7 @@ void SwipeBegin(benchmark::State& state)
         state.PauseTiming();
         phone.play(end);
         phone.advance(1);
+        phone.play(launch);
         state.ResumeTiming();
     }
     report(state, total);
