@@ -67,8 +67,10 @@ namespace {
 
     Cache& cache()
     {
-        static Cache shared;
-        return shared;
+        // Never destroyed: the teardown at exit empties it, and a static object would be
+        // destroyed before that teardown runs, leaving it to walk a dead list.
+        static Cache* shared = new Cache;
+        return *shared;
     }
 
 }

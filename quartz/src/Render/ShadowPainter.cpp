@@ -111,8 +111,10 @@ namespace {
 
     ShadowCache& cache()
     {
-        static ShadowCache shared;
-        return shared;
+        // Never destroyed: the teardown at exit empties it, and a static object would be
+        // destroyed before that teardown runs, leaving it to walk a dead list.
+        static ShadowCache* shared = new ShadowCache;
+        return *shared;
     }
 
     long sixteenths(double value) { return std::lround(value * 16); }
