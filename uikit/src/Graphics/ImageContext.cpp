@@ -9,11 +9,12 @@
 namespace {
 
 // The open contexts, the current one last. A Begin that could make no context keeps its place
-// with a null, so that Ends stay paired with Begins.
+// with a null, so that Ends stay paired with Begins. Never destroyed: a context left open at
+// exit must not be torn down after cairo's static data has been reset.
 std::vector<Ref<CGContext>>& contextStack()
 {
-    static std::vector<Ref<CGContext>> stack;
-    return stack;
+    static auto* stack = new std::vector<Ref<CGContext>>;
+    return *stack;
 }
 
 }
