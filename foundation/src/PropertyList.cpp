@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -41,6 +42,75 @@ namespace {
             size -= static_cast<std::size_t>(written);
         }
         return true;
+    }
+
+}
+
+namespace {
+
+    bool isUTF8(std::string_view text)
+    {
+        std::size_t i = 0;
+        while (i < text.size()) {
+            auto byte = static_cast<unsigned char>(text[i]);
+            std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xe ? 3 : (byte >> 3) == 0x1e ? 4 : 0;
+            if (!length || i + length > text.size())
+                return false;
+            std::uint32_t code = length == 1 ? byte : byte & (0x7f >> length);
+            for (std::size_t k = 1; k < length; ++k) {
+                auto next = static_cast<unsigned char>(text[i + k]);
+                if ((next & 0xc0) != 0x80)
+                    return false;
+                code = (code << 6) | (next & 0x3f);
+            }
+            static const std::uint32_t smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
+            if (code < smallest[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+                return false;
+            i += length;
+        }
+        return true;
+    }
+
+    // Whether every string and key of the tree is UTF-8. A binary list can hold other bytes
+    // in its one-byte strings; they read, but cannot be written back, so a write would leave a
+    // file that no longer reads at all.
+    bool holdsOnlyUTF8(plist_t node)
+    {
+        switch (plist_get_node_type(node)) {
+        case PLIST_STRING: {
+            std::uint64_t length = 0;
+            const char* text = plist_get_string_ptr(node, &length);
+            return !text || isUTF8(std::string_view(text, static_cast<std::size_t>(length)));
+        }
+        case PLIST_ARRAY: {
+            std::uint32_t size = plist_array_get_size(node);
+            for (std::uint32_t i = 0; i < size; ++i) {
+                if (!holdsOnlyUTF8(plist_array_get_item(node, i)))
+                    return false;
+            }
+            return true;
+        }
+        case PLIST_DICT: {
+            plist_dict_iter iterator = nullptr;
+            plist_dict_new_iter(node, &iterator);
+            bool valid = true;
+            while (iterator && valid) {
+                char* key = nullptr;
+                plist_t value = nullptr;
+                plist_dict_next_item(node, iterator, &key, &value);
+                if (!value) {
+                    std::free(key);
+                    break;
+                }
+                valid = (!key || isUTF8(key)) && holdsOnlyUTF8(value);
+                std::free(key);
+            }
+            std::free(iterator);
+            return valid;
+        }
+        default:
+            return true;
+        }
     }
 
 }
@@ -78,7 +148,7 @@ ReadResult readDictionaryFile(const std::filesystem::path& path)
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
     Node node(root);
-    if (!root || plist_get_node_type(root) != PLIST_DICT)
+    if (!root || plist_get_node_type(root) != PLIST_DICT || !holdsOnlyUTF8(root))
         return { ReadStatus::Corrupt, nullptr };
     return { ReadStatus::Ok, std::move(node) };
 }

@@ -2,6 +2,7 @@
 
 #include <plist/plist.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace substrate {
@@ -34,10 +35,10 @@ KeyCheck checkKey(plist_t filter, const char* key, const std::function<bool(cons
             check.malformed = std::string(key) + " holds an entry that is not a string";
             return check;
         }
-        char* text = nullptr;
-        plist_get_string_val(entry, &text);
-        std::string value = text ? text : "";
-        free(text);
+        // The pointer form takes a string with a NUL inside, where the copying form asserts.
+        std::uint64_t length = 0;
+        const char* text = plist_get_string_ptr(entry, &length);
+        std::string value = text ? std::string(text, static_cast<std::size_t>(length)) : std::string();
         if (!check.matched && matches(value))
             check.matched = true;
     }

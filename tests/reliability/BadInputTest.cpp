@@ -165,6 +165,9 @@ TEST_F(BadInput, DefaultsRefusesEachWithOneLineAndLeavesTheSuites)
     writeBytes(preferences / "binary.plist", std::string("bplist00\xd1\x01\x02\x51", 12));
     writeBytes(preferences / "array.plist", R"(<?xml version="1.0"?><plist version="1.0"><array><true/></array></plist>)");
     writeBytes(preferences / "bytes.plist", "\xff\xfe\x00\x01garbage");
+    // A binary list whose one-byte key is not UTF-8: it would read, but writing it back made
+    // a file that no longer read, so the whole suite was lost by one write.
+    writeBytes(preferences / "latin.plist", readFile(fs::path(NIMBREL_SOURCE_DIR) / "fuzz/corpus/preferences/regression-non-utf8-key-written-back.plist"));
     fs::create_directories(preferences / "folder.plist");
 
     struct Case {
@@ -184,6 +187,9 @@ TEST_F(BadInput, DefaultsRefusesEachWithOneLineAndLeavesTheSuites)
         { "read an array plist", { "defaults", "read", "array" }, 1, "sbsim defaults: array: " + p + "array.plist" + notAPlist },
         { "write into random bytes", { "defaults", "write", "bytes", "k", "-int", "3" }, 1,
             "sbsim defaults: bytes: " + p + "bytes.plist" + notAPlist },
+        { "read a key that is not UTF-8", { "defaults", "read", "latin" }, 1, "sbsim defaults: latin: " + p + "latin.plist" + notAPlist },
+        { "write beside a key that is not UTF-8", { "defaults", "write", "latin", "fuzzKey", "-int", "7" }, 1,
+            "sbsim defaults: latin: " + p + "latin.plist" + notAPlist },
         { "a folder as the suite file", { "defaults", "read", "folder" }, 1,
             "sbsim defaults: folder: " + p + "folder.plist cannot be read; it was left as it is" },
         { "a missing suite", { "defaults", "read", "absent" }, 1, "Domain absent does not exist" },

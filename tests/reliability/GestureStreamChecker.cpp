@@ -392,7 +392,7 @@ std::string GestureStreamChecker::checkRouter()
 
     // Before a fill was seen, the only one was the empty one made while the overlay was built.
     std::size_t expected = lastFill.seen ? lastFill.count + (lastFill.frontMost ? 1 : 0) : 0;
-    std::optional<unsigned long long> counter = ask<unsigned long long>(stack, "applicationsCounter");
+    std::optional<NSUInteger> counter = ask<NSUInteger>(stack, "applicationsCounter");
     if (!counter || *counter != expected)
         return "the stack counter reads " + (counter ? std::to_string(*counter) : std::string("nothing")) + ", not "
             + std::to_string(expected);

@@ -65,10 +65,10 @@ R msgSend(const Receiver& receiverValue, SEL sel, Args&&... args)
 {
     id receiver = rt::receiverOf(receiverValue);
     if (!receiver)
-        return R {};
+        return R();
     Method method = rt::resolveForCall<R, Args...>(receiver, sel);
     if (!method)
-        return R {};
+        return R();
     if constexpr (rt::IsRef<rt::Decayed<R>>::value) {
         Ref<Object> result = rt::callIMP<Ref<Object>>(method->imp, receiver, sel, std::forward<Args>(args)...);
         using Pointee = std::remove_pointer_t<decltype(std::declval<R>().get())>;
@@ -77,7 +77,7 @@ R msgSend(const Receiver& receiverValue, SEL sel, Args&&... args)
         } else {
             if (result && !result->isKindOfClass(Pointee::staticClass())) {
                 rt::reportWrongResultClass(receiver, sel, Pointee::staticClass(), result.get());
-                return R {};
+                return R();
             }
             return R(static_cast<Pointee*>(result.get()));
         }
@@ -93,16 +93,16 @@ R msgSendSuper(Class superclass, const Receiver& receiverValue, SEL sel, Args&&.
 {
     id receiver = rt::receiverOf(receiverValue);
     if (!receiver || !superclass)
-        return R {};
+        return R();
     static constexpr auto encoding = rt::methodEncoding<R, Args...>();
     Method method = superclass->lookUpMethod(sel);
     if (!method) {
         rt::reportUnrecognized(receiver, sel, encoding.view());
-        return R {};
+        return R();
     }
     if (!rt::encodingsMatch(encoding.view(), method->types)) {
         rt::reportMismatch(receiver, sel, encoding.view(), method->types);
-        return R {};
+        return R();
     }
     return rt::callIMP<R>(method->imp, receiver, sel, std::forward<Args>(args)...);
 }
