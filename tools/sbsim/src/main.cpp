@@ -3,6 +3,7 @@
 #include "DefaultsCommand.h"
 #include "DemoCommand.h"
 #include "RunCommand.h"
+#include "WindowCommand.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -12,6 +13,7 @@
 namespace {
 
 const char* usage = "usage: sbsim [--root DIR] run FILE [--trace OUT] [--frames DIR] [--root DIR]\n"
+                    "       sbsim [--root DIR] window [SCENARIO] [--trace OUT] [--scale N] [--frames DIR]\n"
                     "       sbsim [--root DIR] demo [--out DIR]\n"
                     "       sbsim [--root DIR] defaults read|write|delete SUITE ...";
 
@@ -39,6 +41,8 @@ int main(int argc, char** argv)
     args.erase(args.begin());
     if (command == "run")
         return sbsim::runRunCommand(args, root, std::cout, std::cerr);
+    if (command == "window")
+        return sbsim::runWindowCommand(args, root, std::cout, std::cerr);
     if (command == "demo")
         return sbsim::runDemoCommand(args, root, std::cout, std::cerr);
     if (command == "defaults")

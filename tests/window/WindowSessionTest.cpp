@@ -1,0 +1,212 @@
+// A window session on SDL's dummy video driver, in this process, with the clock in the test's
+// hands: SDL events pushed into the real loop give the same trace as `sbsim run` gives for the
+// equivalent scenario, and the window's surface holds what the renderer draws.
+
+#include "WindowSession.h"
+
+#include "Scenario.h"
+#include "Simulator.h"
+#include "Trace.h"
+#include "WindowTestSupport.h"
+
+#include <quartz/Clock.h>
+#include <quartz/Render/LayerRenderer.h>
+#include <springboard/SpringBoard.h>
+#include <uikit/UIWindow.h>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+using namespace sbsim;
+using namespace windowtest;
+
+namespace {
+
+const std::filesystem::path scenarioPath = std::filesystem::path(NIMBREL_SOURCE_DIR_FOR_TESTS) / "drag-and-flick.json";
+
+void push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+
+void pushKey(SDL_Keycode key)
+{
+    SDL_Event event {};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    push(event);
+}
+
+void pushButton(Uint32 type, int x, int y)
+{
+    SDL_Event event {};
+    event.type = type;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = x;
+    event.button.y = y;
+    push(event);
+}
+
+void pushMotion(int x, int y)
+{
+    SDL_Event event {};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.state = SDL_BUTTON_LMASK;
+    event.motion.x = x;
+    event.motion.y = y;
+    push(event);
+}
+
+struct RGB8 {
+    int r, g, b;
+};
+
+RGB8 surfacePixel(SDL_Surface* surface, int x, int y)
+{
+    auto* place = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch
+        + static_cast<std::ptrdiff_t>(x) * surface->format->BytesPerPixel;
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, place, surface->format->BytesPerPixel);
+    std::uint8_t r, g, b;
+    SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+    return { r, g, b };
+}
+
+RGB8 imagePixel(const CGImage& image, int x, int y)
+{
+    std::uint32_t argb = image.pixelAt(x, y);
+    return { static_cast<int>((argb >> 16) & 0xff), static_cast<int>((argb >> 8) & 0xff), static_cast<int>(argb & 0xff) };
+}
+
+}
+
+TEST(WindowSession, PushedMouseEventsGiveTheRunTraceAndTheSurfaceHoldsTheFrame)
+{
+    TemporaryFolder folder;
+    std::filesystem::path root = folder.path() / "root";
+    makeNimbrelRoot(root);
+
+    // The equivalent scenario, played by the built sbsim: its steps are the events below, at
+    // the same times and places, with the peak speeds worked out by hand.
+    ProcessResult reference = runProgram(
+        { SBSIM_PATH, "run", scenarioPath.string(), "--trace", (folder.path() / "run.jsonl").string(), "--root", root.string() });
+    ASSERT_EQ(reference.status, 0) << reference.err;
+
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::string message;
+    std::optional<Scenario> scenario = readScenarioFile(scenarioPath.string(), message);
+    ASSERT_TRUE(scenario) << message;
+    scenario->steps.clear();
+
+    std::ostringstream traceText;
+    Trace trace(traceText, [] { return CAClock::shared().now(); });
+    SimulatorOptions simulatorOptions;
+    simulatorOptions.root = root;
+    simulatorOptions.framesFolder = folder.path();
+    Simulator simulator(*scenario, simulatorOptions, trace);
+    ASSERT_TRUE(simulator.start(message)) << message;
+
+    double clock = 0;
+    WindowOptions options;
+    options.scale = 1;
+    options.clock = [&clock] { return clock; };
+    options.framesFolder = folder.path();
+    WindowSession session(simulator, *scenario, trace, options);
+    ASSERT_TRUE(session.open(message)) << message;
+    auto pumpAt = [&](double time) {
+        clock = time;
+        ASSERT_TRUE(session.pumpOnce()) << session.message();
+    };
+    pumpAt(0);
+
+    // Mail in front, then a flick from the bottom edge: (195,830) to (195,560) in 0.04 s.
+    pushKey('1');
+    pumpAt(0.1);
+    pushButton(SDL_MOUSEBUTTONDOWN, 195, 830);
+    pumpAt(0.5);
+    pushMotion(195, 700);
+    pumpAt(0.52);
+    pushMotion(195, 560);
+    pumpAt(0.54);
+    pushButton(SDL_MOUSEBUTTONUP, 195, 560);
+    pumpAt(0.56);
+
+    // Notes in front, then a slow drag that ends on Mail's cell.
+    pushKey('2');
+    pumpAt(1.5);
+    pushButton(SDL_MOUSEBUTTONDOWN, 195, 830);
+    pumpAt(2.0);
+    pushMotion(200, 810);
+    pumpAt(2.1);
+    pushMotion(215, 760);
+    pumpAt(2.3);
+
+    UIWindow* phone = simulator.springBoard()->window();
+    SDL_Surface* surface = SDL_GetWindowSurface(session.window());
+    ASSERT_NE(surface, nullptr) << SDL_GetError();
+    ASSERT_EQ(surface->w, 390);
+    ASSERT_EQ(surface->h, 844);
+    {
+        SCOPED_TRACE("mid-swipe, the surface is the renderer's frame");
+        phone->layoutIfNeeded();
+        Ref<CGImage> expected = quartz::renderLayerToImage(phone->layer(), 1, true);
+        ASSERT_TRUE(expected);
+        ASSERT_EQ(expected->pixelWidth(), 390);
+        ASSERT_EQ(expected->pixelHeight(), 844);
+        int differing = 0;
+        for (int y = 0; y < 844; ++y) {
+            for (int x = 0; x < 390; ++x) {
+                RGB8 want = imagePixel(*expected, x, y);
+                RGB8 got = surfacePixel(surface, x, y);
+                if (want.r != got.r || want.g != got.g || want.b != got.b)
+                    ++differing;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
+
+    // The finger reaches the cell: a haptic, and its ring at the pointer, 10 points out.
+    pushMotion(234, 640);
+    pumpAt(2.6);
+    {
+        SCOPED_TRACE("the haptic ring");
+        Ref<CGImage> drawn = quartz::renderLayerToImage(phone->layer(), 1, true);
+        RGB8 under = imagePixel(*drawn, 244, 640);
+        RGB8 got = surfacePixel(surface, 244, 640);
+        // The ring mixes 90% white over what is drawn there.
+        auto mixed = [](int channel) { return static_cast<int>(std::lround(channel + (255 - channel) * 0.9)); };
+        EXPECT_NEAR(got.r, mixed(under.r), 1);
+        EXPECT_NEAR(got.g, mixed(under.g), 1);
+        EXPECT_NEAR(got.b, mixed(under.b), 1);
+        // Well inside the ring nothing is added.
+        RGB8 centre = surfacePixel(surface, 234, 640);
+        RGB8 drawnCentre = imagePixel(*drawn, 234, 640);
+        EXPECT_EQ(centre.r, drawnCentre.r);
+        EXPECT_EQ(centre.g, drawnCentre.g);
+        EXPECT_EQ(centre.b, drawnCentre.b);
+    }
+    pushButton(SDL_MOUSEBUTTONUP, 234, 640);
+    pumpAt(3.0);
+    pumpAt(4.0);
+
+    std::vector<nlohmann::json> expected = normalisedTrace(readFile(folder.path() / "run.jsonl"));
+    std::vector<nlohmann::json> got = normalisedTrace(traceText.str());
+    ASSERT_FALSE(expected.empty());
+    for (std::size_t i = 0; i < std::max(expected.size(), got.size()); ++i) {
+        SCOPED_TRACE("trace line " + std::to_string(i + 1));
+        ASSERT_LT(i, got.size()) << "missing " << expected[i].dump();
+        ASSERT_LT(i, expected.size()) << "extra " << got[i].dump();
+        EXPECT_EQ(got[i], expected[i]);
+    }
+    // What the comparison rests on: the drag launched Mail from its cell, after the haptic.
+    bool haptic = false;
+    bool launched = false;
+    for (auto& line : got) {
+        if (line["event"] == "haptic" && line["t"] == 2.6)
+            haptic = true;
+        if (line["event"] == "launch" && line["bundleID"] == "com.example.mail" && line["t"] == 3)
+            launched = haptic;
+    }
+    EXPECT_TRUE(launched);
+}
