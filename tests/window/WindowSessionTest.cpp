@@ -209,4 +209,33 @@ TEST(WindowSession, PushedMouseEventsGiveTheRunTraceAndTheSurfaceHoldsTheFrame)
             launched = haptic;
     }
     EXPECT_TRUE(launched);
+
+    // T opens the side panel beside the phone, with the last launches, haptics and the rest.
+    pushKey('t');
+    pumpAt(4.1);
+    ASSERT_TRUE(session.panelShown());
+    surface = SDL_GetWindowSurface(session.window());
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->w, 390 + 300);
+    EXPECT_EQ(surface->h, 844);
+    const auto& lines = session.panelLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("notification HideNimbrelView"), std::string::npos) << lines.back();
+    bool panelHasLaunch = false;
+    bool panelHasHaptic = false;
+    for (auto& line : lines) {
+        panelHasLaunch |= line.find("launch com.example.mail") != std::string::npos;
+        panelHasHaptic |= line.find("haptic style 1") != std::string::npos;
+    }
+    EXPECT_TRUE(panelHasLaunch);
+    EXPECT_TRUE(panelHasHaptic);
+    // The phone's part of the window is still the phone's frame; the panel is drawn dark.
+    Ref<CGImage> frame = quartz::renderLayerToImage(phone->layer(), 1, true);
+    RGB8 phonePixel = surfacePixel(surface, 100, 100);
+    RGB8 framePixel = imagePixel(*frame, 100, 100);
+    EXPECT_EQ(phonePixel.r, framePixel.r);
+    EXPECT_EQ(phonePixel.g, framePixel.g);
+    EXPECT_EQ(phonePixel.b, framePixel.b);
+    RGB8 panelCorner = surfacePixel(surface, 390 + 295, 840);
+    EXPECT_LT(panelCorner.r + panelCorner.g + panelCorner.b, 3 * 64);
 }
