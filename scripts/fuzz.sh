@@ -11,10 +11,7 @@ cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-30}"
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    # "preferences" is left out of the default run while fuzz/known-failures/ holds an input
-    # that still stops it (a key with a NUL inside makes the plist library assert); run it by
-    # name to work on that.
-    targets=(scenario filter hex gesture_stream)
+    targets=(scenario filter hex preferences gesture_stream)
 fi
 
 cmake --preset fuzz >/dev/null

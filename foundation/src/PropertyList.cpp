@@ -1,4 +1,5 @@
 #include "PropertyList.h"
+#include "PlistPrecheck.h"
 
 #include <foundation/NSArray.h>
 #include <foundation/NSDictionary.h>
@@ -145,6 +146,8 @@ ReadResult readDictionaryFile(const std::filesystem::path& path)
     if (bytes.empty())
         return { ReadStatus::Corrupt, nullptr };
 
+    if (foundation::plistHasKeyWithZeroCharacter(bytes.data(), bytes.size()))
+        return { ReadStatus::Corrupt, nullptr };
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
     Node node(root);

@@ -202,6 +202,20 @@ TEST_F(UserDefaults, BadFilesReadAsAnEmptySuiteAndAreNeverOverwritten)
             NSUserDefaults::SuiteStatus::Corrupt },
         { "root is a string, in binary", [](const fs::path& p) { writeFile(p, binaryPlist(plist_new_string("isEnabled"))); },
             NSUserDefaults::SuiteStatus::Corrupt },
+        // The plist library aborts on a dictionary key with a zero character inside, so such a
+        // file must read as corrupt before the library sees it.
+        { "binary key with zero characters inside",
+            [](const fs::path& p) {
+                std::ifstream in(std::string(std::getenv("NIMBREL_SOURCE_DIR")) + "/fuzz/corpus/preferences/regression-nul-in-key.plist", std::ios::binary);
+                writeFile(p, std::string((std::istreambuf_iterator<char>(in)), {}));
+            },
+            NSUserDefaults::SuiteStatus::Corrupt },
+        { "XML key with a reference to character zero",
+            [](const fs::path& p) { writeFile(p, xmlPlist("<dict><key>is&#0;Enabled</key><false/></dict>")); },
+            NSUserDefaults::SuiteStatus::Corrupt },
+        { "XML key with a hexadecimal reference to character zero",
+            [](const fs::path& p) { writeFile(p, xmlPlist("<dict><key>is&#x00;Enabled</key><false/></dict>")); },
+            NSUserDefaults::SuiteStatus::Corrupt },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
