@@ -1,0 +1,173 @@
+// A soak run: a thousand switcher swipes over thirty applications, through the simulated
+// SpringBoard with the real extension loaded. The record cache keeps one record per
+// application (with its full-screen snapshot), so once every application has a record the
+// process's memory must stop growing: the run reports its peak resident size and checks that
+// it stays within the cache's own size plus a fixed margin for the process's code, SpringBoard
+// and the renderer's caches. Run it under the sanitizer build to have the leak checker look
+// at the end too.
+//
+//     soak_run [swipes]      exit status 0 when memory stayed within bounds
+
+#include <Scenario.h>
+#include <Simulator.h>
+#include <Trace.h>
+#include <foundation/Foundation.h>
+#include <quartz/Clock.h>
+#include <quartz/Image.h>
+#include <uikit/UIImage.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr int applications = 30;
+// Everything but the cache: libraries, SpringBoard's screens and icons, the renderer's kept
+// masks and copies, the allocator's slack.
+constexpr double marginBytes = 128.0 * 1024 * 1024;
+// Once every application has a record, the swipes after it may add no more than this.
+constexpr double growthAfterWarmUpBytes = 16.0 * 1024 * 1024;
+
+// The address sanitizer's shadow memory and quarantine make the resident size no measure of
+// what the program holds, so there only the growth and the leak checker count.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
+class NullBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return c; }
+};
+
+// The process's peak resident size in bytes, as the kernel counts it.
+double peakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atof(line.c_str() + 6) * 1024;
+    }
+    return 0;
+}
+
+double imageBytes(Object* object)
+{
+    auto* image = objectCast<UIImage>(object);
+    if (!image)
+        return 0;
+    return image->size().width * image->scale() * image->size().height * image->scale() * 4;
+}
+
+// The bytes the extension's record cache holds in pictures, read through its exported state.
+double cacheBytes(std::size_t& records)
+{
+    auto** cache = static_cast<NSDictionary**>(dlsym(RTLD_DEFAULT, "mutableReusableContainersData"));
+    records = 0;
+    if (!cache || !*cache)
+        return 0;
+    double bytes = 0;
+    for (auto& [key, entry] : (*cache)->entries()) {
+        ++records;
+        bytes += imageBytes(msgSend<Ref<Object>>(entry.object, NIM_SEL("snapshot")).get());
+        bytes += imageBytes(msgSend<Ref<Object>>(entry.object, NIM_SEL("icon")).get());
+    }
+    return bytes;
+}
+
+std::string setUp()
+{
+    std::ostringstream json;
+    json << R"({"remoteLog": "127.0.0.92", "apps": [)";
+    for (int i = 0; i < applications; ++i)
+        json << (i ? "," : "") << R"({"bundleID": "com.example.app)" << i << R"(", "name": "App )" << i << R"("})";
+    json << R"(], "steps": []})";
+    return json.str();
+}
+
+sbsim::Step swipe(sbsim::SwipeStage stage, double x, double y, double peakSpeed = 0)
+{
+    sbsim::Step step;
+    step.kind = sbsim::StepKind::Swipe;
+    step.stage = stage;
+    step.x = x;
+    step.y = y;
+    step.peakSpeed = peakSpeed;
+    step.phase = stage == sbsim::SwipeStage::Begin ? 1 : stage == sbsim::SwipeStage::Update ? 2 : 3;
+    return step;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    int swipes = argc > 1 ? std::atoi(argv[1]) : 1000;
+    if (swipes <= 0) {
+        std::fprintf(stderr, "soak_run: the number of swipes must be a positive whole number\n");
+        return 2;
+    }
+    sbsim::ScenarioError error;
+    auto scenario = sbsim::parseScenario(setUp(), error);
+    if (!scenario) {
+        std::fprintf(stderr, "soak_run: %s: %s\n", error.pointer.c_str(), error.expected.c_str());
+        return 1;
+    }
+    NullBuffer nothing;
+    std::ostream out(&nothing);
+    sbsim::Trace trace(out, [] { return CAClock::shared().now(); });
+    sbsim::SimulatorOptions options;
+    options.root = NIMBREL_STAGING_ROOT;
+    // Never destroyed: SpringBoard's objects hold images whose drawing caches are torn down at
+    // exit, and destroying them after that would touch freed caches.
+    auto* simulator = new sbsim::Simulator(*scenario, options, trace);
+    std::string message;
+    if (!simulator->start(message)) {
+        std::fprintf(stderr, "soak_run: %s\n", message.c_str());
+        return 1;
+    }
+    auto play = [&](const sbsim::Step& step) {
+        if (!simulator->playStep(step, message)) {
+            std::fprintf(stderr, "soak_run: %s\n", message.c_str());
+            std::exit(1);
+        }
+    };
+
+    double peakAfterWarmUp = 0;
+    for (int i = 0; i < swipes; ++i) {
+        sbsim::Step launch;
+        launch.kind = sbsim::StepKind::Launch;
+        launch.bundleID = "com.example.app" + std::to_string((i * 7) % applications);
+        play(launch);
+        play(swipe(sbsim::SwipeStage::Begin, 195, 840));
+        // Every fourth swipe is a fast flick handed back to SpringBoard; the others move over
+        // the router and end where nothing is.
+        bool flick = i % 4 == 3;
+        play(swipe(sbsim::SwipeStage::Update, 233.82, 639.11, flick ? 3000 : 400));
+        CAClock::shared().advanceBy(0.3);
+        play(swipe(sbsim::SwipeStage::Update, 150, 500, flick ? 3000 : 400));
+        play(swipe(sbsim::SwipeStage::End, 195, 840));
+        CAClock::shared().advanceBy(1.2);
+        if (i == applications * 2)
+            peakAfterWarmUp = peakResidentBytes();
+    }
+
+    std::size_t records = 0;
+    double cache = cacheBytes(records);
+    double peak = peakResidentBytes();
+    double bound = cache + marginBytes;
+    std::printf("soak_run: %d swipes over %d applications\n", swipes, applications);
+    std::printf("  record cache: %zu records, %.1f MiB of pictures\n", records, cache / (1024 * 1024));
+    std::printf("  peak resident: %.1f MiB after warm-up, %.1f MiB at the end\n", peakAfterWarmUp / (1024 * 1024), peak / (1024 * 1024));
+    bool within = sanitized || peak <= bound;
+    bool steady = peakAfterWarmUp == 0 || peak <= peakAfterWarmUp + growthAfterWarmUpBytes;
+    std::printf("  bound (cache + %.0f MiB): %.1f MiB: %s\n", marginBytes / (1024 * 1024), bound / (1024 * 1024), sanitized ? "not checked under the address sanitizer" : within ? "within" : "EXCEEDED");
+    std::printf("  growth after warm-up: %.1f MiB (at most %.0f): %s\n", (peak - peakAfterWarmUp) / (1024 * 1024),
+        growthAfterWarmUpBytes / (1024 * 1024), steady ? "steady" : "GROWING");
+    return within && steady ? 0 : 1;
+}
