@@ -49,28 +49,6 @@ namespace {
 
 namespace {
 
-    bool isUTF8(std::string_view text)
-    {
-        std::size_t i = 0;
-        while (i < text.size()) {
-            auto byte = static_cast<unsigned char>(text[i]);
-            std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xe ? 3 : (byte >> 3) == 0x1e ? 4 : 0;
-            if (!length || i + length > text.size())
-                return false;
-            std::uint32_t code = length == 1 ? byte : byte & (0x7f >> length);
-            for (std::size_t k = 1; k < length; ++k) {
-                auto next = static_cast<unsigned char>(text[i + k]);
-                if ((next & 0xc0) != 0x80)
-                    return false;
-                code = (code << 6) | (next & 0x3f);
-            }
-            static const std::uint32_t smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
-            if (code < smallest[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-                return false;
-            i += length;
-        }
-        return true;
-    }
 
     // Whether every string and key of the tree is UTF-8. A binary list can hold other bytes
     // in its one-byte strings; they read, but cannot be written back, so a write would leave a
@@ -81,7 +59,7 @@ namespace {
         case PLIST_STRING: {
             std::uint64_t length = 0;
             const char* text = plist_get_string_ptr(node, &length);
-            return !text || isUTF8(std::string_view(text, static_cast<std::size_t>(length)));
+            return !text || ns::isValidUTF8(std::string_view(text, static_cast<std::size_t>(length)));
         }
         case PLIST_ARRAY: {
             std::uint32_t size = plist_array_get_size(node);
@@ -103,7 +81,7 @@ namespace {
                     std::free(key);
                     break;
                 }
-                valid = (!key || isUTF8(key)) && holdsOnlyUTF8(value);
+                valid = (!key || ns::isValidUTF8(key)) && holdsOnlyUTF8(value);
                 std::free(key);
             }
             std::free(iterator);

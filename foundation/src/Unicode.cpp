@@ -1,5 +1,9 @@
 #include "Unicode.h"
 
+#include <foundation/NSString.h>
+
+#include <cstdint>
+
 namespace ns::unicode {
 
 char32_t decodeUTF8(std::string_view text, std::size_t& index)
@@ -118,4 +122,27 @@ bool isWhitespaceOrNewline(char32_t c)
     }
 }
 
+}
+
+bool ns::isValidUTF8(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xe ? 3 : (byte >> 3) == 0x1e ? 4 : 0;
+        if (!length || i + length > text.size())
+            return false;
+        std::uint32_t code = length == 1 ? byte : byte & (0x7f >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xc0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3f);
+        }
+        static const std::uint32_t smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
+        if (code < smallest[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return false;
+        i += length;
+    }
+    return true;
 }

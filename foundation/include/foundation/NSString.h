@@ -81,6 +81,14 @@ protected:
     std::string m_text;
 };
 
+namespace ns {
+
+// Whether the bytes are well-formed UTF-8 (no stray continuation bytes, overlong forms,
+// surrogates or code points beyond U+10FFFF), as text that the platform can read back must be.
+bool isValidUTF8(std::string_view);
+
+}
+
 #define NS(text)                                                                                                                           \
     ([]() -> NSString* {                                                                                                                   \
         static NSString* const constant = NSString::constantString(text);                                                                  \

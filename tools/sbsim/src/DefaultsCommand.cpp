@@ -21,31 +21,6 @@ std::string lower(std::string text)
     return text;
 }
 
-// Whether the text is well-formed UTF-8. Property lists hold Unicode text, so bytes that are
-// not UTF-8 would make a file that no reader accepts afterwards.
-bool isUTF8(const std::string& text)
-{
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xe ? 3 : (byte >> 3) == 0x1e ? 4 : 0;
-        if (!length || i + length > text.size())
-            return false;
-        std::uint32_t code = length == 1 ? byte : byte & (0x7f >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xc0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3f);
-        }
-        static const std::uint32_t smallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
-        if (code < smallest[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-            return false;
-        i += length;
-    }
-    return true;
-}
-
 // The value a write names, or null with `problem` set.
 Ref<Object> parseValue(const std::vector<std::string>& args, std::size_t at, std::string& problem)
 {
@@ -161,7 +136,7 @@ int runDefaultsCommand(const std::vector<std::string>& args, const std::string& 
         return 2;
     }
     for (std::size_t i = 1; i < args.size(); ++i) {
-        if (!isUTF8(args[i])) {
+        if (!ns::isValidUTF8(args[i])) {
             err << "sbsim defaults: the " << (i == 1 ? "suite name" : i == 2 ? "key" : "value") << " is not UTF-8 text\n";
             return 2;
         }
