@@ -58,7 +58,7 @@ struct ClassAccess {
             return false;
         if (cls->m_methods.count(sel))
             return false;
-        cls->m_methods.emplace(sel, std::make_unique<objc_method>(objc_method { sel, imp, types ? types : "" }));
+        cls->m_methods.emplace(sel, std::make_unique<objc_method>(objc_method { sel, imp, types ? types : "", {} }));
         rt::invalidateMethodCaches();
         return true;
     }

@@ -43,6 +43,12 @@ void rt::reportMismatch(id receiver, SEL sel, std::string_view callEncoding, std
         + std::string(methodEncoding) + "\"");
 }
 
+void rt::reportBlockMismatch(id receiver, SEL sel, std::string_view callEncoding)
+{
+    reportDiagnostic("msgSend: " + describeCall(receiver, sel) + " called as \"" + std::string(callEncoding)
+        + "\" with a block whose C++ argument types differ from the method's");
+}
+
 void rt::reportWrongResultClass(id receiver, SEL sel, Class expected, id result)
 {
     reportDiagnostic("msgSend: " + describeCall(receiver, sel) + " returned a " + result->isa()->name() + " where a " + expected->name()

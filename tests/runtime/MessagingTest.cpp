@@ -93,6 +93,24 @@ TEST(Messaging, RefusesMismatchedAndUnknownCallsInOneLine)
     }
 }
 
+TEST(Messaging, RefusesABlockWhoseArgumentTypesDifferThoughItsEncodingMatches)
+{
+    Ref<Dog> dog = make<Dog>();
+    Ref<Animal> other = make<Animal>();
+    dog->setFriendAnimal(other.get());
+    Animal* seen = nullptr;
+    msgSend<void>(dog, NIM_SEL("visitFriend:"), std::function<void(Animal*)>([&](Animal* a) { seen = a; }));
+    EXPECT_EQ(seen, other.get()) << "the block of the method's own type is called";
+
+    DiagnosticsCapture capture;
+    bool called = false;
+    // Both blocks are "@?<v@?@>"; only the C++ class of the argument differs.
+    msgSend<void>(dog, NIM_SEL("visitFriend:"), std::function<void(Object*)>([&](Object*) { called = true; }));
+    EXPECT_FALSE(called);
+    ASSERT_EQ(capture.lines.size(), 1u);
+    EXPECT_EQ(capture.lines[0], "msgSend: -[Dog visitFriend:] called as \"v@:@?<v@?@>\" with a block whose C++ argument types differ from the method's");
+}
+
 TEST(Messaging, ChecksTheClassOfAnObjectResult)
 {
     DiagnosticsCapture capture;

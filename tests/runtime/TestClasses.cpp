@@ -10,6 +10,7 @@ Class Animal::staticClass()
                            .method<&Animal::pair>("pair")
                            .method<&Animal::friendAnimal>("friendAnimal")
                            .method<&Animal::setFriendAnimal>("setFriendAnimal:")
+                           .method<&Animal::visitFriend>("visitFriend:")
                            .build();
     return cls;
 }

@@ -5,6 +5,7 @@
 
 #include <runtime/Runtime.h>
 
+#include <functional>
 #include <string>
 
 struct Pair {
@@ -29,6 +30,7 @@ public:
     Pair pair() const { return { 1.5, 2.5 }; }
     Ref<Animal> friendAnimal() const { return m_friend; }
     void setFriendAnimal(Animal* other) { m_friend = other; }
+    void visitFriend(const std::function<void(Animal*)>& visitor) const { visitor(m_friend.get()); }
     std::string m_log;
 
 private:

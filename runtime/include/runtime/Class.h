@@ -17,6 +17,11 @@ struct objc_method {
     SEL name;
     IMP imp;
     std::string types;
+    // For methods registered from C++ signatures that take blocks: the spelling of the blocks'
+    // C++ types. Encodings write every object argument of a block as "@", so two blocks that
+    // differ only in the class of an object argument look alike there; messaging compares
+    // these too. Empty for methods without blocks or added from an encoding alone.
+    std::string blockTypes;
 };
 
 class objc_class final : public Object {

@@ -31,14 +31,21 @@ public:
     template<auto Fn>
     ClassBuilder& method(const char* selector)
     {
-        class_addMethod(m_class, sel_registerName(selector), makeIMP<Fn>(), encodingOf<Fn>());
+        SEL sel = sel_registerName(selector);
+        using Blocks = typename FunctionTraits<decltype(Fn)>::Blocks;
+        if (class_addMethod(m_class, sel, makeIMP<Fn>(), encodingOf<Fn>()) && std::tuple_size_v<Blocks> > 0)
+            m_class->ownMethod(sel)->blockTypes = std::string(typeSpelling<Blocks>());
         return *this;
     }
 
     template<auto Fn>
     ClassBuilder& classMethod(const char* selector)
     {
-        class_addMethod(m_class->metaclass(), sel_registerName(selector), makeStaticIMP<Fn>(), StaticTraits<decltype(Fn)>::encoding.c_str());
+        SEL sel = sel_registerName(selector);
+        using Blocks = typename StaticTraits<decltype(Fn)>::Blocks;
+        if (class_addMethod(m_class->metaclass(), sel, makeStaticIMP<Fn>(), StaticTraits<decltype(Fn)>::encoding.c_str())
+            && std::tuple_size_v<Blocks> > 0)
+            m_class->metaclass()->ownMethod(sel)->blockTypes = std::string(typeSpelling<Blocks>());
         return *this;
     }
 

@@ -18,6 +18,8 @@
 #include <runtime/Object.h>
 
 #include <functional>
+#include <string_view>
+#include <tuple>
 #include <type_traits>
 
 namespace rt {
@@ -107,6 +109,22 @@ ErasedResultT<R> toErasedResult(Value&& value)
 template<typename R, typename... Args>
 using ErasedFunction = ErasedResultT<R> (*)(id, SEL, ErasedArgT<Args>...);
 
+// The block (std::function) argument types of a signature, in order, as one tuple type.
+template<typename... Args>
+using BlockTypes = decltype(std::tuple_cat(
+    std::declval<std::conditional_t<IsFunction<Decayed<Args>>::value, std::tuple<Decayed<Args>>, std::tuple<>>>()...));
+
+template<typename... Args>
+constexpr bool hasBlocks = std::tuple_size_v<BlockTypes<Args...>> > 0;
+
+// A spelling of a type that is the same in every library the compiler builds, without
+// run-time type information (whose objects a module would export).
+template<typename T>
+constexpr std::string_view typeSpelling()
+{
+    return __PRETTY_FUNCTION__;
+}
+
 template<typename F>
 struct FunctionTraits;
 
@@ -114,6 +132,7 @@ struct FunctionTraits;
 template<typename R, typename Self, typename... Args>
 struct FunctionTraits<R (*)(Self, SEL, Args...)> {
     static constexpr auto encoding = methodEncoding<R, Args...>();
+    using Blocks = BlockTypes<Args...>;
     template<auto Fn>
     static ErasedResultT<R> call(id self, SEL cmd, ErasedArgT<Args>... args)
     {
@@ -127,6 +146,7 @@ struct FunctionTraits<R (*)(Self, SEL, Args...)> {
 template<typename C, typename R, typename... Args>
 struct MemberTraits {
     static constexpr auto encoding = methodEncoding<R, Args...>();
+    using Blocks = BlockTypes<Args...>;
     template<auto Fn>
     static ErasedResultT<R> call(id self, SEL, ErasedArgT<Args>... args)
     {
@@ -148,6 +168,7 @@ struct StaticTraits;
 template<typename R, typename... Args>
 struct StaticTraits<R (*)(Args...)> {
     static constexpr auto encoding = methodEncoding<R, Args...>();
+    using Blocks = BlockTypes<Args...>;
     template<auto Fn>
     static ErasedResultT<R> call(id, SEL, ErasedArgT<Args>... args)
     {

@@ -25,6 +25,7 @@ namespace rt {
 void reportUnrecognized(id receiver, SEL, std::string_view callEncoding);
 void reportMismatch(id receiver, SEL, std::string_view callEncoding, std::string_view methodEncoding);
 void reportWrongResultClass(id receiver, SEL, Class expected, id result);
+void reportBlockMismatch(id receiver, SEL, std::string_view callEncoding);
 
 // Compares encodings the way the run time does: offsets in a declared encoding ("v16@0:8")
 // do not count.
@@ -54,6 +55,12 @@ Method resolveForCall(id receiver, SEL sel)
     if (!encodingsMatch(encoding.view(), method->types)) {
         reportMismatch(receiver, sel, encoding.view(), method->types);
         return nullptr;
+    }
+    if constexpr (hasBlocks<Args...>) {
+        if (!method->blockTypes.empty() && method->blockTypes != typeSpelling<BlockTypes<Args...>>()) {
+            reportBlockMismatch(receiver, sel, encoding.view());
+            return nullptr;
+        }
     }
     return method;
 }
@@ -102,6 +109,10 @@ R msgSendSuper(Class superclass, const Receiver& receiverValue, SEL sel, Args&&.
     }
     if (!rt::encodingsMatch(encoding.view(), method->types)) {
         rt::reportMismatch(receiver, sel, encoding.view(), method->types);
+        return R();
+    }
+    if (rt::hasBlocks<Args...> && !method->blockTypes.empty() && method->blockTypes != rt::typeSpelling<rt::BlockTypes<Args...>>()) {
+        rt::reportBlockMismatch(receiver, sel, encoding.view());
         return R();
     }
     return rt::callIMP<R>(method->imp, receiver, sel, std::forward<Args>(args)...);
