@@ -139,9 +139,12 @@ CGPoint UIView::convertPointToView(CGPoint point, UIView* view) const
     return m_layer->convertPointToLayer(point, window ? window->layer() : nullptr);
 }
 
-CGRect UIView::convertRectFromView(CGRect rect, UIView* view) const
+namespace {
+
+// The smallest upright rectangle that holds the four corners of the rectangle, each converted.
+template<typename Convert>
+CGRect boundsOfConvertedCorners(CGRect rect, const Convert& convert)
 {
-    // The smallest upright rectangle that holds the four converted corners.
     rect = CGRectStandardize(rect);
     CGPoint corners[4] = {
         rect.origin,
@@ -151,27 +154,22 @@ CGRect UIView::convertRectFromView(CGRect rect, UIView* view) const
     };
     CGRect result = CGRectNull;
     for (CGPoint corner : corners) {
-        CGPoint converted = convertPointFromView(corner, view);
+        CGPoint converted = convert(corner);
         result = CGRectUnion(result, CGRectMake(converted.x, converted.y, 0, 0));
     }
     return result;
 }
 
+}
+
+CGRect UIView::convertRectFromView(CGRect rect, UIView* view) const
+{
+    return boundsOfConvertedCorners(rect, [&](CGPoint p) { return convertPointFromView(p, view); });
+}
+
 CGRect UIView::convertRectToView(CGRect rect, UIView* view) const
 {
-    rect = CGRectStandardize(rect);
-    CGPoint corners[4] = {
-        rect.origin,
-        CGPointMake(CGRectGetMaxX(rect), rect.origin.y),
-        CGPointMake(rect.origin.x, CGRectGetMaxY(rect)),
-        CGPointMake(CGRectGetMaxX(rect), CGRectGetMaxY(rect)),
-    };
-    CGRect result = CGRectNull;
-    for (CGPoint corner : corners) {
-        CGPoint converted = convertPointToView(corner, view);
-        result = CGRectUnion(result, CGRectMake(converted.x, converted.y, 0, 0));
-    }
-    return result;
+    return boundsOfConvertedCorners(rect, [&](CGPoint p) { return convertPointToView(p, view); });
 }
 
 bool UIView::pointInside(CGPoint point, Object*) const { return CGRectContainsPoint(bounds(), point); }
