@@ -35,8 +35,8 @@ bool routerCanTake(Object* gesture)
 void route(Object* gesture)
 {
     Ref<Object> event = sb::gestureEvent(gesture);
-    msgSend<void>(router.get(), NIM_SEL("handleGestureWithPosition:phase:interactionEnabled:"), sb::locationInContainerView(event),
-        sb::phase(event), handleRouterGestures);
+    msgSend<void>(router.get(), NIM_SEL("handleGestureWithPosition:phase:interactionEnabled:"), sb::locationInContainerView(event.get()),
+        sb::phase(event.get()), handleRouterGestures);
 }
 
 void post(NSString* name, id manager)
@@ -84,7 +84,7 @@ void didEndGesture(id self, SEL cmd, Object* transaction, Object* gesture)
 Ref<Object> subtitleText(id self, SEL)
 {
     Ref<Object> item = sb::displayItem(self);
-    return item ? sb::bundleIdentifier(item) : nullptr;
+    return item ? sb::bundleIdentifier(item.get()) : nullptr;
 }
 
 }

@@ -115,18 +115,18 @@ void setupConstraints(id self, SEL)
 
     UIVisualEffectView* blur = nimbrelBackgroundBlurView.get();
     NSLayoutConstraint::activateConstraints(NSArray::arrayWithObjects({
-        router->bottomAnchor()->constraintEqualToAnchor(bottom, 90).get(),
-        router->centerXAnchor()->constraintEqualToAnchor(centerX).get(),
+        router->bottomAnchor()->constraintEqualToAnchor(bottom.get(), 90).get(),
+        router->centerXAnchor()->constraintEqualToAnchor(centerX.get()).get(),
         router->widthAnchor()->constraintEqualToConstant(300).get(),
         router->heightAnchor()->constraintEqualToConstant(300).get(),
         container->bottomAnchor()->constraintEqualToAnchor(router->topAnchor(), -32).get(),
-        container->leadingAnchor()->constraintEqualToAnchor(leading, 16).get(),
+        container->leadingAnchor()->constraintEqualToAnchor(leading.get(), 16).get(),
         container->topAnchor()->constraintEqualToAnchor(safeArea->topAnchor(), 16).get(),
-        container->trailingAnchor()->constraintEqualToAnchor(trailing, -16).get(),
-        blur->topAnchor()->constraintEqualToAnchor(top).get(),
-        blur->leadingAnchor()->constraintEqualToAnchor(leading).get(),
-        blur->trailingAnchor()->constraintEqualToAnchor(trailing).get(),
-        blur->bottomAnchor()->constraintEqualToAnchor(bottom).get(),
+        container->trailingAnchor()->constraintEqualToAnchor(trailing.get(), -16).get(),
+        blur->topAnchor()->constraintEqualToAnchor(top.get()).get(),
+        blur->leadingAnchor()->constraintEqualToAnchor(leading.get()).get(),
+        blur->trailingAnchor()->constraintEqualToAnchor(trailing.get()).get(),
+        blur->bottomAnchor()->constraintEqualToAnchor(bottom.get()).get(),
     }).get());
 }
 

@@ -39,7 +39,7 @@ void openRecentApplication(id controller)
     NSUInteger count = layouts ? layouts->count() : 0;
     if (frontMost) {
         Ref<NSString> first = count ? bundleIDOfLayout(controller, layouts->objectAtIndex(0)) : nullptr;
-        if (first && sameString(sb::bundleIdentifier(frontMost).get(), first.get())) {
+        if (first && sameString(sb::bundleIdentifier(frontMost.get()).get(), first.get())) {
             // The front-most application heads the list: the previous one is the second. With
             // no second layout there is nothing to go back to.
             if (count > 1)
@@ -58,7 +58,7 @@ void openRecentApplication(id controller)
 void releaseFrontMostApplication(id controller)
 {
     Ref<Object> frontMost = sb::frontMostApplication();
-    Ref<NSString> identifier = frontMost ? sb::bundleIdentifier(frontMost) : nullptr;
+    Ref<NSString> identifier = frontMost ? sb::bundleIdentifier(frontMost.get()) : nullptr;
     if (identifier)
         msgSend<void>(controller, NIM_SEL("_deleteAppLayoutsMatchingBundleIdentifier:"), identifier.get());
 }
@@ -154,7 +154,7 @@ void removeAppLayout(id self, SEL, Object* layout)
     if (!identifier)
         return;
     Ref<Object> playing = sb::nowPlayingApplication();
-    Ref<NSString> playingIdentifier = playing ? sb::bundleIdentifier(playing) : nullptr;
+    Ref<NSString> playingIdentifier = playing ? sb::bundleIdentifier(playing.get()) : nullptr;
     if (!sameString(identifier.get(), playingIdentifier.get()))
         msgSend<void>(self, NIM_SEL("_deleteAppLayoutsMatchingBundleIdentifier:"), identifier.get());
 }

@@ -49,7 +49,7 @@ Ref<UIView> makeCell()
 {
     Ref<UIView> cell = make<UIView>()->init();
     Ref<UIImageView> icon = make<UIImageView>()->init();
-    cell->addSubview(icon);
+    cell->addSubview(icon.get());
     pin(icon.get(), cell.get());
     return cell;
 }
@@ -64,12 +64,12 @@ Ref<UIView> makeStackCell()
     Ref<UILabel> counter = make<UILabel>()->init();
     counter->setFont(UIFont::systemFontOfSize(14, UIFontWeightSemibold).get());
     counter->setText(NS("6"));
-    cell->addSubview(stack);
+    cell->addSubview(stack.get());
     stack->setAxis(UILayoutConstraintAxisVertical);
     stack->setAlignment(UIStackViewAlignmentCenter);
     stack->setTranslatesAutoresizingMaskIntoConstraints(false);
-    stack->addArrangedSubview(icon);
-    stack->addArrangedSubview(counter);
+    stack->addArrangedSubview(icon.get());
+    stack->addArrangedSubview(counter.get());
     activate({ stack->centerXAnchor()->constraintEqualToAnchor(cell->centerXAnchor()).get(),
         stack->centerYAnchor()->constraintEqualToAnchor(cell->centerYAnchor()).get(),
         icon->widthAnchor()->constraintEqualToConstant(24).get(), icon->heightAnchor()->constraintEqualToConstant(24).get(),
@@ -83,14 +83,14 @@ public:
     {
         window = make<UIWindow>()->init();
         host = make<UIView>()->initWithFrame(CGRectMake(0, 0, 390, 844));
-        window->addSubview(host);
+        window->addSubview(host.get());
         Ref<UIVisualEffectView> blur
             = make<UIVisualEffectView>()->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleProminent).get());
         router = make<UIView>()->init();
         card = make<UIView>()->init();
-        host->addSubview(blur);
-        host->addSubview(router);
-        host->addSubview(card);
+        host->addSubview(blur.get());
+        host->addSubview(router.get());
+        host->addSubview(card.get());
         router->setTranslatesAutoresizingMaskIntoConstraints(false);
         card->setTranslatesAutoresizingMaskIntoConstraints(false);
         blur->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -108,7 +108,7 @@ public:
 
         Ref<UIVisualEffectView> backdrop
             = make<UIVisualEffectView>()->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleSystemUltraThinMaterial).get());
-        router->addSubview(backdrop);
+        router->addSubview(backdrop.get());
         pin(backdrop.get(), router.get());
         for (int i = 0; i < 3; ++i) {
             Ref<UIButton> button = UIButton::buttonWithType(UIButtonTypeCustom);
@@ -130,12 +130,12 @@ public:
         Ref<UIImageView> icon = make<UIImageView>()->init();
         Ref<UILabel> name = make<UILabel>()->init();
         Ref<UILabel> bundle = make<UILabel>()->init();
-        card->addSubview(bottom);
-        card->addSubview(shadow);
-        card->addSubview(snapshot);
-        bottom->addSubview(icon);
-        bottom->addSubview(name);
-        bottom->addSubview(bundle);
+        card->addSubview(bottom.get());
+        card->addSubview(shadow.get());
+        card->addSubview(snapshot.get());
+        bottom->addSubview(icon.get());
+        bottom->addSubview(name.get());
+        bottom->addSubview(bundle.get());
         name->setFont(UIFont::systemFontOfSize(22).get());
         bundle->setFont(UIFont::systemFontOfSize(16).get());
         name->setText(NS("Mail"));

@@ -80,7 +80,7 @@ Ref<CALayer> makeIconLayer(SBApplication* application, double side)
     Ref<CALayer> icon = rectangle(CGRectMake(0, 0, side, side), color.get(), side * 0.225);
     icon->setMasksToBounds(true);
     // A lighter upper half gives the square some depth, as the platform's icons have.
-    icon->addSublayer(rectangle(CGRectMake(0, 0, side, side / 2), lighter(color.get(), 0.12).get()));
+    icon->addSublayer(rectangle(CGRectMake(0, 0, side, side / 2), lighter(color.get(), 0.12).get()).get());
     Ref<CGColor> white = rgb(1, 1, 1);
     if (!application) {
         Ref<CAShapeLayer> frame = shape(CGRectMake(0, 0, side, side),
@@ -89,7 +89,7 @@ Ref<CALayer> makeIconLayer(SBApplication* application, double side)
             nullptr);
         frame->setStrokeColor(white.get());
         frame->setLineWidth(side * 0.05);
-        icon->addSublayer(frame);
+        icon->addSublayer(frame.get());
         return icon;
     }
     int kind = static_cast<int>((stableHash(application->bundleIdentifier()->utf8()) >> 16) % glyphCount);
@@ -99,7 +99,7 @@ Ref<CALayer> makeIconLayer(SBApplication* application, double side)
         glyph->setStrokeColor(white.get());
         glyph->setLineWidth(side * 0.09);
     }
-    icon->addSublayer(glyph);
+    icon->addSublayer(glyph.get());
     return icon;
 }
 

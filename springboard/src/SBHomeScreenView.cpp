@@ -39,7 +39,7 @@ Ref<CALayer> wallpaper(CGRect bounds)
     for (auto& b : blobs) {
         double r = b.r * w;
         CGRect box = CGRectMake(b.x * w - r, b.y * h - r, 2 * r, 2 * r);
-        layer->addSublayer(shape(bounds, CGPathCreateWithEllipseInRect(box, nullptr).get(), rgb(b.red, b.green, b.blue, b.alpha).get()));
+        layer->addSublayer(shape(bounds, CGPathCreateWithEllipseInRect(box, nullptr).get(), rgb(b.red, b.green, b.blue, b.alpha).get()).get());
     }
     return layer;
 }
@@ -49,12 +49,12 @@ void addIcon(CALayer* parent, SBApplication* application, double x, double y, bo
 {
     Ref<CALayer> icon = springboard::makeIconLayer(application, iconSide);
     icon->setPosition(CGPointMake(x + iconSide / 2, y + iconSide / 2));
-    parent->addSublayer(icon);
+    parent->addSublayer(icon.get());
     if (!withName || !application || !application->displayName())
         return;
     quartz::FontDescription font { .pointSize = 12, .weight = quartz::FontWeight::Medium };
     std::string name = fitted(application->displayName()->utf8(), font, iconSide + 18);
-    parent->addSublayer(text(name, font, rgb(1, 1, 1).get(), x + iconSide / 2, y + iconSide + 5, Alignment::Center));
+    parent->addSublayer(text(name, font, rgb(1, 1, 1).get(), x + iconSide / 2, y + iconSide + 5, Alignment::Center).get());
 }
 
 }
@@ -79,8 +79,8 @@ void SBHomeScreenView::build(NSArray* applications, double safeAreaTop)
     double w = area.size.width;
     double h = area.size.height;
     CALayer* root = layer();
-    root->addSublayer(wallpaper(area));
-    root->addSublayer(springboard::makeStatusBar(w, safeAreaTop, rgb(1, 1, 1).get()));
+    root->addSublayer(wallpaper(area).get());
+    root->addSublayer(springboard::makeStatusBar(w, safeAreaTop, rgb(1, 1, 1).get()).get());
 
     std::vector<SBApplication*> all;
     if (applications) {
@@ -110,15 +110,15 @@ void SBHomeScreenView::build(NSArray* applications, double safeAreaTop)
     // Page dots above the dock: this is the first of two pages.
     for (int i = 0; i < 2; ++i) {
         double x = w / 2 - 8 + i * 16;
-        root->addSublayer(rectangle(CGRectMake(x - 3.5, dockTop - 22, 7, 7), rgb(1, 1, 1, i == 0 ? 0.95 : 0.4).get(), 3.5));
+        root->addSublayer(rectangle(CGRectMake(x - 3.5, dockTop - 22, 7, 7), rgb(1, 1, 1, i == 0 ? 0.95 : 0.4).get(), 3.5).get());
     }
 
-    root->addSublayer(rectangle(CGRectMake(dockMargin, dockTop, w - 2 * dockMargin, dockHeight), rgb(1, 1, 1, 0.28).get(), 32));
+    root->addSublayer(rectangle(CGRectMake(dockMargin, dockTop, w - 2 * dockMargin, dockHeight), rgb(1, 1, 1, 0.28).get(), 32).get());
     double dockGap = (w - 2 * dockMargin - dockCapacity * iconSide) / (dockCapacity + 1);
     for (std::size_t i = 0; i < dock.size(); ++i) {
         addIcon(root, dock[i], dockMargin + dockGap + static_cast<double>(i) * (iconSide + dockGap), dockTop + (dockHeight - iconSide) / 2,
             false);
         ++m_dockIcons;
     }
-    root->addSublayer(springboard::makeHomeIndicator(w, h, rgb(1, 1, 1, 0.9).get()));
+    root->addSublayer(springboard::makeHomeIndicator(w, h, rgb(1, 1, 1, 0.9).get()).get());
 }

@@ -68,8 +68,8 @@ TEST(NSMutableDictionary, RefusesNullKeyOrObject)
 TEST(NSDictionary, KeysComeBackInByteOrderAndEqualityIsByContent)
 {
     Ref<NSMutableDictionary> a = NSMutableDictionary::dictionary();
-    a->setObject(NSNumber::numberWithInt(2), NS("b"));
-    a->setObject(NSNumber::numberWithInt(1), NS("a"));
+    a->setObject(NSNumber::numberWithInt(2).get(), NS("b"));
+    a->setObject(NSNumber::numberWithInt(1).get(), NS("a"));
     std::vector<std::string> keys;
     Ref<NSArray> allKeys = a->allKeys();
     for (const Ref<Object>& key : *allKeys)

@@ -63,9 +63,9 @@ protected:
 TEST_F(NotificationCenter, DeliversSynchronouslyInRegistrationOrder)
 {
     Ref<Listener> a = listener("a"), b = listener("b"), c = listener("c");
-    center->addObserver(b, handle, NS("UpdateAppLayouts"), nullptr);
-    center->addObserver(a, handle, NS("UpdateAppLayouts"), nullptr);
-    center->addObserver(c, handle, NS("UpdateAppLayouts"), nullptr);
+    center->addObserver(b.get(), handle, NS("UpdateAppLayouts"), nullptr);
+    center->addObserver(a.get(), handle, NS("UpdateAppLayouts"), nullptr);
+    center->addObserver(c.get(), handle, NS("UpdateAppLayouts"), nullptr);
     center->postNotificationName(NS("UpdateAppLayouts"), nullptr);
     EXPECT_EQ(g_log, (std::vector<std::string> { "b:UpdateAppLayouts", "a:UpdateAppLayouts", "c:UpdateAppLayouts" }))
         << "every observer has run, in the order it registered, when the post returns";
@@ -78,18 +78,18 @@ TEST_F(NotificationCenter, MatchesNamesByTextAndSendersByIdentity)
     Ref<Listener> allNames = listener("all");
     Ref<NSObject> gestureManager = make<NSObject>();
     Ref<NSObject> router = make<NSObject>();
-    center->addObserver(anySender, handle, NS("ShowNimbrelView"), nullptr);
-    center->addObserver(oneSender, handle, NS("ShowNimbrelView"), router);
-    center->addObserver(allNames, handle, nullptr, nullptr);
+    center->addObserver(anySender.get(), handle, NS("ShowNimbrelView"), nullptr);
+    center->addObserver(oneSender.get(), handle, NS("ShowNimbrelView"), router.get());
+    center->addObserver(allNames.get(), handle, nullptr, nullptr);
 
     // A name made at run time, not the same object as the literal it was registered with.
     Ref<NSString> name = NSString::stringWithFormat(NS("Show%@View"), NS("Nimbrel"));
-    center->postNotificationName(name.get(), gestureManager);
+    center->postNotificationName(name.get(), gestureManager.get());
     EXPECT_EQ(g_log, (std::vector<std::string> { "any:ShowNimbrelView", "all:ShowNimbrelView" }));
     EXPECT_EQ(anySender->lastObject, gestureManager.get()) << "the notification carries its sender";
 
     g_log.clear();
-    center->postNotificationName(NS("ShowNimbrelView"), router);
+    center->postNotificationName(NS("ShowNimbrelView"), router.get());
     EXPECT_EQ(g_log, (std::vector<std::string> { "any:ShowNimbrelView", "one:ShowNimbrelView", "all:ShowNimbrelView" }));
 
     g_log.clear();
@@ -103,9 +103,9 @@ TEST_F(NotificationCenter, AFreedObserverIsSkipped)
     Ref<Listener> last = listener("last");
     {
         Ref<Listener> doomed = listener("doomed");
-        center->addObserver(first, handle, NS("X"), nullptr);
-        center->addObserver(doomed, handle, NS("X"), nullptr);
-        center->addObserver(last, handle, NS("X"), nullptr);
+        center->addObserver(first.get(), handle, NS("X"), nullptr);
+        center->addObserver(doomed.get(), handle, NS("X"), nullptr);
+        center->addObserver(last.get(), handle, NS("X"), nullptr);
         EXPECT_EQ(doomed->refCount(), 1u) << "the center holds observers weakly";
     }
     center->postNotificationName(NS("X"), nullptr);
@@ -117,8 +117,8 @@ TEST_F(NotificationCenter, AnObserverFreedDuringAPostIsSkipped)
     Ref<Listener> killer = listener("killer");
     Ref<Listener> victim = listener("victim");
     killer->whenCalled = [&](NSNotification*) { victim = nullptr; };
-    center->addObserver(killer, handle, NS("X"), nullptr);
-    center->addObserver(victim, handle, NS("X"), nullptr);
+    center->addObserver(killer.get(), handle, NS("X"), nullptr);
+    center->addObserver(victim.get(), handle, NS("X"), nullptr);
     center->postNotificationName(NS("X"), nullptr);
     EXPECT_EQ(g_log, (std::vector<std::string> { "killer:X" }));
 }
@@ -127,11 +127,11 @@ TEST_F(NotificationCenter, ChangesDuringAPost)
 {
     Ref<Listener> a = listener("a"), b = listener("b"), late = listener("late");
     a->whenCalled = [&](NSNotification*) {
-        center->removeObserver(b);
-        center->addObserver(late, handle, NS("X"), nullptr);
+        center->removeObserver(b.get());
+        center->addObserver(late.get(), handle, NS("X"), nullptr);
     };
-    center->addObserver(a, handle, NS("X"), nullptr);
-    center->addObserver(b, handle, NS("X"), nullptr);
+    center->addObserver(a.get(), handle, NS("X"), nullptr);
+    center->addObserver(b.get(), handle, NS("X"), nullptr);
     center->postNotificationName(NS("X"), nullptr);
     EXPECT_EQ(g_log, (std::vector<std::string> { "a:X" })) << "a removed observer is not called; a new one waits for the next post";
 
@@ -145,9 +145,9 @@ TEST_F(NotificationCenter, APostFromAnObserverIsDeliveredAtOnce)
 {
     Ref<Listener> outer = listener("outer"), inner = listener("inner"), after = listener("after");
     outer->whenCalled = [&](NSNotification*) { center->postNotificationName(NS("Inner"), nullptr); };
-    center->addObserver(outer, handle, NS("Outer"), nullptr);
-    center->addObserver(inner, handle, NS("Inner"), nullptr);
-    center->addObserver(after, handle, NS("Outer"), nullptr);
+    center->addObserver(outer.get(), handle, NS("Outer"), nullptr);
+    center->addObserver(inner.get(), handle, NS("Inner"), nullptr);
+    center->addObserver(after.get(), handle, NS("Outer"), nullptr);
     center->postNotificationName(NS("Outer"), nullptr);
     EXPECT_EQ(g_log, (std::vector<std::string> { "outer:Outer", "inner:Inner", "after:Outer" }));
 }
@@ -157,11 +157,11 @@ TEST_F(NotificationCenter, ARegistrationForASenderThatDiedNeverMatches)
     Ref<Listener> l = listener("l");
     {
         Ref<NSObject> sender = make<NSObject>();
-        center->addObserver(l, handle, NS("X"), sender);
+        center->addObserver(l.get(), handle, NS("X"), sender.get());
     }
     center->postNotificationName(NS("X"), nullptr);
     Ref<NSObject> newcomer = make<NSObject>();
-    center->postNotificationName(NS("X"), newcomer);
+    center->postNotificationName(NS("X"), newcomer.get());
     EXPECT_TRUE(g_log.empty()) << "not for a post without a sender, nor for a new object that may have its address";
 }
 
@@ -169,26 +169,26 @@ TEST_F(NotificationCenter, RemovingObservers)
 {
     Ref<Listener> l = listener("l");
     Ref<NSObject> sender = make<NSObject>();
-    center->addObserver(l, handle, NS("A"), nullptr);
-    center->addObserver(l, handle, NS("B"), nullptr);
-    center->addObserver(l, handle, NS("C"), sender);
-    center->removeObserver(l, NS("A"), nullptr);
+    center->addObserver(l.get(), handle, NS("A"), nullptr);
+    center->addObserver(l.get(), handle, NS("B"), nullptr);
+    center->addObserver(l.get(), handle, NS("C"), sender.get());
+    center->removeObserver(l.get(), NS("A"), nullptr);
     center->postNotificationName(NS("A"), nullptr);
     center->postNotificationName(NS("B"), nullptr);
-    center->postNotificationName(NS("C"), sender);
+    center->postNotificationName(NS("C"), sender.get());
     EXPECT_EQ(g_log, (std::vector<std::string> { "l:B", "l:C" })) << "only the registrations for that name went";
 
     g_log.clear();
     msgSend<void>(center, NIM_SEL("removeObserver:"), l.get());
     center->postNotificationName(NS("B"), nullptr);
-    center->postNotificationName(NS("C"), sender);
+    center->postNotificationName(NS("C"), sender.get());
     EXPECT_TRUE(g_log.empty());
 }
 
 TEST_F(NotificationCenter, HandlersAreCalledByMessage)
 {
     Ref<LoudListener> loud = make<LoudListener>();
-    center->addObserver(loud, handle, NS("X"), nullptr);
+    center->addObserver(loud.get(), handle, NS("X"), nullptr);
     center->postNotificationName(NS("X"), nullptr);
     EXPECT_EQ(g_log, (std::vector<std::string> { "LOUD:X" })) << "the override registered on the subclass runs";
 }
@@ -197,13 +197,13 @@ TEST_F(NotificationCenter, TheWatcherSeesEveryPostBeforeItsObservers)
 {
     Ref<Listener> l = listener("l");
     Ref<NSObject> sender = make<NSObject>();
-    center->addObserver(l, handle, NS("X"), nullptr);
+    center->addObserver(l.get(), handle, NS("X"), nullptr);
     Object* watchedObject = nullptr;
     center->setPostWatcher([&](NSString* name, Object* object) {
         g_log.push_back("watch:" + name->utf8());
         watchedObject = object;
     });
-    center->postNotificationName(NS("X"), sender);
+    center->postNotificationName(NS("X"), sender.get());
     center->postNotificationName(NS("Unobserved"), nullptr);
     EXPECT_EQ(g_log, (std::vector<std::string> { "watch:X", "l:X", "watch:Unobserved" }));
     EXPECT_EQ(watchedObject, nullptr);
@@ -228,7 +228,7 @@ TEST_F(NotificationCenter, TheDefaultCenterIsOneObjectReachableByMessage)
         center, NIM_SEL("addObserver:selector:name:object:"), l.get(), handle, NS("OpenRecentApplication"), static_cast<Object*>(nullptr));
     msgSend<void>(center, NIM_SEL("postNotificationName:object:"), NS("OpenRecentApplication"), static_cast<Object*>(nullptr));
     EXPECT_EQ(g_log, (std::vector<std::string> { "l:OpenRecentApplication" }));
-    center->removeObserver(l);
+    center->removeObserver(l.get());
 }
 
 }

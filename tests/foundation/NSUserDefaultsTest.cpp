@@ -229,8 +229,8 @@ TEST_F(UserDefaults, BadFilesReadAsAnEmptySuiteAndAreNeverOverwritten)
         EXPECT_EQ(prefs->storedValues().status, c.status);
         EXPECT_EQ(prefs->storedValues().values->count(), 0u);
         EXPECT_EQ(prefs->dictionaryRepresentation()->count(), 1u) << "only the registered value";
-        EXPECT_FALSE(prefs->writeObject(NSNumber::numberWithBool(true), NS("isEnabled"))) << "a write is refused, not silently merged";
-        prefs->setObject(NSNumber::numberWithBool(true), NS("other"));
+        EXPECT_FALSE(prefs->writeObject(NSNumber::numberWithBool(true).get(), NS("isEnabled"))) << "a write is refused, not silently merged";
+        prefs->setObject(NSNumber::numberWithBool(true).get(), NS("other"));
         EXPECT_FALSE(prefs->removeStoredObject(NS("isEnabled")));
 
         std::string after = fs::is_directory(file) ? readFile(file / "inside") : readFile(file);
@@ -248,7 +248,7 @@ TEST_F(UserDefaults, SetObjectWritesABinaryFileAtomically)
     std::string oldBytes = readFile(file);
 
     Ref<NSUserDefaults> prefs = openPrefs();
-    prefs->setObject(NSNumber::numberWithBool(false), NS("isEnabled"));
+    prefs->setObject(NSNumber::numberWithBool(false).get(), NS("isEnabled"));
 
     EXPECT_EQ(readFile(oldName), oldBytes) << "the new content went to a new file renamed over the old one";
     std::string bytes = readFile(file);
@@ -276,7 +276,7 @@ TEST_F(UserDefaults, SetObjectWritesABinaryFileAtomically)
 TEST_F(UserDefaults, WritingCreatesTheFolders)
 {
     Ref<NSUserDefaults> prefs = openPrefs();
-    EXPECT_TRUE(prefs->writeObject(NSNumber::numberWithInt(0), NS("isEnabled")));
+    EXPECT_TRUE(prefs->writeObject(NSNumber::numberWithInt(0).get(), NS("isEnabled")));
     EXPECT_TRUE(fs::is_regular_file(file));
     EXPECT_FALSE(isEnabled(openPrefs().get())) << "a new suite object reads what was written";
 }
@@ -288,7 +288,7 @@ TEST_F(UserDefaults, ValuesRoundTrip)
         Ref<Object> value;
     };
     Ref<NSMutableDictionary> nested = NSMutableDictionary::dictionary();
-    nested->setObject(NSNumber::numberWithInt(1), NS("a"));
+    nested->setObject(NSNumber::numberWithInt(1).get(), NS("a"));
     const std::vector<Case> cases = {
         { "boolean", NSNumber::numberWithBool(true) },
         { "negative integer", NSNumber::numberWithInt(-5) },
@@ -315,7 +315,7 @@ TEST_F(UserDefaults, RemovingKeys)
     EXPECT_TRUE(prefs->removeStoredObject(NS("isEnabled")));
     EXPECT_FALSE(fs::exists(file)) << "removing from a suite that has no file writes nothing";
 
-    prefs->setObject(NSNumber::numberWithBool(false), NS("isEnabled"));
+    prefs->setObject(NSNumber::numberWithBool(false).get(), NS("isEnabled"));
     prefs->setObject(NS("x"), NS("other"));
     EXPECT_FALSE(isEnabled(prefs.get()));
     prefs->removeObjectForKey(NS("isEnabled"));

@@ -178,15 +178,15 @@ TEST(PerformSelector, CallsMethodsOfNoOrOneObjectArgument)
     Ref<Object> object = cls->createInstance();
 
     g_calls = 0;
-    EXPECT_EQ(performSelector(object, NIM_SEL("count")).get(), nullptr) << "a method of no result answers null";
+    EXPECT_EQ(performSelector(object.get(), NIM_SEL("count")).get(), nullptr) << "a method of no result answers null";
     EXPECT_EQ(g_calls, 1);
     Ref<Animal> argument = make<Animal>();
-    EXPECT_EQ(performSelector(object, NIM_SEL("echo:"), argument).get(), argument.get());
+    EXPECT_EQ(performSelector(object.get(), NIM_SEL("echo:"), argument.get()).get(), argument.get());
     EXPECT_EQ(performSelector(nullptr, NIM_SEL("count")).get(), nullptr);
     EXPECT_EQ(g_calls, 1);
 
     DiagnosticsCapture capture;
-    EXPECT_EQ(performSelector(object, NIM_SEL("legs")).get(), nullptr) << "an int result cannot be performed";
+    EXPECT_EQ(performSelector(object.get(), NIM_SEL("legs")).get(), nullptr) << "an int result cannot be performed";
     ASSERT_EQ(capture.lines.size(), 1u);
     EXPECT_EQ(capture.lines[0], "msgSend: -[Performer legs] called as \"@@:\" but the method is \"i@:\"");
 }

@@ -75,46 +75,46 @@ TEST_F(Controls, ActionsReachTheirTargetsThroughTheRunTime)
     };
     constexpr UIControlEvents upInside = UIControlEventTouchUpInside;
     Case cases[] = {
-        { "no argument", [](Controls& t) { t.button->addTarget(t.target, NIM_SEL("closeApp"), upInside); }, upInside, { "nothing" } },
-        { "the sender", [](Controls& t) { t.button->addTarget(t.target, NIM_SEL("tapped:"), upInside); }, upInside, { "sender UIButton" } },
-        { "the sender and no event", [](Controls& t) { t.button->addTarget(t.target, NIM_SEL("tapped:forEvent:"), upInside); }, upInside,
+        { "no argument", [](Controls& t) { t.button->addTarget(t.target.get(), NIM_SEL("closeApp"), upInside); }, upInside, { "nothing" } },
+        { "the sender", [](Controls& t) { t.button->addTarget(t.target.get(), NIM_SEL("tapped:"), upInside); }, upInside, { "sender UIButton" } },
+        { "the sender and no event", [](Controls& t) { t.button->addTarget(t.target.get(), NIM_SEL("tapped:forEvent:"), upInside); }, upInside,
             { "sender and event UIButton no event" } },
-        { "touch-up-inside is 64", [](Controls& t) { t.button->addTarget(t.target, NIM_SEL("closeApp"), 64UL); }, 64UL, { "nothing" } },
-        { "another event is not sent", [](Controls& t) { t.button->addTarget(t.target, NIM_SEL("closeApp"), UIControlEventTouchDown); },
+        { "touch-up-inside is 64", [](Controls& t) { t.button->addTarget(t.target.get(), NIM_SEL("closeApp"), 64UL); }, 64UL, { "nothing" } },
+        { "another event is not sent", [](Controls& t) { t.button->addTarget(t.target.get(), NIM_SEL("closeApp"), UIControlEventTouchDown); },
             upInside, {} },
         { "a mask of several reaches each pair once",
             [](Controls& t) {
-                t.button->addTarget(t.target, NIM_SEL("closeApp"), UIControlEventTouchDown | upInside);
-                t.button->addTarget(t.target, NIM_SEL("tapped:"), upInside);
+                t.button->addTarget(t.target.get(), NIM_SEL("closeApp"), UIControlEventTouchDown | upInside);
+                t.button->addTarget(t.target.get(), NIM_SEL("tapped:"), upInside);
             },
             UIControlEventTouchDown | upInside, { "nothing", "sender UIButton" } },
         { "the same pair twice is one pair",
             [](Controls& t) {
-                t.button->addTarget(t.target, NIM_SEL("closeApp"), upInside);
-                t.button->addTarget(t.target, NIM_SEL("closeApp"), upInside);
+                t.button->addTarget(t.target.get(), NIM_SEL("closeApp"), upInside);
+                t.button->addTarget(t.target.get(), NIM_SEL("closeApp"), upInside);
             },
             upInside, { "nothing" } },
         { "sent while disabled, as the platform does",
             [](Controls& t) {
-                t.button->addTarget(t.target, NIM_SEL("closeApp"), upInside);
+                t.button->addTarget(t.target.get(), NIM_SEL("closeApp"), upInside);
                 t.button->setEnabled(false);
             },
             upInside, { "nothing" } },
         { "a removed pair is not sent",
             [](Controls& t) {
-                t.button->addTarget(t.target, NIM_SEL("closeApp"), upInside);
-                t.button->removeTarget(t.target, NIM_SEL("closeApp"), upInside);
+                t.button->addTarget(t.target.get(), NIM_SEL("closeApp"), upInside);
+                t.button->removeTarget(t.target.get(), NIM_SEL("closeApp"), upInside);
             },
             upInside, {} },
         { "a hook on the target's class applies",
             [](Controls& t) {
                 t.target = hookedTargetClass()->createInstance();
-                t.button->addTarget(t.target, NIM_SEL("closeApp"), upInside);
+                t.button->addTarget(t.target.get(), NIM_SEL("closeApp"), upInside);
             },
             upInside, { "hook", "nothing" } },
         { "a target that has gone is skipped",
             [](Controls& t) {
-                t.button->addTarget(t.target, NIM_SEL("closeApp"), upInside);
+                t.button->addTarget(t.target.get(), NIM_SEL("closeApp"), upInside);
                 t.target = nullptr;
             },
             upInside, {} },
@@ -141,7 +141,7 @@ TEST_F(Controls, ANullTargetSendsUpTheResponderChain)
         return cls;
     }();
     Ref<UIViewController> controller = objectCast<UIViewController>(controllerClass->createInstance().get());
-    controller->view()->addSubview(button);
+    controller->view()->addSubview(button.get());
     button->addTarget(nullptr, NIM_SEL("closeApp"), UIControlEventTouchUpInside);
     button->sendActionsForControlEvents(UIControlEventTouchUpInside);
     EXPECT_EQ(g_actions, std::vector<std::string> { "nothing" });
@@ -199,7 +199,7 @@ TEST_P(ButtonPlacement, ImageViewIsPlacedByAlignmentsAndInsets)
     msgSend<void>(button, NIM_SEL("setContentVerticalAlignment:"), c.vertical);
     msgSend<void>(button, NIM_SEL("setImageEdgeInsets:"), c.insets);
     Ref<UIView> host = makeView(CGRectMake(0, 0, 100, 100));
-    host->addSubview(button);
+    host->addSubview(button.get());
     button->setTranslatesAutoresizingMaskIntoConstraints(false);
     activate({ button->widthAnchor()->constraintEqualToConstant(48).get(), button->heightAnchor()->constraintEqualToConstant(48).get(),
         button->leadingAnchor()->constraintEqualToAnchor(host->leadingAnchor()).get(),

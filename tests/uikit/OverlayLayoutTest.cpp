@@ -31,13 +31,13 @@ protected:
         window = makeWindow();
         // The host translates its autoresizing mask, as SpringBoard's pass-through view does.
         host = makeView(CGRectMake(0, 0, 390, 844));
-        window->addSubview(host);
-        blur = make<UIVisualEffectView>()->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleProminent));
+        window->addSubview(host.get());
+        blur = make<UIVisualEffectView>()->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleProminent).get());
         router = makeView();
         card = makeView();
-        host->addSubview(blur);
-        host->addSubview(router);
-        host->addSubview(card);
+        host->addSubview(blur.get());
+        host->addSubview(router.get());
+        host->addSubview(card.get());
 
         router->setTranslatesAutoresizingMaskIntoConstraints(false);
         card->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -63,7 +63,7 @@ protected:
     Ref<UIView> placeOnRouter(CGPoint offset, double side, bool mirrored = false)
     {
         Ref<UIView> view = makeView();
-        router->addSubview(view);
+        router->addSubview(view.get());
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
         activate({
             view->widthAnchor()->constraintEqualToConstant(side).get(),
@@ -104,8 +104,8 @@ TEST_F(OverlayLayout, SafeAreaFollowsTheScreenSetting)
 TEST_F(OverlayLayout, BackdropPinnedToTheRouterFillsIt)
 {
     Ref<UIVisualEffectView> backdrop
-        = make<UIVisualEffectView>()->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleSystemUltraThinMaterial));
-    router->addSubview(backdrop);
+        = make<UIVisualEffectView>()->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleSystemUltraThinMaterial).get());
+    router->addSubview(backdrop.get());
     backdrop->setTranslatesAutoresizingMaskIntoConstraints(false);
     activate({
         backdrop->bottomAnchor()->constraintEqualToAnchor(router->bottomAnchor()).get(),
@@ -185,7 +185,7 @@ TEST_F(OverlayLayout, StackCellIsMirroredAndButtonsStandOnTheInnerCircle)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE("button " + std::to_string(i));
         Ref<UIButton> button = UIButton::buttonWithType(UIButtonTypeCustom);
-        router->addSubview(button);
+        router->addSubview(button.get());
         CGPoint offset = offsetAt(60.0 * i + 30, 75);
         button->setTranslatesAutoresizingMaskIntoConstraints(false);
         activate({
@@ -229,14 +229,14 @@ TEST_F(OverlayLayout, CardRowIsCentredOnIconGapAndBundleIdentifier)
     Ref<UIImageView> icon = make<UIImageView>()->init();
     Ref<UILabel> name = make<UILabel>()->init();
     Ref<UILabel> bundle = make<UILabel>()->init();
-    card->addSubview(bottom);
-    card->addSubview(shadow);
-    card->addSubview(snapshot);
-    bottom->addSubview(icon);
-    bottom->addSubview(name);
-    bottom->addSubview(bundle);
-    name->setFont(UIFont::systemFontOfSize(22));
-    bundle->setFont(UIFont::systemFontOfSize(16));
+    card->addSubview(bottom.get());
+    card->addSubview(shadow.get());
+    card->addSubview(snapshot.get());
+    bottom->addSubview(icon.get());
+    bottom->addSubview(name.get());
+    bottom->addSubview(bundle.get());
+    name->setFont(UIFont::systemFontOfSize(22).get());
+    bundle->setFont(UIFont::systemFontOfSize(16).get());
     // A name longer than the bundle identifier, which runs past the row.
     name->setText(NS("A Rather Long Application Name"));
     bundle->setText(NS("com.example.app"));

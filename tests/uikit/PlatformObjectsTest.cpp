@@ -146,7 +146,7 @@ TEST_F(ScreenAndApplication, TheHostInstallsItsOwnApplication)
     UIApplication* original = UIApplication::sharedApplication();
     EXPECT_TRUE(original->isMemberOfClass(UIApplication::staticClass())) << "a default one before any is installed";
     Ref<UIApplication> springBoard = objectCast<UIApplication>(springBoardClass->createInstance().get());
-    UIApplication::setSharedApplication(springBoard);
+    UIApplication::setSharedApplication(springBoard.get());
     Ref<UIApplication> shared = msgSend<Ref<UIApplication>>(UIApplication::staticClass(), NIM_SEL("sharedApplication"));
     EXPECT_EQ(shared.get(), springBoard.get());
 
@@ -204,7 +204,7 @@ TEST_F(ScreenAndApplication, AControllersViewIsMadeOnFirstUseThenViewDidLoad)
 
     // Children know their parent.
     Ref<UIViewController> child = make<UIViewController>()->init();
-    controller->addChildViewController(child);
+    controller->addChildViewController(child.get());
     EXPECT_EQ(child->parentViewController(), controller.get());
     EXPECT_EQ(controller->childViewControllers()->count(), 1u);
     child->removeFromParentViewController();

@@ -129,10 +129,10 @@ TEST_F(Snapshots, LayoutIsBroughtUpToDateFirst)
     pinned->setTranslatesAutoresizingMaskIntoConstraints(false);
     NSLayoutConstraint::activateConstraints(
         NSArray::arrayWithObjects({
-                                      pinned->trailingAnchor()->constraintEqualToAnchor(container->trailingAnchor()),
-                                      pinned->topAnchor()->constraintEqualToAnchor(container->topAnchor()),
-                                      pinned->widthAnchor()->constraintEqualToConstant(10),
-                                      pinned->heightAnchor()->constraintEqualToConstant(20),
+                                      pinned->trailingAnchor()->constraintEqualToAnchor(container->trailingAnchor()).get(),
+                                      pinned->topAnchor()->constraintEqualToAnchor(container->topAnchor()).get(),
+                                      pinned->widthAnchor()->constraintEqualToConstant(10).get(),
+                                      pinned->heightAnchor()->constraintEqualToConstant(20).get(),
                                   })
             .get());
     Ref<UIImage> picture = pictureOf(container.get(), 1, true);

@@ -19,9 +19,9 @@ protected:
         host = makeView(CGRectMake(0, 100, 390, 600));
         router = makeView(CGRectMake(45, 300, 300, 300));
         cell = makeView(CGRectMake(120, 0, 60, 60));
-        window->addSubview(host);
-        host->addSubview(router);
-        router->addSubview(cell);
+        window->addSubview(host.get());
+        host->addSubview(router.get());
+        router->addSubview(cell.get());
     }
 
     Ref<UIWindow> window;
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Scales, PointConversion,
 TEST_F(ScaledTree, ConversionBetweenSiblingsAndRectangles)
 {
     Ref<UIView> sibling = makeView(CGRectMake(10, 20, 50, 50));
-    host->addSubview(sibling);
+    host->addSubview(sibling.get());
     router->setTransform(CGAffineTransformMakeScale(0.5, 0.5));
     // The cell's origin is router (120, 0): 30 left of and 150 above the centre, halved, from
     // the router's centre at host (195, 450): host (180, 375); the sibling's origin is (10, 20).
@@ -86,7 +86,7 @@ TEST_F(UIKitTest, WithoutAWindowNullMeansTheRootsSpace)
 {
     Ref<UIView> root = makeView(CGRectMake(100, 100, 200, 200));
     Ref<UIView> child = makeView(CGRectMake(10, 10, 20, 20));
-    root->addSubview(child);
+    root->addSubview(child.get());
     expectPoint(child->convertPointFromView(CGPointMake(15, 15), nullptr), CGPointMake(5, 5));
 }
 
@@ -95,7 +95,7 @@ class HitTesting : public ScaledTree { };
 TEST_F(HitTesting, FrontmostVisibleInteractiveViewWins)
 {
     Ref<UIView> front = makeView(CGRectMake(0, 0, 60, 60));
-    cell->addSubview(front);
+    cell->addSubview(front.get());
     auto hit = [&](CGPoint inWindow) { return window->hitTest(inWindow, nullptr); };
     // The cell spans window (165..225, 400..460).
     struct Case {

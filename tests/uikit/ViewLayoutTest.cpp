@@ -25,7 +25,7 @@ public:
     Ref<UIView> constrained()
     {
         Ref<UIView> view = makeView();
-        host->addSubview(view);
+        host->addSubview(view.get());
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
         return view;
     }
@@ -87,9 +87,9 @@ TEST_F(ViewLayout, ConstraintsThatCannotBeMadeOrActivatedAreRefusedQuietly)
 TEST_F(ViewLayout, NaturalSizesDecideOnlyWhatNothingElseDoes)
 {
     Ref<UILabel> label = make<UILabel>()->init();
-    host->addSubview(label);
+    host->addSubview(label.get());
     label->setTranslatesAutoresizingMaskIntoConstraints(false);
-    label->setFont(UIFont::systemFontOfSize(14, UIFontWeightSemibold));
+    label->setFont(UIFont::systemFontOfSize(14, UIFontWeightSemibold).get());
     label->setText(NS("12"));
     Ref<NSLayoutConstraint> left = label->leadingAnchor()->constraintEqualToAnchor(host->leadingAnchor(), 10);
     activate({ left.get(), label->topAnchor()->constraintEqualToAnchor(host->topAnchor(), 20).get() });
@@ -107,7 +107,7 @@ TEST_F(ViewLayout, NaturalSizesDecideOnlyWhatNothingElseDoes)
 
     // An empty label has no size of its own.
     Ref<UILabel> empty = make<UILabel>()->init();
-    host->addSubview(empty);
+    host->addSubview(empty.get());
     empty->setTranslatesAutoresizingMaskIntoConstraints(false);
     activate({ empty->leadingAnchor()->constraintEqualToAnchor(host->leadingAnchor()).get(),
         empty->topAnchor()->constraintEqualToAnchor(host->topAnchor()).get() });
@@ -118,7 +118,7 @@ TEST_F(ViewLayout, ImageViewsTakeTheirImagesSize)
 {
     Ref<UIImageView> icon = make<UIImageView>()->initWithImage(UIImage::systemImageNamed(NS("magnifyingglass")).get());
     expectRect(icon->frame(), CGRectMake(0, 0, 20, 20));
-    host->addSubview(icon);
+    host->addSubview(icon.get());
     icon->setTranslatesAutoresizingMaskIntoConstraints(false);
     activate({ icon->centerXAnchor()->constraintEqualToAnchor(host->centerXAnchor()).get(),
         icon->centerYAnchor()->constraintEqualToAnchor(host->centerYAnchor()).get() });
@@ -131,9 +131,9 @@ TEST_F(ViewLayout, ImageViewsTakeTheirImagesSize)
 TEST_F(ViewLayout, ViewsThatTranslateTheirMasksKeepTheirFrames)
 {
     Ref<UIView> fixed = makeView(CGRectMake(30, 40, 100, 50));
-    host->addSubview(fixed);
+    host->addSubview(fixed.get());
     Ref<UIView> inner = makeView();
-    fixed->addSubview(inner);
+    fixed->addSubview(inner.get());
     inner->setTranslatesAutoresizingMaskIntoConstraints(false);
     // A constraint that would move the fixed view cannot: it is broken instead.
     SystemLogCapture log;
@@ -166,7 +166,7 @@ TEST_F(ViewLayout, AFrameGivenByHandToAConstrainedViewIsPutBack)
 TEST_F(ViewLayout, AnUnconstrainedDimensionKeepsItsValue)
 {
     Ref<UIView> box = makeView(CGRectMake(7, 8, 40, 30));
-    host->addSubview(box);
+    host->addSubview(box.get());
     box->setTranslatesAutoresizingMaskIntoConstraints(false);
     activate({ box->leadingAnchor()->constraintEqualToAnchor(host->leadingAnchor(), 100).get() });
     expectRect(box->frame(), CGRectMake(100, 8, 40, 30));
@@ -210,7 +210,7 @@ Ref<UIView> makeLayoutProbe()
 TEST_F(ViewLayout, LayoutSubviewsRunsWhenTheSizeChangesOrItIsAskedFor)
 {
     Ref<UIView> probe = makeLayoutProbe();
-    host->addSubview(probe);
+    host->addSubview(probe.get());
     probe->setTranslatesAutoresizingMaskIntoConstraints(false);
     Ref<NSLayoutConstraint> left = probe->leadingAnchor()->constraintEqualToAnchor(host->leadingAnchor());
     Ref<NSLayoutConstraint> width = probe->widthAnchor()->constraintEqualToConstant(100);
@@ -252,7 +252,7 @@ TEST_F(ViewLayout, LayoutSubviewsRunsWhenTheSizeChangesOrItIsAskedFor)
 TEST_F(ViewLayout, UpdateConstraintsRunsBeforeTheLayoutThatNeedsIt)
 {
     Ref<UIView> probe = makeLayoutProbe();
-    host->addSubview(probe);
+    host->addSubview(probe.get());
     g_updates.clear();
     probe->setNeedsUpdateConstraints();
     EXPECT_TRUE(probe->needsUpdateConstraints());
@@ -277,7 +277,7 @@ TEST_F(ViewLayout, ALayoutThatNeverSettlesIsCutOffWithOneLine)
     }();
     Ref<UIView> restless = objectCast<UIView>(cls->createInstance().get());
     restless->init();
-    host->addSubview(restless);
+    host->addSubview(restless.get());
     SystemLogCapture log;
     restless->frame();
     restless->frame();
@@ -287,7 +287,7 @@ TEST_F(ViewLayout, ALayoutThatNeverSettlesIsCutOffWithOneLine)
     restless->removeFromSuperview();
     restless = nullptr;
     Ref<UIView> probe = makeLayoutProbe();
-    host->addSubview(probe);
+    host->addSubview(probe.get());
     g_layouts.clear();
     probe->frame();
     EXPECT_EQ(g_layouts[probe.get()], 1);
@@ -319,15 +319,15 @@ TEST_P(StackViews, ArrangeEndToEndAndAlign)
     const StackCase& c = GetParam();
     Ref<UIView> host = makeView(CGRectMake(0, 0, 200, 200));
     Ref<UIStackView> stack = make<UIStackView>()->init();
-    host->addSubview(stack);
+    host->addSubview(stack.get());
     stack->setTranslatesAutoresizingMaskIntoConstraints(false);
     stack->setAxis(c.axis);
     stack->setAlignment(c.alignment);
     stack->setSpacing(c.spacing);
     Ref<UIView> first = makeView();
     Ref<UIView> second = makeNaturalView();
-    stack->addArrangedSubview(first);
-    stack->addArrangedSubview(second);
+    stack->addArrangedSubview(first.get());
+    stack->addArrangedSubview(second.get());
     EXPECT_FALSE(second->translatesAutoresizingMaskIntoConstraints()) << "arranged views are placed by the stack";
     activate({ stack->centerXAnchor()->constraintEqualToAnchor(host->centerXAnchor()).get(),
         stack->centerYAnchor()->constraintEqualToAnchor(host->centerYAnchor()).get(),
@@ -366,17 +366,17 @@ TEST_F(StackView, TheStackCellsSymbolOverItsCounter)
     Ref<UIView> cell = makeView(CGRectMake(0, 0, 60, 60));
     Ref<UIStackView> stack = make<UIStackView>()->init();
     Ref<UIImageView> icon = make<UIImageView>()->init();
-    icon->setImage(UIImage::systemImageNamed(NS("square.stack.3d.down.right")));
+    icon->setImage(UIImage::systemImageNamed(NS("square.stack.3d.down.right")).get());
     icon->setContentMode(UIViewContentModeScaleAspectFit);
     Ref<UILabel> counter = make<UILabel>()->init();
-    counter->setFont(UIFont::systemFontOfSize(14, UIFontWeightSemibold));
+    counter->setFont(UIFont::systemFontOfSize(14, UIFontWeightSemibold).get());
     counter->setText(NS("0"));
-    cell->addSubview(stack);
+    cell->addSubview(stack.get());
     stack->setAxis(UILayoutConstraintAxisVertical);
     stack->setAlignment(UIStackViewAlignmentCenter);
     stack->setTranslatesAutoresizingMaskIntoConstraints(false);
-    stack->addArrangedSubview(icon);
-    stack->addArrangedSubview(counter);
+    stack->addArrangedSubview(icon.get());
+    stack->addArrangedSubview(counter.get());
     activate({ stack->centerXAnchor()->constraintEqualToAnchor(cell->centerXAnchor()).get(),
         stack->centerYAnchor()->constraintEqualToAnchor(cell->centerYAnchor()).get(),
         icon->widthAnchor()->constraintEqualToConstant(24).get(), icon->heightAnchor()->constraintEqualToConstant(24).get(),

@@ -1,17 +1,28 @@
 #pragma once
 
 // Ref<T> is a nullable strong reference to a reference-counted Object: copying it retains,
-// destroying it releases. A raw T* is borrowed and never owns.
+// destroying it releases. NonnullRef<T> is the same for an object that is always there: it has
+// no null state, so whoever holds one never tests it. A raw T* is borrowed and never owns.
 //
 //     Ref<NSString> name = NSString::stringWithUTF8String("Mail");
 //     NSString* borrowed = name.get(); // valid while `name` lives
+//     NonnullRef<UILabel> label = make<UILabel>();
 //
-// Factories return Ref<T>; getters return borrowed pointers. Ref::adopt takes over a reference
-// that is already counted (a fresh object starts with a count of one).
+// Neither becomes a T* on its own: a borrow is written .get(), in sight. So a pointer cannot be
+// taken from a temporary by accident and outlive it:
+//
+//     NSString* name = NSString::stringWithUTF8String("Mail"); // does not compile
+//
+// Factories return Ref<T>, or NonnullRef<T> where they cannot fail; getters return borrowed
+// pointers. Ref::adopt takes over a reference that is already counted (a fresh object starts
+// with a count of one).
 
 #include <cstddef>
 #include <type_traits>
 #include <utility>
+
+template<typename T>
+class NonnullRef;
 
 template<typename T>
 class Ref {
@@ -42,6 +53,12 @@ public:
         requires std::is_convertible_v<U*, T*>
     Ref(Ref<U>&& other) noexcept
         : m_ptr(other.leakRef())
+    {
+    }
+    template<typename U>
+        requires std::is_convertible_v<U*, T*>
+    Ref(const NonnullRef<U>& other)
+        : Ref(static_cast<T*>(other.get()))
     {
     }
     ~Ref()
@@ -89,10 +106,83 @@ public:
     T* operator->() const { return m_ptr; }
     T& operator*() const { return *m_ptr; }
     explicit operator bool() const { return m_ptr != nullptr; }
-    operator T*() const { return m_ptr; }
+
+    // Identity, as the pointers compare.
+    template<typename U>
+    bool operator==(const Ref<U>& other) const
+    {
+        return m_ptr == other.get();
+    }
+    template<typename U>
+    bool operator==(const U* other) const
+    {
+        return m_ptr == other;
+    }
+    bool operator==(std::nullptr_t) const { return m_ptr == nullptr; }
 
     void swap(Ref& other) noexcept { std::swap(m_ptr, other.m_ptr); }
 
 private:
     T* m_ptr { nullptr };
+};
+
+template<typename T>
+class NonnullRef {
+public:
+    NonnullRef(T& object)
+        : m_ptr(&object)
+    {
+        m_ptr->retain();
+    }
+    // There is no move that would leave a null behind: moving copies.
+    NonnullRef(const NonnullRef& other)
+        : NonnullRef(*other.m_ptr)
+    {
+    }
+    template<typename U>
+        requires std::is_convertible_v<U*, T*>
+    NonnullRef(const NonnullRef<U>& other)
+        : NonnullRef(static_cast<T&>(*other.get()))
+    {
+    }
+    ~NonnullRef() { m_ptr->release(); }
+
+    NonnullRef& operator=(const NonnullRef& other)
+    {
+        NonnullRef copy(other);
+        std::swap(m_ptr, copy.m_ptr);
+        return *this;
+    }
+
+    // Takes over a reference that is already counted.
+    static NonnullRef adopt(T& object) { return NonnullRef(object, Adopt {}); }
+
+    T* get() const { return m_ptr; }
+    T* operator->() const { return m_ptr; }
+    T& operator*() const { return *m_ptr; }
+
+    template<typename U>
+    bool operator==(const NonnullRef<U>& other) const
+    {
+        return m_ptr == other.get();
+    }
+    template<typename U>
+    bool operator==(const Ref<U>& other) const
+    {
+        return m_ptr == other.get();
+    }
+    template<typename U>
+    bool operator==(const U* other) const
+    {
+        return m_ptr == other;
+    }
+
+private:
+    struct Adopt { };
+    NonnullRef(T& object, Adopt)
+        : m_ptr(&object)
+    {
+    }
+
+    T* m_ptr;
 };

@@ -40,7 +40,7 @@ public:
     SBAppScreenView* lentScreen() const { return m_lent.get(); }
 
     void setSearchVisible(bool);
-    bool isSearchVisible() const { return m_search; }
+    bool isSearchVisible() const { return m_search != nullptr; }
 
 private:
     void show(SBAppScreenView*);

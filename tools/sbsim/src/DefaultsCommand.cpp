@@ -144,7 +144,7 @@ int runDefaultsCommand(const std::vector<std::string>& args, const std::string& 
     const std::string& verb = args[0];
     const std::string& suiteName = args[1];
     NSUserDefaults::setPreferencesRoot(root);
-    Ref<NSUserDefaults> suite = make<NSUserDefaults>()->initWithSuiteName(NSString::stringWithUTF8String(suiteName.c_str()));
+    Ref<NSUserDefaults> suite = make<NSUserDefaults>()->initWithSuiteName(NSString::stringWithUTF8String(suiteName.c_str()).get());
     if (!suite) {
         err << "sbsim defaults: \"" << suiteName << "\" is not a suite name (a plain file name is expected)\n";
         return 2;
@@ -170,7 +170,7 @@ int runDefaultsCommand(const std::vector<std::string>& args, const std::string& 
             out << formatValue(stored.values.get(), 0) << '\n';
             return 0;
         }
-        Object* value = stored.values->objectForKey(key);
+        Object* value = stored.values->objectForKey(key.get());
         if (!value) {
             err << "The domain/default pair of (" << suiteName << ", " << args[2] << ") does not exist\n";
             return 1;
@@ -194,7 +194,7 @@ int runDefaultsCommand(const std::vector<std::string>& args, const std::string& 
             err << problem << '\n';
             return 1;
         }
-        if (!suite->writeObject(value, key)) {
+        if (!suite->writeObject(value.get(), key.get())) {
             err << "sbsim defaults: " << suiteName << ": could not write " << suite->path() << '\n';
             return 1;
         }
@@ -222,11 +222,11 @@ int runDefaultsCommand(const std::vector<std::string>& args, const std::string& 
         err << problem << '\n';
         return 1;
     }
-    if (!stored.values->objectForKey(key)) {
+    if (!stored.values->objectForKey(key.get())) {
         err << "The domain/default pair of (" << suiteName << ", " << args[2] << ") does not exist\n";
         return 1;
     }
-    if (!suite->removeStoredObject(key)) {
+    if (!suite->removeStoredObject(key.get())) {
         err << "sbsim defaults: " << suiteName << ": could not write " << suite->path() << '\n';
         return 1;
     }

@@ -114,7 +114,7 @@ bool Simulator::writePreferences(std::string& message)
         Ref<NSUserDefaults> suite = make<NSUserDefaults>()->initWithSuiteName(NSString::stringWithUTF8String(remoteLogSuite).get());
         if (!suite
             || !suite->writeObject(
-                NSString::stringWithUTF8String(m_scenario.remoteLog.c_str()).get(), NSString::stringWithUTF8String(remoteLogKey))) {
+                NSString::stringWithUTF8String(m_scenario.remoteLog.c_str()).get(), NSString::stringWithUTF8String(remoteLogKey).get())) {
             message = std::string("cannot store the remote-log receiver in the preference suite ") + remoteLogSuite + " under "
                 + m_options.root.string();
             return false;
