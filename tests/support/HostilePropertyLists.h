@@ -131,8 +131,12 @@ inline std::string repeatedOffsets(std::size_t keys)
         references.push_back(1 + keys);
     std::uint64_t dictionary = list.object(list.container(0xD0, keys, references));
     list.point(dictionary);
-    for (std::size_t i = 0; i < keys; ++i)
-        list.point(list.object(BinaryList::asciiString("k" + std::to_string(i))));
+    // Keys of three characters keep the list of 64,000 keys under the size a filter may have.
+    const std::string digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    for (std::size_t i = 0; i < keys; ++i) {
+        std::string key { digits[i / (62 * 62) % 62], digits[i / 62 % 62], digits[i % 62] };
+        list.point(list.object(BinaryList::asciiString(key)));
+    }
     list.point(list.object(std::string(1, '\x09')));
     for (std::size_t i = 0; i < keys; ++i)
         list.point(dictionary);
