@@ -1,3 +1,4 @@
+#include "FileLock.h"
 #include "PropertyList.h"
 
 #include <foundation/NSLog.h>
@@ -6,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <system_error>
 
 namespace {
@@ -131,6 +133,14 @@ bool NSUserDefaults::writeObject(Object* value, NSString* key)
         return false;
     }
     std::string file = path();
+    // The lock is held from the read to the rename, so that a writer at the same time neither
+    // reads the file before this write lands nor renames over it afterwards.
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
+    std::optional<ns::plist::FileLock> lock = ns::plist::FileLock::acquire(file);
+    if (!lock)
+        return false;
+    ns::plist::removeStaleTemporaries(file);
     ns::plist::ReadResult current = ns::plist::readDictionaryFile(file);
     ns::plist::Node root;
     switch (current.status) {
@@ -153,6 +163,8 @@ bool NSUserDefaults::removeStoredObject(NSString* key)
     if (!key || !m_suiteName)
         return false;
     std::string file = path();
+    // Without its folder there is no suite, and so no lock to take: nothing is stored.
+    std::optional<ns::plist::FileLock> lock = ns::plist::FileLock::acquire(file);
     ns::plist::ReadResult current = ns::plist::readDictionaryFile(file);
     switch (current.status) {
     case ns::plist::ReadStatus::Missing:
@@ -165,6 +177,9 @@ bool NSUserDefaults::removeStoredObject(NSString* key)
     }
     if (!plist_dict_get_item(current.root.get(), key->UTF8String()))
         return true;
+    if (!lock)
+        return false;
+    ns::plist::removeStaleTemporaries(file);
     plist_dict_remove_item(current.root.get(), key->UTF8String());
     return ns::plist::writeFileAtomically(file, current.root.get());
 }
@@ -177,6 +192,11 @@ bool NSUserDefaults::removeSuite()
     std::filesystem::path file = path();
     if (std::filesystem::is_directory(std::filesystem::symlink_status(file, error)))
         return false;
+    // Under the lock, so that a writer at work cannot rename the suite back into place. A
+    // folder that cannot be written cannot lose the file either, so no lock is needed then.
+    std::optional<ns::plist::FileLock> lock = ns::plist::FileLock::acquire(file);
+    if (lock)
+        ns::plist::removeStaleTemporaries(file);
     std::filesystem::remove(file, error);
     return !error;
 }

@@ -1,20 +1,22 @@
 #include "PropertyList.h"
-#include "PlistPrecheck.h"
 
 #include <foundation/NSArray.h>
 #include <foundation/NSDictionary.h>
 #include <foundation/NSNumber.h>
 #include <foundation/NSString.h>
+#include <foundation/PropertyListPrecheck.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
-#include <string_view>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ns::plist {
@@ -29,6 +31,10 @@ namespace {
                 ::close(fd);
         }
     };
+
+    // A temporary beside the file: "." + its name + "." + the six characters mkstemp picks.
+    constexpr std::size_t temporarySuffixLength = 6;
+    std::string temporaryPrefix(const std::filesystem::path& path) { return "." + path.filename().string() + "."; }
 
     bool writeAll(int fd, const char* data, std::size_t size)
     {
@@ -49,11 +55,11 @@ namespace {
 
 namespace {
 
-
-    // Whether every string and key of the tree is UTF-8. A binary list can hold other bytes
-    // in its one-byte strings; they read, but cannot be written back, so a write would leave a
-    // file that no longer reads at all.
-    bool holdsOnlyUTF8(plist_t node)
+    // Whether every string and key of the tree is UTF-8, and the tree nests no deeper than
+    // the precheck lets through. A binary list can hold other bytes in its one-byte strings;
+    // they read, but cannot be written back, so a write would leave a file that no longer
+    // reads at all.
+    bool isWritableTree(plist_t node, std::size_t level)
     {
         switch (plist_get_node_type(node)) {
         case PLIST_STRING: {
@@ -62,45 +68,141 @@ namespace {
             return !text || ns::isValidUTF8(std::string_view(text, static_cast<std::size_t>(length)));
         }
         case PLIST_ARRAY: {
+            if (level > maximumNesting)
+                return false;
             std::uint32_t size = plist_array_get_size(node);
             for (std::uint32_t i = 0; i < size; ++i) {
-                if (!holdsOnlyUTF8(plist_array_get_item(node, i)))
+                if (!isWritableTree(plist_array_get_item(node, i), level + 1))
                     return false;
             }
             return true;
         }
-        case PLIST_DICT: {
-            plist_dict_iter iterator = nullptr;
-            plist_dict_new_iter(node, &iterator);
-            bool valid = true;
-            while (iterator && valid) {
-                char* key = nullptr;
-                plist_t value = nullptr;
-                plist_dict_next_item(node, iterator, &key, &value);
-                if (!value) {
-                    std::free(key);
-                    break;
-                }
-                valid = (!key || ns::isValidUTF8(key)) && holdsOnlyUTF8(value);
-                std::free(key);
-            }
-            std::free(iterator);
-            return valid;
-        }
+        case PLIST_DICT:
+            if (level > maximumNesting)
+                return false;
+            return forEachEntry(
+                node, [&](const char* key, plist_t value) { return (!key || ns::isValidUTF8(key)) && isWritableTree(value, level + 1); });
         default:
             return true;
         }
+    }
+
+    Ref<Object> objectAtLevel(plist_t node, std::size_t level)
+    {
+        if (!node)
+            return nullptr;
+        switch (plist_get_node_type(node)) {
+        case PLIST_BOOLEAN: {
+            std::uint8_t value = 0;
+            plist_get_bool_val(node, &value);
+            return NSNumber::numberWithBool(value != 0);
+        }
+        case PLIST_UINT: {
+            // The library keeps every integer as 64 unsigned bits; property lists store
+            // negative integers in two's complement, so the bits read back as a signed value.
+            std::uint64_t value = 0;
+            plist_get_uint_val(node, &value);
+            return NSNumber::numberWithLongLong(static_cast<long long>(value));
+        }
+        case PLIST_REAL: {
+            double value = 0;
+            plist_get_real_val(node, &value);
+            return NSNumber::numberWithDouble(value);
+        }
+        case PLIST_STRING: {
+            std::uint64_t length = 0;
+            const char* text = plist_get_string_ptr(node, &length);
+            return make<NSString>(text ? std::string(text, static_cast<std::size_t>(length)) : std::string());
+        }
+        case PLIST_ARRAY: {
+            if (level > maximumNesting)
+                return nullptr;
+            std::vector<Ref<Object>> objects;
+            std::uint32_t size = plist_array_get_size(node);
+            for (std::uint32_t i = 0; i < size; ++i) {
+                if (Ref<Object> object = objectAtLevel(plist_array_get_item(node, i), level + 1))
+                    objects.push_back(std::move(object));
+            }
+            return make<NSArray>(std::move(objects));
+        }
+        case PLIST_DICT: {
+            if (level > maximumNesting)
+                return nullptr;
+            NSDictionary::Storage entries;
+            forEachEntry(node, [&](const char* key, plist_t value) {
+                if (Ref<Object> object = objectAtLevel(value, level + 1); key && object) {
+                    std::string text(key);
+                    auto keyString = make<NSString>(text);
+                    entries.insert_or_assign(std::move(text), NSDictionary::Entry { std::move(keyString), std::move(object) });
+                }
+                return true;
+            });
+            return make<NSDictionary>(std::move(entries));
+        }
+        default:
+            return nullptr;
+        }
+    }
+
+    Node nodeAtLevel(Object* object, std::size_t level)
+    {
+        if (auto* number = objectCast<NSNumber>(object)) {
+            switch (number->kind()) {
+            case NSNumber::Kind::Boolean:
+                return Node(plist_new_bool(number->boolValue() ? 1 : 0));
+            case NSNumber::Kind::Double:
+                return Node(plist_new_real(number->doubleValue()));
+            case NSNumber::Kind::Integer:
+                if (number->longLongValue() < 0)
+                    return Node(plist_new_uint(static_cast<std::uint64_t>(number->longLongValue())));
+                return Node(plist_new_uint(number->unsignedIntegerValue()));
+            }
+            return nullptr;
+        }
+        if (auto* string = objectCast<NSString>(object))
+            return Node(plist_new_string(string->UTF8String()));
+        // A collection nested deeper than a file may be is not written: it would not read back.
+        if (level > maximumNesting)
+            return nullptr;
+        if (auto* array = objectCast<NSArray>(object)) {
+            Node node(plist_new_array());
+            for (const Ref<Object>& element : *array) {
+                Node item = nodeAtLevel(element.get(), level + 1);
+                if (!item)
+                    return nullptr;
+                plist_array_append_item(node.get(), item.release());
+            }
+            return node;
+        }
+        if (auto* dictionary = objectCast<NSDictionary>(object)) {
+            Node node(plist_new_dict());
+            for (auto& [key, entry] : dictionary->entries()) {
+                Node item = nodeAtLevel(entry.object.get(), level + 1);
+                if (!item)
+                    return nullptr;
+                plist_dict_set_item(node.get(), key.c_str(), item.release());
+            }
+            return node;
+        }
+        return nullptr;
     }
 
 }
 
 ReadResult readDictionaryFile(const std::filesystem::path& path)
 {
+    // Only a regular file is opened, and without waiting: opening a named pipe for reading
+    // blocks until a writer comes, and opening a device can have effects of its own. The
+    // check after opening covers a file swapped in between.
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return { errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable, nullptr };
+    if (!S_ISREG(info.st_mode))
+        return { ReadStatus::Unreadable, nullptr };
     FileDescriptor file;
-    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (file.fd < 0)
         return { errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable, nullptr };
-    struct stat info;
     if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
         return { ReadStatus::Unreadable, nullptr };
 
@@ -124,12 +226,12 @@ ReadResult readDictionaryFile(const std::filesystem::path& path)
     if (bytes.empty())
         return { ReadStatus::Corrupt, nullptr };
 
-    if (foundation::plistHasKeyWithZeroCharacter(bytes.data(), bytes.size()))
+    if (findHazard(bytes.data(), bytes.size()) != Hazard::None)
         return { ReadStatus::Corrupt, nullptr };
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
     Node node(root);
-    if (!root || plist_get_node_type(root) != PLIST_DICT || !holdsOnlyUTF8(root))
+    if (!root || plist_get_node_type(root) != PLIST_DICT || !isWritableTree(root, 1))
         return { ReadStatus::Corrupt, nullptr };
     return { ReadStatus::Ok, std::move(node) };
 }
@@ -150,7 +252,7 @@ bool writeFileAtomically(const std::filesystem::path& path, plist_t root)
     if (error)
         return false;
 
-    std::string temporary = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string temporary = (folder / (temporaryPrefix(path) + std::string(temporarySuffixLength, 'X'))).string();
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -171,109 +273,27 @@ bool writeFileAtomically(const std::filesystem::path& path, plist_t root)
     return true;
 }
 
-Ref<Object> toObject(plist_t node)
+void removeStaleTemporaries(const std::filesystem::path& path)
 {
-    if (!node)
-        return nullptr;
-    switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-        std::uint8_t value = 0;
-        plist_get_bool_val(node, &value);
-        return NSNumber::numberWithBool(value != 0);
+    std::string prefix = temporaryPrefix(path);
+    std::filesystem::path folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+    std::error_code error;
+    std::vector<std::filesystem::path> stale;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + temporarySuffixLength || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        bool picked = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+            [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+        if (picked && it->symlink_status(error).type() == std::filesystem::file_type::regular)
+            stale.push_back(it->path());
     }
-    case PLIST_UINT: {
-        // The library keeps every integer as 64 unsigned bits; property lists store negative
-        // integers in two's complement, so the bits read back as a signed value.
-        std::uint64_t value = 0;
-        plist_get_uint_val(node, &value);
-        return NSNumber::numberWithLongLong(static_cast<long long>(value));
-    }
-    case PLIST_REAL: {
-        double value = 0;
-        plist_get_real_val(node, &value);
-        return NSNumber::numberWithDouble(value);
-    }
-    case PLIST_STRING: {
-        std::uint64_t length = 0;
-        const char* text = plist_get_string_ptr(node, &length);
-        return make<NSString>(text ? std::string(text, static_cast<std::size_t>(length)) : std::string());
-    }
-    case PLIST_ARRAY: {
-        std::vector<Ref<Object>> objects;
-        std::uint32_t size = plist_array_get_size(node);
-        for (std::uint32_t i = 0; i < size; ++i) {
-            if (Ref<Object> object = toObject(plist_array_get_item(node, i)))
-                objects.push_back(std::move(object));
-        }
-        return make<NSArray>(std::move(objects));
-    }
-    case PLIST_DICT: {
-        NSDictionary::Storage entries;
-        plist_dict_iter iterator = nullptr;
-        plist_dict_new_iter(node, &iterator);
-        if (!iterator)
-            return make<NSDictionary>();
-        for (;;) {
-            char* key = nullptr;
-            plist_t value = nullptr;
-            plist_dict_next_item(node, iterator, &key, &value);
-            if (!value) {
-                std::free(key);
-                break;
-            }
-            if (Ref<Object> object = toObject(value); key && object) {
-                std::string text(key);
-                auto keyString = make<NSString>(text);
-                entries.insert_or_assign(std::move(text), NSDictionary::Entry { std::move(keyString), std::move(object) });
-            }
-            std::free(key);
-        }
-        std::free(iterator);
-        return make<NSDictionary>(std::move(entries));
-    }
-    default:
-        return nullptr;
-    }
+    for (const auto& file : stale)
+        std::filesystem::remove(file, error);
 }
 
-Node fromObject(Object* object)
-{
-    if (auto* number = objectCast<NSNumber>(object)) {
-        switch (number->kind()) {
-        case NSNumber::Kind::Boolean:
-            return Node(plist_new_bool(number->boolValue() ? 1 : 0));
-        case NSNumber::Kind::Double:
-            return Node(plist_new_real(number->doubleValue()));
-        case NSNumber::Kind::Integer:
-            if (number->longLongValue() < 0)
-                return Node(plist_new_uint(static_cast<std::uint64_t>(number->longLongValue())));
-            return Node(plist_new_uint(number->unsignedIntegerValue()));
-        }
-        return nullptr;
-    }
-    if (auto* string = objectCast<NSString>(object))
-        return Node(plist_new_string(string->UTF8String()));
-    if (auto* array = objectCast<NSArray>(object)) {
-        Node node(plist_new_array());
-        for (const Ref<Object>& element : *array) {
-            Node item = fromObject(element.get());
-            if (!item)
-                return nullptr;
-            plist_array_append_item(node.get(), item.release());
-        }
-        return node;
-    }
-    if (auto* dictionary = objectCast<NSDictionary>(object)) {
-        Node node(plist_new_dict());
-        for (auto& [key, entry] : dictionary->entries()) {
-            Node item = fromObject(entry.object.get());
-            if (!item)
-                return nullptr;
-            plist_dict_set_item(node.get(), key.c_str(), item.release());
-        }
-        return node;
-    }
-    return nullptr;
-}
+Ref<Object> toObject(plist_t node) { return objectAtLevel(node, 1); }
+
+Node fromObject(Object* object) { return nodeAtLevel(object, 1); }
 
 }

@@ -26,27 +26,25 @@ void SBApplicationController::installApplication(SBApplication* application)
 {
     if (!application || !application->bundleIdentifier())
         return;
-    for (NSUInteger i = 0; i < m_applications->count(); ++i) {
-        auto* installed = static_cast<SBApplication*>(m_applications->objectAtIndex(i));
-        if (installed->bundleIdentifier()->isEqualToString(application->bundleIdentifier())) {
-            m_applications->removeObjectAtIndex(i);
-            m_applications->insertObject(application, i);
-            return;
-        }
+    auto [entry, added] = m_indexByIdentifier.try_emplace(application->bundleIdentifier()->utf8(), m_applications->count());
+    if (added) {
+        m_applications->addObject(application);
+        return;
     }
-    m_applications->addObject(application);
+    m_applications->removeObjectAtIndex(entry->second);
+    m_applications->insertObject(application, entry->second);
 }
 
-void SBApplicationController::removeAllApplications() { m_applications->removeAllObjects(); }
+void SBApplicationController::removeAllApplications()
+{
+    m_applications->removeAllObjects();
+    m_indexByIdentifier.clear();
+}
 
 SBApplication* SBApplicationController::applicationWithBundleIdentifier(NSString* bundleIdentifier) const
 {
     if (!bundleIdentifier)
         return nullptr;
-    for (auto& object : *m_applications) {
-        auto* application = static_cast<SBApplication*>(object.get());
-        if (application->bundleIdentifier()->isEqualToString(bundleIdentifier))
-            return application;
-    }
-    return nullptr;
+    auto entry = m_indexByIdentifier.find(bundleIdentifier->utf8());
+    return entry == m_indexByIdentifier.end() ? nullptr : static_cast<SBApplication*>(m_applications->objectAtIndex(entry->second));
 }

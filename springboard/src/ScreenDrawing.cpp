@@ -1,6 +1,9 @@
 #include "ScreenDrawing.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace springboard::drawing {
 
@@ -50,22 +53,43 @@ Ref<CATextLayer> text(const std::string& utf8, const quartz::FontDescription& fo
 
 std::string fitted(const std::string& utf8, const quartz::FontDescription& font, double width)
 {
-    if (quartz::measureText(utf8, font).width <= width)
-        return utf8;
-    std::string cut = utf8;
-    while (!cut.empty()) {
-        // Drop the last whole character: its continuation bytes, then the byte that leads it.
-        while (!cut.empty()) {
-            unsigned char c = static_cast<unsigned char>(cut.back());
-            cut.pop_back();
-            if ((c & 0xC0) != 0x80)
-                break;
-        }
-        std::string candidate = cut + "\xE2\x80\xA6";
-        if (quartz::measureText(candidate, font).width <= width)
-            return candidate;
+    // The places a cut may fall: before each character (never inside one) and at the end.
+    std::vector<std::size_t> cuts { 0 };
+    for (std::size_t i = 1; i < utf8.size(); ++i) {
+        if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80)
+            cuts.push_back(i);
     }
-    return "";
+    if (utf8.size() > 0)
+        cuts.push_back(utf8.size());
+    std::size_t whole = cuts.size() - 1;
+    auto prefixWidth = [&](std::size_t cut) { return quartz::measureText(std::string_view(utf8).substr(0, cuts[cut]), font).width; };
+
+    // Text grows wider as it grows longer, so the first prefix too wide for the line bounds
+    // the cut; it is found by doubling, so that a long name is never measured whole.
+    std::size_t tooWide = std::min<std::size_t>(16, whole);
+    for (;;) {
+        if (prefixWidth(tooWide) > width)
+            break;
+        if (tooWide == whole)
+            return utf8;
+        tooWide = std::min(tooWide * 2, whole);
+    }
+
+    // The longest prefix that fits with the ellipsis, by bisection: `fits` always fits, and
+    // `tooWide` never does.
+    const std::string ellipsis = "\xE2\x80\xA6";
+    auto fitsWithEllipsis = [&](std::size_t cut) { return quartz::measureText(utf8.substr(0, cuts[cut]) + ellipsis, font).width <= width; };
+    if (!fitsWithEllipsis(0))
+        return "";
+    std::size_t fits = 0;
+    while (tooWide - fits > 1) {
+        std::size_t middle = fits + (tooWide - fits) / 2;
+        if (fitsWithEllipsis(middle))
+            fits = middle;
+        else
+            tooWide = middle;
+    }
+    return utf8.substr(0, cuts[fits]) + ellipsis;
 }
 
 std::uint32_t stableHash(const std::string& text)

@@ -32,7 +32,9 @@ enum class Alignment {
 // centre or right edge, and y the top of the line.
 Ref<CATextLayer> text(const std::string& utf8, const quartz::FontDescription&, CGColor*, double x, double y, Alignment = Alignment::Left);
 
-// Text cut to fit a width, with an ellipsis when it had to be cut.
+// Text cut to fit a width, with an ellipsis when it had to be cut: the longest run of whole
+// characters from the start that fits with the ellipsis. Only about twice what fits is ever
+// measured, so a name of any length costs about the same.
 std::string fitted(const std::string& utf8, const quartz::FontDescription&, double width);
 
 // A stable 32-bit hash of text (FNV-1a), for choices that must be the same in every run.

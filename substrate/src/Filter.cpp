@@ -1,5 +1,6 @@
 #include <substrate/Loader.h>
 
+#include <foundation/PropertyListPrecheck.h>
 #include <plist/plist.h>
 
 #include <cstdint>
@@ -51,6 +52,10 @@ FilterResult evaluateFilter(std::string_view bytes, const ProcessIdentity& proce
 {
     if (bytes.empty() || bytes.size() > UINT32_MAX)
         return { FilterVerdict::Malformed, "the plist is empty or too large" };
+    // What the plist library cannot be trusted with never reaches it, so that such a filter
+    // is one that cannot be judged rather than the end of the process.
+    if (ns::plist::Hazard hazard = ns::plist::findHazard(bytes.data(), bytes.size()); hazard != ns::plist::Hazard::None)
+        return { FilterVerdict::Malformed, std::string("the property list holds ") + ns::plist::describe(hazard) };
     plist_t parsed = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &parsed);
     PlistPtr root(parsed, &plist_free);

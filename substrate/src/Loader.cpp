@@ -1,9 +1,12 @@
 #include <substrate/Loader.h>
 
-#include <algorithm>
 #include <dlfcn.h>
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 namespace substrate {
@@ -12,21 +15,42 @@ namespace {
 
 constexpr std::uintmax_t largestFilter = 1 << 20;
 
+// Whether a regular file is at the path, after following links. Only regular files are opened
+// or loaded: opening a named pipe waits for a writer that may never come.
+bool isRegularFile(const std::filesystem::path& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool readFile(const std::filesystem::path& path, std::string& bytes)
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    if (!isRegularFile(path))
         return false;
-    auto size = std::filesystem::file_size(path, error);
-    if (error || size > largestFilter)
+    // Opened without waiting, and checked again, in case something else took the file's place.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream content;
-    content << in.rdbuf();
-    bytes = content.str();
-    return true;
+    struct stat info;
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) <= largestFilter;
+    std::string content;
+    char buffer[65536];
+    while (ok) {
+        ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            ok = count == 0;
+            break;
+        }
+        content.append(buffer, static_cast<std::size_t>(count));
+        // A file that grew past the cap while being read is no filter either.
+        ok = content.size() <= largestFilter;
+    }
+    ::close(fd);
+    if (ok)
+        bytes = std::move(content);
+    return ok;
 }
 
 }
@@ -68,6 +92,10 @@ std::vector<LoadedLibrary> loadDynamicLibraries(const LoaderOptions& options)
         }
         if (result.verdict == FilterVerdict::DoesNotMatch)
             continue;
+        if (!isRegularFile(library)) {
+            log("Substrate: skipping " + name + ": not a regular file");
+            continue;
+        }
         void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_GLOBAL);
         if (!handle) {
             const char* reason = dlerror();

@@ -1,11 +1,15 @@
+#include "../support/HostilePropertyLists.h"
 #include "Capture.h"
 
 #include <foundation/Foundation.h>
 
 #include <gtest/gtest.h>
 #include <plist/plist.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +35,17 @@ void writeFile(const fs::path& path, const std::string& bytes)
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+// What is at the path, for comparing before and after: a folder's one file, a named pipe's
+// kind (reading it would wait for a writer), a file's bytes.
+std::string contentAt(const fs::path& path)
+{
+    if (fs::is_directory(path))
+        return readFile(path / "inside");
+    if (fs::is_fifo(path))
+        return "<named pipe>";
+    return readFile(path);
 }
 
 std::string xmlPlist(const std::string& body)
@@ -216,13 +231,21 @@ TEST_F(UserDefaults, BadFilesReadAsAnEmptySuiteAndAreNeverOverwritten)
         { "XML key with a hexadecimal reference to character zero",
             [](const fs::path& p) { writeFile(p, xmlPlist("<dict><key>is&#x00;Enabled</key><false/></dict>")); },
             NSUserDefaults::SuiteStatus::Corrupt },
+        // Nesting that overflowed the stack of every reader, in the plist library or after it.
+        { "XML nested 100,000 levels", [](const fs::path& p) { writeFile(p, hostile::xmlNesting(100000)); }, NSUserDefaults::SuiteStatus::Corrupt },
+        { "binary nested 100,000 levels", [](const fs::path& p) { writeFile(p, hostile::binaryNesting(100000)); },
+            NSUserDefaults::SuiteStatus::Corrupt },
+        { "binary arrays sharing their contents, 2^40 nodes unfolded", [](const fs::path& p) { writeFile(p, hostile::sharedContainers(40)); },
+            NSUserDefaults::SuiteStatus::Corrupt },
+        // Opening a named pipe for reading waits for a writer.
+        { "a named pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, NSUserDefaults::SuiteStatus::Unreadable },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::error_code error;
         fs::remove_all(file, error);
         c.make(file);
-        std::string before = fs::is_directory(file) ? readFile(file / "inside") : readFile(file);
+        std::string before = contentAt(file);
 
         Ref<NSUserDefaults> prefs = openPrefs();
         EXPECT_TRUE(isEnabled(prefs.get())) << "the registered default applies";
@@ -233,10 +256,120 @@ TEST_F(UserDefaults, BadFilesReadAsAnEmptySuiteAndAreNeverOverwritten)
         prefs->setObject(NSNumber::numberWithBool(true).get(), NS("other"));
         EXPECT_FALSE(prefs->removeStoredObject(NS("isEnabled")));
 
-        std::string after = fs::is_directory(file) ? readFile(file / "inside") : readFile(file);
+        std::string after = contentAt(file);
         EXPECT_EQ(after, before) << "the file is left as it was";
         EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator {}), 1) << "no stray files";
     }
+}
+
+TEST_F(UserDefaults, NestingIsReadUpToTheLimitAndRefusedBeyond)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        NSUserDefaults::SuiteStatus status;
+    };
+    // The root dictionary is the first level, so n nested arrays make n + 1 levels.
+    const std::vector<Case> cases = {
+        { "XML at the limit", hostile::xmlNesting(255), NSUserDefaults::SuiteStatus::Ok },
+        { "XML a level beyond", hostile::xmlNesting(256), NSUserDefaults::SuiteStatus::Corrupt },
+        { "binary at the limit", hostile::binaryNesting(255), NSUserDefaults::SuiteStatus::Ok },
+        { "binary a level beyond", hostile::binaryNesting(256), NSUserDefaults::SuiteStatus::Corrupt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(file, c.bytes);
+        Ref<NSUserDefaults> prefs = openPrefs();
+        auto stored = prefs->storedValues();
+        EXPECT_EQ(stored.status, c.status);
+        if (c.status != NSUserDefaults::SuiteStatus::Ok)
+            continue;
+        // What was read is written back whole, and reads again.
+        ASSERT_TRUE(prefs->writeObject(NS("x"), NS("other")));
+        auto again = prefs->storedValues();
+        EXPECT_EQ(again.status, NSUserDefaults::SuiteStatus::Ok);
+        EXPECT_TRUE(ns::objectsEqual(again.values->objectForKey(NS("deep")), stored.values->objectForKey(NS("deep"))));
+    }
+}
+
+TEST_F(UserDefaults, AValidSuiteWithARepeatedOffsetTableReads)
+{
+    // 64,000 keys, and 64,000 more entries of the offset table at the same dictionary.
+    writeFile(file, hostile::repeatedOffsets(64000));
+    auto stored = openPrefs()->storedValues();
+    EXPECT_EQ(stored.status, NSUserDefaults::SuiteStatus::Ok);
+    EXPECT_EQ(stored.values->count(), 64000u);
+}
+
+TEST_F(UserDefaults, ConcurrentWritersKeepEveryKey)
+{
+    // Twenty processes write a key each into one suite, released together: each reads the
+    // suite, adds its key and renames a new file into place, and without a lock around that
+    // a writer renames over what another wrote in the meantime.
+    constexpr int writers = 20;
+    int barrier[2];
+    ASSERT_EQ(pipe(barrier), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < writers; ++i) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            ::close(barrier[1]);
+            char byte;
+            while (::read(barrier[0], &byte, 1) < 0 && errno == EINTR) {
+            }
+            Ref<NSString> key = NSString::stringWithUTF8String(("key" + std::to_string(i)).c_str());
+            _exit(openPrefs()->writeObject(NSNumber::numberWithInt(i).get(), key.get()) ? 0 : 1);
+        }
+        if (pid < 0)
+            break;
+        children.push_back(pid);
+    }
+    ::close(barrier[0]);
+    // Every writer waits on the pipe; closing it lets them all go at once.
+    ::close(barrier[1]);
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed";
+    }
+    ASSERT_EQ(children.size(), static_cast<std::size_t>(writers));
+
+    auto stored = openPrefs()->storedValues();
+    ASSERT_EQ(stored.status, NSUserDefaults::SuiteStatus::Ok);
+    EXPECT_EQ(stored.values->count(), static_cast<NSUInteger>(writers)) << "no write was lost";
+    for (int i = 0; i < writers; ++i) {
+        SCOPED_TRACE(i);
+        Ref<NSString> key = NSString::stringWithUTF8String(("key" + std::to_string(i)).c_str());
+        EXPECT_TRUE(ns::objectsEqual(stored.values->objectForKey(key.get()), NSNumber::numberWithInt(i).get()));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator {}), 1) << "no lock or temporary is left";
+}
+
+TEST_F(UserDefaults, WritersCleanUpTheTemporariesOfWritersKilledMidWrite)
+{
+    writeFile(file, xmlPlist("<dict><key>isEnabled</key><true/></dict>"));
+    fs::path folder = file.parent_path();
+    // What a writer killed before its rename leaves, and names that only look alike.
+    std::vector<fs::path> stale = { folder / ".dr.tavisk.nimbrelprefs.plist.a1B2c3", folder / ".dr.tavisk.nimbrelprefs.plist.ZZZZZZ" };
+    std::vector<fs::path> kept = {
+        folder / ".dr.tavisk.nimbrelprefs.plist.a1B2c", // five characters, not mkstemp's six
+        folder / ".dr.tavisk.nimbrelprefs.plist.a1B2c3d", // seven
+        folder / ".other.plist.a1B2c3", // another suite's writer may still be at work
+        folder / "dr.tavisk.nimbrelprefs.plist.a1B2c3",
+    };
+    for (const auto& path : stale)
+        writeFile(path, "half a file");
+    for (const auto& path : kept)
+        writeFile(path, "someone else's");
+    fs::create_directory(folder / ".dr.tavisk.nimbrelprefs.plist.Folder");
+
+    EXPECT_TRUE(openPrefs()->writeObject(NSNumber::numberWithBool(false), NS("isEnabled")));
+    for (const auto& path : stale)
+        EXPECT_FALSE(fs::exists(path)) << path;
+    for (const auto& path : kept)
+        EXPECT_EQ(readFile(path), "someone else's") << path;
+    EXPECT_TRUE(fs::is_directory(folder / ".dr.tavisk.nimbrelprefs.plist.Folder")) << "only files are removed";
+    EXPECT_FALSE(isEnabled(openPrefs().get()));
 }
 
 TEST_F(UserDefaults, SetObjectWritesABinaryFileAtomically)

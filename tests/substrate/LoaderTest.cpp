@@ -1,12 +1,16 @@
+#include "../support/HostilePropertyLists.h"
+
 #include <runtime/Runtime.h>
 #include <substrate/Loader.h>
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <plist/plist.h>
-
-#include <dlfcn.h>
-#include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -134,6 +138,49 @@ TEST_F(LoaderTest, LoadsWhatMatchesInNameOrderAndSkipsTheRestWithOneLineEach)
             EXPECT_NE(line.find("K_doesNotLoad.dylib"), line.rfind("K_doesNotLoad.dylib")) << "the dlerror text names the file again";
         }
     }
+}
+
+TEST_F(LoaderTest, HostileFiltersAndLibrariesAreSkippedWithOneLineEach)
+{
+    fs::path folder = substrate::dynamicLibrariesFolder(m_root);
+    auto write = [](const std::string& bytes) { return [bytes](const fs::path& p) { std::ofstream(p, std::ios::binary) << bytes; }; };
+    auto pipe = [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); };
+    auto copyProbe = [](const fs::path& p) { fs::copy_file(LOADER_PROBE_PATH, p); };
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> library;
+        std::function<void(const fs::path&)> filter;
+        const char* logged;
+    };
+    // Each would have crashed or stopped the loader: the plist library's stack overflowed on
+    // the nesting, unfolded the shared arrays into 2^40 nodes, and opening a named pipe waits
+    // for a writer.
+    const Case cases[] = {
+        { "A_binaryNesting", copyProbe, write(hostile::binaryNesting(100000)),
+            "Substrate: skipping A_binaryNesting.dylib: malformed filter (the property list holds nesting deeper than 256 levels)" },
+        { "B_xmlNesting", copyProbe, write(hostile::xmlNesting(60000)),
+            "Substrate: skipping B_xmlNesting.dylib: malformed filter (the property list holds nesting deeper than 256 levels)" },
+        { "C_xmlNestingPastTheCap", copyProbe, write(hostile::xmlNesting(100000)),
+            "Substrate: skipping C_xmlNestingPastTheCap.dylib: no readable filter C_xmlNestingPastTheCap.plist" },
+        { "D_sharedContainers", copyProbe, write(hostile::sharedContainers(40)),
+            "Substrate: skipping D_sharedContainers.dylib: malformed filter (the property list holds shared containers that unfold "
+            "beyond the file's size)" },
+        { "E_pipeAsFilter", copyProbe, pipe, "Substrate: skipping E_pipeAsFilter.dylib: no readable filter E_pipeAsFilter.plist" },
+        { "F_pipeAsLibrary", pipe, write(matchingXml), "Substrate: skipping F_pipeAsLibrary.dylib: not a regular file" },
+    };
+    for (const auto& c : cases) {
+        c.library(folder / (std::string(c.name) + ".dylib"));
+        c.filter(folder / (std::string(c.name) + ".plist"));
+    }
+    std::string fine = matchingXml;
+    addLibrary("Z_fine", &fine);
+
+    std::vector<std::string> log;
+    EXPECT_EQ(load(log), (std::vector<std::string> { "Z_fine.dylib" })) << "the library after them still loads";
+    std::vector<std::string> expected;
+    for (const auto& c : cases)
+        expected.push_back(c.logged);
+    EXPECT_EQ(log, expected);
 }
 
 TEST_F(LoaderTest, EveryKeyPresentMustMatch)

@@ -10,16 +10,21 @@
 //     bool enabled = msgSend<bool>(prefs->objectForKey(NS("isEnabled")), NIM_SEL("boolValue"));
 //
 // Every lookup reads the file as it is now, so a change written by another program is seen at
-// once. Reading never writes. A file that cannot be read, is not a property list, or whose
-// root is not a dictionary reads as an empty suite, so the registered values apply; a value
-// whose type has no Foundation form here (data, dates) reads as absent.
+// once. Reading never writes. A file that cannot be read, is not a property list, nests more
+// than 256 levels deep, or whose root is not a dictionary reads as an empty suite, so the
+// registered values apply; only a regular file is opened, so a named pipe in the suite's
+// place reads as unreadable rather than waiting for a writer. A value whose type has no
+// Foundation form here (data, dates) reads as absent.
 //
 // setObject writes the whole suite back as a binary property list, atomically (a new file
-// renamed over the old one). A suite whose file exists but cannot be read or parsed is left
-// alone by writes too: its content may still be worth saving, so the write is refused, and
-// the host's tool can report it (see storedValues and writeObject) and remove the file on
-// request (removeSuite). Entries of the file that have no Foundation form are kept as they
-// were when another key is written.
+// renamed over the old one). Processes that write or remove keys of one suite at the same
+// time take turns through a lock beside the suite, held from the read to the rename, so that
+// none loses what another wrote; a writer killed mid-write leaves a temporary that the next
+// one removes. A suite whose file exists but cannot be read or parsed is left alone by writes
+// too: its content may still be worth saving, so the write is refused, and the host's tool
+// can report it (see storedValues and writeObject) and remove the file on request
+// (removeSuite). Entries of the file that have no Foundation form are kept as they were when
+// another key is written.
 
 #include <foundation/NSDictionary.h>
 #include <foundation/NSMutableDictionary.h>

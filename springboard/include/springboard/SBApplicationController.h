@@ -9,6 +9,9 @@
 #include <foundation/NSMutableArray.h>
 #include <springboard/SBApplication.h>
 
+#include <string>
+#include <unordered_map>
+
 class SBApplicationController : public NSObject {
 public:
     static Class staticClass();
@@ -28,4 +31,7 @@ public:
 
 private:
     Ref<NSMutableArray> m_applications;
+    // Where each bundle identifier stands in m_applications, so that installs and lookups do
+    // not scan the whole list.
+    std::unordered_map<std::string, NSUInteger> m_indexByIdentifier;
 };
