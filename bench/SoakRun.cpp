@@ -1,32 +1,39 @@
-// A soak run: a thousand switcher swipes over thirty applications, through the simulated
-// SpringBoard with the real extension loaded. The record cache keeps one record per
+// A soak run: a thousand switcher swipes over thirty applications (or as many as asked),
+// through the simulated SpringBoard with the real extension loaded. Every third application
+// shows a photograph-like region, seeded noise over a quarter of its screen, so that what the
+// pictures cost is not only that of flat test screens. The record cache keeps one record per
 // application (with its full-screen snapshot), so once every application has a record the
 // process's memory must stop growing: the run reports its peak resident size and checks that
 // it stays within the cache's own size plus a fixed margin for the process's code, SpringBoard
 // and the renderer's caches. Run it under the sanitizer build to have the leak checker look
 // at the end too.
 //
-//     soak_run [swipes]      exit status 0 when memory stayed within bounds
+//     soak_run [swipes [applications]]    exit status 0 when memory stayed within bounds
 
 #include <Scenario.h>
 #include <Simulator.h>
 #include <Trace.h>
 #include <foundation/Foundation.h>
 #include <quartz/Clock.h>
+#include <quartz/CALayer.h>
 #include <quartz/Image.h>
+#include <springboard/SpringBoard.h>
 #include <uikit/UIImage.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fstream>
+#include <map>
+#include <random>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr int applications = 30;
+int applications = 30;
 // Everything but the cache: libraries, SpringBoard's screens and icons, the renderer's kept
 // masks and copies, the allocator's slack.
 constexpr double marginBytes = 128.0 * 1024 * 1024;
@@ -81,6 +88,31 @@ double cacheBytes(std::size_t& records)
     return bytes;
 }
 
+bool photoLike(int application) { return application % 3 == 0; }
+
+// Seeded noise over the lower quarter of the screen, as a photograph in a feed would fill it:
+// pixels that no compressor can shrink much.
+void addPhotoRegion(SpringBoard* springBoard, int application)
+{
+    SBAppScreenView* screen = springBoard->mainDisplay()->shownScreen();
+    if (!screen)
+        return;
+    CGRect bounds = screen->bounds();
+    CGSize size = CGSizeMake(bounds.size.width, bounds.size.height / 4);
+    double scale = 3;
+    int width = static_cast<int>(size.width * scale);
+    int height = static_cast<int>(size.height * scale);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    std::mt19937 random(static_cast<std::uint32_t>(application) * 2654435761u + 1);
+    for (std::uint32_t& pixel : pixels)
+        pixel = 0xff000000u | (static_cast<std::uint32_t>(random()) & 0xffffffu);
+    Ref<CGImage> noise = CGImage::createWithPixels(width, height, scale, true, pixels.data());
+    Ref<CALayer> photo = CALayer::layer();
+    photo->setFrame(CGRectMake(0, bounds.size.height - size.height - 30, size.width, size.height));
+    photo->setContents(noise.get());
+    screen->layer()->addSublayer(photo);
+}
+
 std::string setUp()
 {
     std::ostringstream json;
@@ -112,6 +144,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "soak_run: the number of swipes must be a positive whole number\n");
         return 2;
     }
+    applications = argc > 2 ? std::atoi(argv[2]) : 30;
+    if (applications <= 0 || applications > 10000) {
+        std::fprintf(stderr, "soak_run: the number of applications must be a whole number from 1 to 10000\n");
+        return 2;
+    }
     sbsim::ScenarioError error;
     auto scenario = sbsim::parseScenario(setUp(), error);
     if (!scenario) {
@@ -139,11 +176,17 @@ int main(int argc, char** argv)
     };
 
     double peakAfterWarmUp = 0;
+    std::map<int, bool> withPhoto;
     for (int i = 0; i < swipes; ++i) {
+        int application = (i * 7) % applications;
         sbsim::Step launch;
         launch.kind = sbsim::StepKind::Launch;
-        launch.bundleID = "com.example.app" + std::to_string((i * 7) % applications);
+        launch.bundleID = "com.example.app" + std::to_string(application);
         play(launch);
+        if (photoLike(application) && !withPhoto[application]) {
+            addPhotoRegion(simulator->springBoard(), application);
+            withPhoto[application] = true;
+        }
         play(swipe(sbsim::SwipeStage::Begin, 195, 840));
         // Every fourth swipe is a fast flick handed back to SpringBoard; the others move over
         // the router and end where nothing is.
