@@ -21,7 +21,9 @@
 #include <uikit/UIImage.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <fstream>
 #include <map>
@@ -64,31 +66,49 @@ double peakResidentBytes()
     return 0;
 }
 
+// The bytes an image's pixels take now (compressed or not).
 double imageBytes(Object* object)
 {
     auto* image = objectCast<UIImage>(object);
-    if (!image)
+    if (!image || !image->CGImage())
         return 0;
-    return image->size().width * image->scale() * image->size().height * image->scale() * 4;
-}
-
-// The bytes the extension's record cache holds in pictures, read through its exported state.
-double cacheBytes(std::size_t& records)
-{
-    auto** cache = static_cast<NSDictionary**>(dlsym(RTLD_DEFAULT, "mutableReusableContainersData"));
-    records = 0;
-    if (!cache || !*cache)
-        return 0;
-    double bytes = 0;
-    for (auto& [key, entry] : (*cache)->entries()) {
-        ++records;
-        bytes += imageBytes(msgSend<Ref<Object>>(entry.object, NIM_SEL("snapshot")).get());
-        bytes += imageBytes(msgSend<Ref<Object>>(entry.object, NIM_SEL("icon")).get());
-    }
-    return bytes;
+    return static_cast<double>(image->CGImage()->residentBytes());
 }
 
 bool photoLike(int application) { return application % 3 == 0; }
+
+struct CacheFigures {
+    std::size_t records { 0 };
+    double bytes { 0 };
+    // Per kind of screen: records and the bytes their snapshots and icons take.
+    std::size_t plainRecords { 0 }, photoRecords { 0 };
+    double plainBytes { 0 }, photoBytes { 0 };
+};
+
+// The bytes the extension's record cache holds in pictures, read through its exported state.
+CacheFigures cacheFigures()
+{
+    CacheFigures figures;
+    auto** cache = static_cast<NSDictionary**>(dlsym(RTLD_DEFAULT, "mutableReusableContainersData"));
+    if (!cache || !*cache)
+        return figures;
+    for (auto& [key, entry] : (*cache)->entries()) {
+        double bytes = imageBytes(msgSend<Ref<Object>>(entry.object, NIM_SEL("snapshot")).get())
+            + imageBytes(msgSend<Ref<Object>>(entry.object, NIM_SEL("icon")).get());
+        const std::string& name = key;
+        int application = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), std::strlen("com.example.app")));
+        ++figures.records;
+        figures.bytes += bytes;
+        if (photoLike(application)) {
+            ++figures.photoRecords;
+            figures.photoBytes += bytes;
+        } else {
+            ++figures.plainRecords;
+            figures.plainBytes += bytes;
+        }
+    }
+    return figures;
+}
 
 // Seeded noise over the lower quarter of the screen, as a photograph in a feed would fill it:
 // pixels that no compressor can shrink much.
@@ -200,12 +220,18 @@ int main(int argc, char** argv)
             peakAfterWarmUp = peakResidentBytes();
     }
 
-    std::size_t records = 0;
-    double cache = cacheBytes(records);
+    CacheFigures figures = cacheFigures();
+    double cache = figures.bytes;
     double peak = peakResidentBytes();
     double bound = cache + marginBytes;
+    constexpr double mebibyte = 1024 * 1024;
     std::printf("soak_run: %d swipes over %d applications\n", swipes, applications);
-    std::printf("  record cache: %zu records, %.1f MiB of pictures\n", records, cache / (1024 * 1024));
+    std::printf("  record cache: %zu records, %.1f MiB of pictures\n", figures.records, cache / mebibyte);
+    if (figures.plainRecords)
+        std::printf("  per record, plain screens: %.2f MiB (%zu records)\n", figures.plainBytes / figures.plainRecords / mebibyte, figures.plainRecords);
+    if (figures.photoRecords)
+        std::printf("  per record, photograph-like screens: %.2f MiB (%zu records)\n", figures.photoBytes / figures.photoRecords / mebibyte,
+            figures.photoRecords);
     std::printf("  peak resident: %.1f MiB after warm-up, %.1f MiB at the end\n", peakAfterWarmUp / (1024 * 1024), peak / (1024 * 1024));
     bool within = sanitized || peak <= bound;
     bool steady = peakAfterWarmUp == 0 || peak <= peakAfterWarmUp + growthAfterWarmUpBytes;
