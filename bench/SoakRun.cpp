@@ -10,25 +10,26 @@
 //
 //     soak_run [swipes [applications]]    exit status 0 when memory stayed within bounds
 
-#include <Scenario.h>
-#include <Simulator.h>
-#include <Trace.h>
 #include <foundation/Foundation.h>
-#include <quartz/Clock.h>
 #include <quartz/CALayer.h>
+#include <quartz/Clock.h>
 #include <quartz/Image.h>
 #include <springboard/SpringBoard.h>
 #include <uikit/UIImage.h>
 
-#include <cstdio>
+#include <Scenario.h>
+#include <Simulator.h>
+#include <Trace.h>
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <fstream>
 #include <map>
-#include <random>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,6 +113,10 @@ CacheFigures cacheFigures()
 
 // Seeded noise over the lower quarter of the screen, as a photograph in a feed would fill it:
 // pixels that no compressor can shrink much.
+// The photographs belong to the applications' own screens, which the simulator keeps in its
+// process although on the phone they live in the applications: their bytes are counted apart.
+double photoBytes = 0;
+
 void addPhotoRegion(SpringBoard* springBoard, int application)
 {
     SBAppScreenView* screen = springBoard->mainDisplay()->shownScreen();
@@ -131,6 +136,7 @@ void addPhotoRegion(SpringBoard* springBoard, int application)
     photo->setFrame(CGRectMake(0, bounds.size.height - size.height - 30, size.width, size.height));
     photo->setContents(noise.get());
     screen->layer()->addSublayer(photo);
+    photoBytes += static_cast<double>(noise->residentBytes());
 }
 
 std::string setUp()
@@ -223,19 +229,25 @@ int main(int argc, char** argv)
     CacheFigures figures = cacheFigures();
     double cache = figures.bytes;
     double peak = peakResidentBytes();
-    double bound = cache + marginBytes;
+    double bound = cache + photoBytes + marginBytes;
     constexpr double mebibyte = 1024 * 1024;
     std::printf("soak_run: %d swipes over %d applications\n", swipes, applications);
     std::printf("  record cache: %zu records, %.1f MiB of pictures\n", figures.records, cache / mebibyte);
     if (figures.plainRecords)
-        std::printf("  per record, plain screens: %.2f MiB (%zu records)\n", figures.plainBytes / figures.plainRecords / mebibyte, figures.plainRecords);
+        std::printf("  per record, plain screens: %.2f MiB (%zu records)\n", figures.plainBytes / figures.plainRecords / mebibyte,
+            figures.plainRecords);
     if (figures.photoRecords)
         std::printf("  per record, photograph-like screens: %.2f MiB (%zu records)\n", figures.photoBytes / figures.photoRecords / mebibyte,
             figures.photoRecords);
-    std::printf("  peak resident: %.1f MiB after warm-up, %.1f MiB at the end\n", peakAfterWarmUp / (1024 * 1024), peak / (1024 * 1024));
+    std::printf("  peak resident: %.1f MiB after warm-up, %.1f MiB at the end\n", peakAfterWarmUp / mebibyte, peak / mebibyte);
+    std::printf("  of which the applications' own photographs: %.1f MiB; without them %.1f MiB\n", photoBytes / mebibyte,
+        (peak - photoBytes) / mebibyte);
     bool within = sanitized || peak <= bound;
     bool steady = peakAfterWarmUp == 0 || peak <= peakAfterWarmUp + growthAfterWarmUpBytes;
-    std::printf("  bound (cache + %.0f MiB): %.1f MiB: %s\n", marginBytes / (1024 * 1024), bound / (1024 * 1024), sanitized ? "not checked under the address sanitizer" : within ? "within" : "EXCEEDED");
+    std::printf("  bound (cache + photographs + %.0f MiB): %.1f MiB: %s\n", marginBytes / mebibyte, bound / mebibyte,
+        sanitized    ? "not checked under the address sanitizer"
+            : within ? "within"
+                     : "EXCEEDED");
     std::printf("  growth after warm-up: %.1f MiB (at most %.0f): %s\n", (peak - peakAfterWarmUp) / (1024 * 1024),
         growthAfterWarmUpBytes / (1024 * 1024), steady ? "steady" : "GROWING");
     return within && steady ? 0 : 1;

@@ -143,6 +143,25 @@ public:
         image.m_compressed.reset();
     }
 
+    static void copyPixels(const CGImage& image)
+    {
+        cairo_surface_t* shared = image.decodedSurface();
+        if (cairo_surface_get_reference_count(shared) <= 1)
+            return;
+        cairo_surface_flush(shared);
+        cairo_surface_t* copy = cairo_image_surface_create(cairo_image_surface_get_format(shared), image.m_pixelWidth, image.m_pixelHeight);
+        if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_stride(copy) != image.m_bytesPerRow) {
+            // No memory for a copy: the picture goes on sharing, as it cannot be kept apart.
+            cairo_surface_destroy(copy);
+            return;
+        }
+        std::memcpy(cairo_image_surface_get_data(copy), cairo_image_surface_get_data(shared),
+            static_cast<std::size_t>(image.m_bytesPerRow) * static_cast<std::size_t>(image.m_pixelHeight));
+        cairo_surface_mark_dirty(copy);
+        cairo_surface_destroy(shared);
+        image.m_surface = copy;
+    }
+
 private:
     static inline const CGImage* s_newest { nullptr };
     static inline const CGImage* s_oldest { nullptr };
@@ -263,6 +282,8 @@ std::uint64_t quartz::imageVersion(const CGImage& image) { return image.m_versio
 void quartz::markImageChanged(const CGImage& image) { image.m_version = nextImageVersion(); }
 
 void quartz::packIdleImages() { ImageResidency::packIdle(); }
+
+void quartz::takeOwnPixels(const CGImage& image) { ImageResidency::copyPixels(image); }
 
 Ref<CGImage> quartz::adoptSurface(cairo_surface_t* surface, double scale)
 {

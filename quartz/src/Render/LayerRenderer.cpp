@@ -18,12 +18,12 @@ namespace quartz {
 
 namespace {
 
+    using render::DeviceRoundedRect;
+    using render::effectiveCornerRadius;
+    using render::IntRect;
     using render::NodeKind;
     using render::RenderNode;
     using render::RenderState;
-    using render::DeviceRoundedRect;
-    using render::IntRect;
-    using render::effectiveCornerRadius;
 
     void drawNode(RenderState& state, const RenderNode& node, double alpha);
 
