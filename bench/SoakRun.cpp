@@ -1,32 +1,42 @@
-// A soak run: a thousand switcher swipes over thirty applications, through the simulated
-// SpringBoard with the real extension loaded. The record cache keeps one record per
+// A soak run: a thousand switcher swipes over thirty applications (or as many as asked),
+// through the simulated SpringBoard with the real extension loaded. Every third application
+// shows a photograph-like region, seeded noise over a quarter of its screen, so that what the
+// pictures cost is not only that of flat test screens. The record cache keeps one record per
 // application (with its full-screen snapshot), so once every application has a record the
 // process's memory must stop growing: the run reports its peak resident size and checks that
 // it stays within the cache's own size plus a fixed margin for the process's code, SpringBoard
 // and the renderer's caches. Run it under the sanitizer build to have the leak checker look
 // at the end too.
 //
-//     soak_run [swipes]      exit status 0 when memory stayed within bounds
+//     soak_run [swipes [applications]]    exit status 0 when memory stayed within bounds
+
+#include <foundation/Foundation.h>
+#include <quartz/CALayer.h>
+#include <quartz/Clock.h>
+#include <quartz/Image.h>
+#include <springboard/SpringBoard.h>
+#include <uikit/UIImage.h>
 
 #include <Scenario.h>
 #include <Simulator.h>
 #include <Trace.h>
-#include <foundation/Foundation.h>
-#include <quartz/Clock.h>
-#include <quartz/Image.h>
-#include <uikit/UIImage.h>
+#include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr int applications = 30;
+int applications = 30;
 // Everything but the cache: libraries, SpringBoard's screens and icons, the renderer's kept
 // masks and copies, the allocator's slack.
 constexpr double marginBytes = 128.0 * 1024 * 1024;
@@ -57,28 +67,76 @@ double peakResidentBytes()
     return 0;
 }
 
+// The bytes an image's pixels take now (compressed or not).
 double imageBytes(Object* object)
 {
     auto* image = objectCast<UIImage>(object);
-    if (!image)
+    if (!image || !image->CGImage())
         return 0;
-    return image->size().width * image->scale() * image->size().height * image->scale() * 4;
+    return static_cast<double>(image->CGImage()->residentBytes());
 }
 
+bool photoLike(int application) { return application % 3 == 0; }
+
+struct CacheFigures {
+    std::size_t records { 0 };
+    double bytes { 0 };
+    // Per kind of screen: records and the bytes their snapshots and icons take.
+    std::size_t plainRecords { 0 }, photoRecords { 0 };
+    double plainBytes { 0 }, photoBytes { 0 };
+};
+
 // The bytes the extension's record cache holds in pictures, read through its exported state.
-double cacheBytes(std::size_t& records)
+CacheFigures cacheFigures()
 {
+    CacheFigures figures;
     auto** cache = static_cast<NSDictionary**>(dlsym(RTLD_DEFAULT, "mutableReusableContainersData"));
-    records = 0;
     if (!cache || !*cache)
-        return 0;
-    double bytes = 0;
+        return figures;
     for (auto& [key, entry] : (*cache)->entries()) {
-        ++records;
-        bytes += imageBytes(msgSend<Ref<Object>>(entry.object, NIM_SEL("snapshot")).get());
-        bytes += imageBytes(msgSend<Ref<Object>>(entry.object, NIM_SEL("icon")).get());
+        double bytes = imageBytes(msgSend<Ref<Object>>(entry.object, NIM_SEL("snapshot")).get())
+            + imageBytes(msgSend<Ref<Object>>(entry.object, NIM_SEL("icon")).get());
+        const std::string& name = key;
+        int application = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), std::strlen("com.example.app")));
+        ++figures.records;
+        figures.bytes += bytes;
+        if (photoLike(application)) {
+            ++figures.photoRecords;
+            figures.photoBytes += bytes;
+        } else {
+            ++figures.plainRecords;
+            figures.plainBytes += bytes;
+        }
     }
-    return bytes;
+    return figures;
+}
+
+// Seeded noise over the lower quarter of the screen, as a photograph in a feed would fill it:
+// pixels that no compressor can shrink much.
+// The photographs belong to the applications' own screens, which the simulator keeps in its
+// process although on the phone they live in the applications: their bytes are counted apart.
+double photoBytes = 0;
+
+void addPhotoRegion(SpringBoard* springBoard, int application)
+{
+    SBAppScreenView* screen = springBoard->mainDisplay()->shownScreen();
+    if (!screen)
+        return;
+    CGRect bounds = screen->bounds();
+    CGSize size = CGSizeMake(bounds.size.width, bounds.size.height / 4);
+    double scale = 3;
+    int width = static_cast<int>(size.width * scale);
+    int height = static_cast<int>(size.height * scale);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    std::mt19937 random(static_cast<std::uint32_t>(application) * 2654435761u + 1);
+    for (std::uint32_t& pixel : pixels)
+        pixel = 0xff000000u | (static_cast<std::uint32_t>(random()) & 0xffffffu);
+    Ref<CGImage> noise = CGImage::createWithPixels(width, height, scale, true, pixels.data());
+    Ref<CALayer> photo = CALayer::layer();
+    photo->setFrame(CGRectMake(0, bounds.size.height - size.height - 30, size.width, size.height));
+    photo->setContents(noise.get());
+    screen->layer()->addSublayer(photo);
+    photoBytes += static_cast<double>(noise->residentBytes());
 }
 
 std::string setUp()
@@ -112,6 +170,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "soak_run: the number of swipes must be a positive whole number\n");
         return 2;
     }
+    applications = argc > 2 ? std::atoi(argv[2]) : 30;
+    if (applications <= 0 || applications > 10000) {
+        std::fprintf(stderr, "soak_run: the number of applications must be a whole number from 1 to 10000\n");
+        return 2;
+    }
     sbsim::ScenarioError error;
     auto scenario = sbsim::parseScenario(setUp(), error);
     if (!scenario) {
@@ -139,11 +202,17 @@ int main(int argc, char** argv)
     };
 
     double peakAfterWarmUp = 0;
+    std::map<int, bool> withPhoto;
     for (int i = 0; i < swipes; ++i) {
+        int application = (i * 7) % applications;
         sbsim::Step launch;
         launch.kind = sbsim::StepKind::Launch;
-        launch.bundleID = "com.example.app" + std::to_string((i * 7) % applications);
+        launch.bundleID = "com.example.app" + std::to_string(application);
         play(launch);
+        if (photoLike(application) && !withPhoto[application]) {
+            addPhotoRegion(simulator->springBoard(), application);
+            withPhoto[application] = true;
+        }
         play(swipe(sbsim::SwipeStage::Begin, 195, 840));
         // Every fourth swipe is a fast flick handed back to SpringBoard; the others move over
         // the router and end where nothing is.
@@ -157,16 +226,28 @@ int main(int argc, char** argv)
             peakAfterWarmUp = peakResidentBytes();
     }
 
-    std::size_t records = 0;
-    double cache = cacheBytes(records);
+    CacheFigures figures = cacheFigures();
+    double cache = figures.bytes;
     double peak = peakResidentBytes();
-    double bound = cache + marginBytes;
+    double bound = cache + photoBytes + marginBytes;
+    constexpr double mebibyte = 1024 * 1024;
     std::printf("soak_run: %d swipes over %d applications\n", swipes, applications);
-    std::printf("  record cache: %zu records, %.1f MiB of pictures\n", records, cache / (1024 * 1024));
-    std::printf("  peak resident: %.1f MiB after warm-up, %.1f MiB at the end\n", peakAfterWarmUp / (1024 * 1024), peak / (1024 * 1024));
+    std::printf("  record cache: %zu records, %.1f MiB of pictures\n", figures.records, cache / mebibyte);
+    if (figures.plainRecords)
+        std::printf("  per record, plain screens: %.2f MiB (%zu records)\n", figures.plainBytes / figures.plainRecords / mebibyte,
+            figures.plainRecords);
+    if (figures.photoRecords)
+        std::printf("  per record, photograph-like screens: %.2f MiB (%zu records)\n", figures.photoBytes / figures.photoRecords / mebibyte,
+            figures.photoRecords);
+    std::printf("  peak resident: %.1f MiB after warm-up, %.1f MiB at the end\n", peakAfterWarmUp / mebibyte, peak / mebibyte);
+    std::printf("  of which the applications' own photographs: %.1f MiB; without them %.1f MiB\n", photoBytes / mebibyte,
+        (peak - photoBytes) / mebibyte);
     bool within = sanitized || peak <= bound;
     bool steady = peakAfterWarmUp == 0 || peak <= peakAfterWarmUp + growthAfterWarmUpBytes;
-    std::printf("  bound (cache + %.0f MiB): %.1f MiB: %s\n", marginBytes / (1024 * 1024), bound / (1024 * 1024), sanitized ? "not checked under the address sanitizer" : within ? "within" : "EXCEEDED");
+    std::printf("  bound (cache + photographs + %.0f MiB): %.1f MiB: %s\n", marginBytes / mebibyte, bound / mebibyte,
+        sanitized    ? "not checked under the address sanitizer"
+            : within ? "within"
+                     : "EXCEEDED");
     std::printf("  growth after warm-up: %.1f MiB (at most %.0f): %s\n", (peak - peakAfterWarmUp) / (1024 * 1024),
         growthAfterWarmUpBytes / (1024 * 1024), steady ? "steady" : "GROWING");
     return within && steady ? 0 : 1;

@@ -9,21 +9,39 @@
 //                    every update moving onto another cell
 //     SwipeBegin     one swipe begin: SpringBoard's own begin, the snapshot of the host view at
 //                    scale 3, the record, the population of the router and the start of the
-//                    show (goal: 5 copies at most); the swipe's end and the clock running out
-//                    the animations happen outside the timed part
+//                    show (goal: 4 copies at most); the swipe's end and the clock running out
+//                    the animations happen outside the timed part. SwipeBeginFirst is the first
+//                    swipe after the application came to the front, SwipeBeginWarm a swipe
+//                    after another one in the same application (goal: 3 copies at most)
+//     Frame...       one display frame of the window, laid out and drawn at scale 3 into a
+//                    framebuffer, as the display would draw it: over an application and over
+//                    the home screen through the show spring, during the card's cross-fade,
+//                    and the home screen alone (goals: 3 copies at most with the overlay, 1.5
+//                    for the home screen). Every iteration moves the clock on by one display
+//                    frame (1/120 s), so that no iteration draws a moment already drawn.
+//
+// The copy that every case is measured against is timed undisturbed: the median of copies
+// that follow nothing but other copies, before any case runs.
 
 #include <quartz/Clock.h>
+#include <quartz/Render/CGContext.h>
+#include <quartz/Render/LayerRenderer.h>
+#include <springboard/SpringBoard.h>
 
+#include <FrameWriter.h>
 #include <Scenario.h>
 #include <Simulator.h>
 #include <Trace.h>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -200,15 +218,31 @@ void GestureUpdateCrossingCells(benchmark::State& state)
 }
 BENCHMARK(GestureUpdateCrossingCells)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-void SwipeBegin(benchmark::State& state)
+sbsim::Step launchStep(const char* bundleID)
+{
+    sbsim::Step launch;
+    launch.kind = sbsim::StepKind::Launch;
+    launch.bundleID = bundleID;
+    return launch;
+}
+
+sbsim::Step homeStep()
+{
+    sbsim::Step home;
+    home.kind = sbsim::StepKind::Home;
+    return home;
+}
+
+// The first swipe after an application came to the front: its screen has never been drawn
+// into a snapshot, so the begin pays for everything the first picture of it needs.
+void SwipeBeginFirst(benchmark::State& state)
 {
     Phone& phone = Phone::shared();
     sbsim::Step begin = swipe(sbsim::SwipeStage::Begin, 195, 840);
     sbsim::Step end = swipe(sbsim::SwipeStage::End, 195, 840);
-    // An application in front, so that the snapshot draws its screen, as at a real swipe.
-    sbsim::Step launch;
-    launch.kind = sbsim::StepKind::Launch;
-    launch.bundleID = "com.example.mail";
+    // Another application in between, so that each launch brings a screen to the front anew.
+    sbsim::Step other = launchStep("com.example.notes");
+    sbsim::Step launch = launchStep("com.example.mail");
     phone.play(launch);
     double total = 0;
     for (auto _ : state) {
@@ -220,11 +254,204 @@ void SwipeBegin(benchmark::State& state)
         state.PauseTiming();
         phone.play(end);
         phone.advance(1);
+        phone.play(other);
         phone.play(launch);
         state.ResumeTiming();
     }
     report(state, total);
 }
-BENCHMARK(SwipeBegin)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SwipeBeginFirst)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// A swipe in the application that was in front at the swipe before.
+void SwipeBeginWarm(benchmark::State& state)
+{
+    Phone& phone = Phone::shared();
+    sbsim::Step begin = swipe(sbsim::SwipeStage::Begin, 195, 840);
+    sbsim::Step end = swipe(sbsim::SwipeStage::End, 195, 840);
+    phone.play(launchStep("com.example.mail"));
+    phone.play(begin);
+    phone.play(end);
+    phone.advance(1);
+    double total = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        phone.play(begin);
+        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        total += elapsed;
+        state.PauseTiming();
+        phone.play(end);
+        phone.advance(1);
+        state.ResumeTiming();
+    }
+    report(state, total);
+}
+BENCHMARK(SwipeBeginWarm)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The display's framebuffer: the window drawn opaque at the screen's scale.
+class Framebuffer {
+public:
+    explicit Framebuffer(UIWindow* window)
+        : m_window(window)
+        , m_image(CGImage::create(window->bounds().size, 3, true))
+        , m_context(CGContext::create(m_image.get()))
+    {
+    }
+
+    // One display frame: layout, then every layer with its presentation values.
+    double draw()
+    {
+        auto start = std::chrono::steady_clock::now();
+        m_window->layoutIfNeeded();
+        quartz::renderLayerInContext(m_window->layer(), m_context.get());
+        benchmark::DoNotOptimize(m_image.get());
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    CGImage& image() { return *m_image; }
+
+private:
+    UIWindow* m_window;
+    Ref<CGImage> m_image;
+    Ref<CGContext> m_context;
+};
+
+// The show's delay and spring together, in display frames (0.2 s and 0.7 s).
+constexpr int showFrames = 108;
+
+// Frames through the show spring, over what `setUp` brings to the front. Once the show has
+// ended, the swipe is released and begun again outside the timed part.
+void showSpringFrames(benchmark::State& state, const sbsim::Step& setUpStep)
+{
+    Phone& phone = Phone::shared();
+    sbsim::Step begin = swipe(sbsim::SwipeStage::Begin, 195, 840);
+    sbsim::Step end = swipe(sbsim::SwipeStage::End, 195, 840);
+    phone.play(setUpStep);
+    phone.play(begin);
+    Framebuffer framebuffer(phone.simulator->springBoard()->window());
+    double total = 0;
+    int frame = 0;
+    for (auto _ : state) {
+        phone.advance(1.0 / 120);
+        double elapsed = framebuffer.draw();
+        state.SetIterationTime(elapsed);
+        total += elapsed;
+        if (++frame == showFrames) {
+            state.PauseTiming();
+            phone.play(end);
+            phone.advance(1);
+            phone.play(setUpStep);
+            phone.play(begin);
+            frame = 0;
+            state.ResumeTiming();
+        }
+    }
+    report(state, total);
+    phone.play(end);
+    phone.advance(1);
+}
+
+void FrameOverlayOverApplication(benchmark::State& state) { showSpringFrames(state, launchStep("com.example.mail")); }
+BENCHMARK(FrameOverlayOverApplication)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void FrameOverlayOverHomeScreen(benchmark::State& state) { showSpringFrames(state, homeStep()); }
+BENCHMARK(FrameOverlayOverHomeScreen)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Frames of the card's cross-fade (0.1 s out, 0.3 s in) over the home screen, the finger
+// moving from one of the two rightmost cells to the other between fades.
+void FrameCardCrossFade(benchmark::State& state)
+{
+    Phone& phone = Phone::shared();
+    phone.play(homeStep());
+    phone.play(swipe(sbsim::SwipeStage::Begin, 195, 840));
+    phone.advance(1);
+    const sbsim::Step crossings[] = { swipe(sbsim::SwipeStage::Update, 325, 709), swipe(sbsim::SwipeStage::Update, 270, 654) };
+    constexpr int fadeFrames = 48;
+    Framebuffer framebuffer(phone.simulator->springBoard()->window());
+    double total = 0;
+    int frame = 0, crossing = 0;
+    phone.play(crossings[crossing++ % 2]);
+    for (auto _ : state) {
+        phone.advance(1.0 / 120);
+        double elapsed = framebuffer.draw();
+        state.SetIterationTime(elapsed);
+        total += elapsed;
+        if (++frame == fadeFrames) {
+            state.PauseTiming();
+            phone.play(crossings[crossing++ % 2]);
+            frame = 0;
+            state.ResumeTiming();
+        }
+    }
+    report(state, total);
+    phone.play(swipe(sbsim::SwipeStage::End, 195, 840));
+    phone.advance(1);
+}
+BENCHMARK(FrameCardCrossFade)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The home screen alone, no overlay shown.
+void FrameHomeScreen(benchmark::State& state)
+{
+    Phone& phone = Phone::shared();
+    phone.play(homeStep());
+    phone.advance(1);
+    Framebuffer framebuffer(phone.simulator->springBoard()->window());
+    double total = 0;
+    for (auto _ : state) {
+        phone.advance(1.0 / 120);
+        double elapsed = framebuffer.draw();
+        state.SetIterationTime(elapsed);
+        total += elapsed;
+    }
+    report(state, total);
+}
+BENCHMARK(FrameHomeScreen)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Writing one full-size frame as the simulator's frame steps write it: the overlay shown over
+// an application, written as a PNG file into a temporary folder.
+void WriteFramePNG(benchmark::State& state)
+{
+    Phone& phone = Phone::shared();
+    phone.play(launchStep("com.example.mail"));
+    phone.play(swipe(sbsim::SwipeStage::Begin, 195, 840));
+    phone.advance(1);
+    Framebuffer framebuffer(phone.simulator->springBoard()->window());
+    framebuffer.draw();
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("switch_bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    std::filesystem::path path = folder / "frame.png";
+    double total = 0;
+    for (auto _ : state) {
+        std::string error;
+        auto start = std::chrono::steady_clock::now();
+        bool written = sbsim::writePNG(framebuffer.image(), path, error);
+        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!written) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        state.SetIterationTime(elapsed);
+        total += elapsed;
+    }
+    report(state, total);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    phone.play(swipe(sbsim::SwipeStage::End, 195, 840));
+    phone.advance(1);
+}
+BENCHMARK(WriteFramePNG)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}
+
+// The copy is timed before anything else runs, so that nothing the cases leave in the caches
+// or the allocator disturbs it.
+int main(int argc, char** argv)
+{
+    memcpySeconds();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

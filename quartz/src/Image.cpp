@@ -3,9 +3,12 @@
 #include <runtime/ClassBuilder.h>
 
 #include <cairo.h>
+#include <lz4.h>
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -27,6 +30,143 @@ std::uint64_t nextImageVersion()
     static std::uint64_t last = 0;
     return ++last;
 }
+
+// Images whose buffers are at least this large are held compressed once idle; icons and the
+// like stay as they are, their compression would save little and cost a decode on every use.
+constexpr std::size_t largeImageBytes = 1024 * 1024;
+// How many large images stay decoded, the most recently drawn or made: enough for the
+// framebuffer, the wallpaper and the pictures a switch draws from, so that no frame of it
+// waits for a decode.
+constexpr std::size_t decodedLargeImages = 4;
+
+}
+
+struct CGImage::Compressed {
+    std::vector<char> bytes;
+};
+
+namespace quartz {
+
+// The large decoded images in order of use, most recent first, and the packing of those that
+// fell out of the most recent few.
+class ImageResidency {
+public:
+    static void use(const CGImage& image)
+    {
+        if (static_cast<std::size_t>(image.m_bytesPerRow) * static_cast<std::size_t>(image.m_pixelHeight) < largeImageBytes)
+            return;
+        unlink(image);
+        image.m_older = s_newest;
+        if (s_newest)
+            s_newest->m_newer = &image;
+        s_newest = &image;
+        if (!s_oldest)
+            s_oldest = &image;
+        image.m_listed = true;
+        ++s_count;
+    }
+
+    static void unlink(const CGImage& image)
+    {
+        if (!image.m_listed)
+            return;
+        if (image.m_newer)
+            image.m_newer->m_older = image.m_older;
+        else
+            s_newest = image.m_older;
+        if (image.m_older)
+            image.m_older->m_newer = image.m_newer;
+        else
+            s_oldest = image.m_newer;
+        image.m_newer = image.m_older = nullptr;
+        image.m_listed = false;
+        --s_count;
+    }
+
+    // Compresses the least recently used large images beyond the most recent few. An image
+    // whose surface someone else holds a reference to (a context drawing into it, a pattern
+    // being painted) is left decoded and keeps its place.
+    static void packIdle()
+    {
+        const CGImage* image = s_oldest;
+        std::size_t decoded = s_count;
+        while (image && decoded > decodedLargeImages) {
+            const CGImage* newer = image->m_newer;
+            if (cairo_surface_get_reference_count(image->m_surface) == 1 && pack(*image))
+                --decoded;
+            image = newer;
+        }
+    }
+
+    static bool pack(const CGImage& image)
+    {
+        cairo_surface_flush(image.m_surface);
+        const unsigned char* data = cairo_image_surface_get_data(image.m_surface);
+        std::size_t size = static_cast<std::size_t>(image.m_bytesPerRow) * static_cast<std::size_t>(image.m_pixelHeight);
+        if (!data || size > static_cast<std::size_t>(LZ4_MAX_INPUT_SIZE))
+            return false;
+        auto compressed = std::make_unique<CGImage::Compressed>();
+        compressed->bytes.resize(static_cast<std::size_t>(LZ4_compressBound(static_cast<int>(size))));
+        int written = LZ4_compress_default(reinterpret_cast<const char*>(data), compressed->bytes.data(), static_cast<int>(size),
+            static_cast<int>(compressed->bytes.size()));
+        if (written <= 0)
+            return false;
+        compressed->bytes.resize(static_cast<std::size_t>(written));
+        compressed->bytes.shrink_to_fit();
+        unlink(image);
+        cairo_surface_destroy(image.m_surface);
+        image.m_surface = nullptr;
+        image.m_compressed = std::move(compressed);
+        return true;
+    }
+
+    // Decodes the pixels into a new surface. On failure (no memory) the image keeps its
+    // compressed pixels, and gets cairo's surface in an error state to draw from, which draws
+    // nothing.
+    static void unpack(const CGImage& image)
+    {
+        cairo_format_t format = image.m_opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+        cairo_surface_t* surface = cairo_image_surface_create(format, image.m_pixelWidth, image.m_pixelHeight);
+        unsigned char* data = cairo_image_surface_get_data(surface);
+        std::size_t size = static_cast<std::size_t>(image.m_bytesPerRow) * static_cast<std::size_t>(image.m_pixelHeight);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || !data
+            || cairo_image_surface_get_stride(surface) != image.m_bytesPerRow) {
+            image.m_surface = surface;
+            return;
+        }
+        const std::vector<char>& bytes = image.m_compressed->bytes;
+        int read = LZ4_decompress_safe(bytes.data(), reinterpret_cast<char*>(data), static_cast<int>(bytes.size()), static_cast<int>(size));
+        if (read != static_cast<int>(size))
+            std::memset(data, 0, size);
+        cairo_surface_mark_dirty(surface);
+        image.m_surface = surface;
+        image.m_compressed.reset();
+    }
+
+    static void copyPixels(const CGImage& image)
+    {
+        cairo_surface_t* shared = image.decodedSurface();
+        if (cairo_surface_get_reference_count(shared) <= 1)
+            return;
+        cairo_surface_flush(shared);
+        cairo_surface_t* copy = cairo_image_surface_create(cairo_image_surface_get_format(shared), image.m_pixelWidth, image.m_pixelHeight);
+        if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_stride(copy) != image.m_bytesPerRow) {
+            // No memory for a copy: the picture goes on sharing, as it cannot be kept apart.
+            cairo_surface_destroy(copy);
+            return;
+        }
+        std::memcpy(cairo_image_surface_get_data(copy), cairo_image_surface_get_data(shared),
+            static_cast<std::size_t>(image.m_bytesPerRow) * static_cast<std::size_t>(image.m_pixelHeight));
+        cairo_surface_mark_dirty(copy);
+        cairo_surface_destroy(shared);
+        image.m_surface = copy;
+    }
+
+private:
+    static inline const CGImage* s_newest { nullptr };
+    static inline const CGImage* s_oldest { nullptr };
+    static inline std::size_t s_count { 0 };
+};
 
 }
 
@@ -50,37 +190,100 @@ Ref<CGImage> CGImage::create(CGSize size, double scale, bool opaque)
     return make<CGImage>(surface, points, scale);
 }
 
+Ref<CGImage> CGImage::createWithPixels(int pixelWidth, int pixelHeight, double scale, bool opaque, const std::uint32_t* pixels)
+{
+    if (!pixels || pixelWidth <= 0 || pixelHeight <= 0)
+        return nullptr;
+    scale = sanitisedScale(scale);
+    cairo_surface_t* surface = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
+    for (int y = 0; y < pixelHeight; ++y)
+        std::memcpy(data + static_cast<std::size_t>(y) * stride,
+            pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(pixelWidth), static_cast<std::size_t>(pixelWidth) * 4);
+    cairo_surface_mark_dirty(surface);
+    return make<CGImage>(surface, CGSize { pixelWidth / scale, pixelHeight / scale }, scale);
+}
+
 CGImage::CGImage(_cairo_surface* surface, CGSize size, double scale)
     : m_surface(surface)
+    , m_pixelWidth(cairo_image_surface_get_width(surface))
+    , m_pixelHeight(cairo_image_surface_get_height(surface))
+    , m_bytesPerRow(cairo_image_surface_get_stride(surface))
+    , m_opaque(cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24)
     , m_size(size)
     , m_scale(scale)
     , m_version(nextImageVersion())
 {
+    // A new image counts as used; making it is the moment older ones may be put away.
+    quartz::ImageResidency::use(*this);
+    quartz::ImageResidency::packIdle();
 }
 
-CGImage::~CGImage() { cairo_surface_destroy(m_surface); }
+CGImage::~CGImage()
+{
+    quartz::ImageResidency::unlink(*this);
+    if (m_surface)
+        cairo_surface_destroy(m_surface);
+}
 
-int CGImage::pixelWidth() const { return cairo_image_surface_get_width(m_surface); }
-int CGImage::pixelHeight() const { return cairo_image_surface_get_height(m_surface); }
-bool CGImage::isOpaque() const { return cairo_image_surface_get_format(m_surface) == CAIRO_FORMAT_RGB24; }
-int CGImage::bytesPerRow() const { return cairo_image_surface_get_stride(m_surface); }
+int CGImage::pixelWidth() const { return m_pixelWidth; }
+int CGImage::pixelHeight() const { return m_pixelHeight; }
+bool CGImage::isOpaque() const { return m_opaque; }
+int CGImage::bytesPerRow() const { return m_bytesPerRow; }
+
+_cairo_surface* CGImage::decodedSurface() const
+{
+    if (!m_surface)
+        quartz::ImageResidency::unpack(*this);
+    quartz::ImageResidency::use(*this);
+    return m_surface;
+}
 
 std::uint32_t CGImage::pixelAt(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= pixelWidth() || y >= pixelHeight())
         return 0;
-    cairo_surface_flush(m_surface);
-    const unsigned char* row = cairo_image_surface_get_data(m_surface) + static_cast<std::size_t>(y) * bytesPerRow();
+    cairo_surface_t* surface = decodedSurface();
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    if (!data)
+        return 0;
+    const unsigned char* row = data + static_cast<std::size_t>(y) * bytesPerRow();
     std::uint32_t pixel;
     std::memcpy(&pixel, row + static_cast<std::size_t>(x) * 4, sizeof pixel);
     return isOpaque() ? (pixel | 0xff000000u) : pixel;
 }
 
-cairo_surface_t* quartz::surfaceOf(const CGImage& image) { return image.m_surface; }
+const std::uint8_t* CGImage::pixelData() const
+{
+    cairo_surface_t* surface = decodedSurface();
+    cairo_surface_flush(surface);
+    return cairo_image_surface_get_data(surface);
+}
+
+std::size_t CGImage::residentBytes() const
+{
+    if (m_compressed)
+        return m_compressed->bytes.size();
+    return static_cast<std::size_t>(m_bytesPerRow) * static_cast<std::size_t>(m_pixelHeight);
+}
+
+bool CGImage::isCompressed() const { return m_compressed != nullptr; }
+
+cairo_surface_t* quartz::surfaceOf(const CGImage& image) { return image.decodedSurface(); }
 
 std::uint64_t quartz::imageVersion(const CGImage& image) { return image.m_version; }
 
 void quartz::markImageChanged(const CGImage& image) { image.m_version = nextImageVersion(); }
+
+void quartz::packIdleImages() { ImageResidency::packIdle(); }
+
+void quartz::takeOwnPixels(const CGImage& image) { ImageResidency::copyPixels(image); }
 
 Ref<CGImage> quartz::adoptSurface(cairo_surface_t* surface, double scale)
 {

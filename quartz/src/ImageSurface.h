@@ -17,6 +17,13 @@ cairo_surface_t* surfaceOf(const CGImage&);
 std::uint64_t imageVersion(const CGImage&);
 void markImageChanged(const CGImage&);
 
+// Compresses the large images that are not among the most recently drawn or made (see
+// CGImage). Runs when an image is made and when a render ends, never in the middle of one.
+void packIdleImages();
+
+// Gives an image that shares its pixels with another (a context's picture) a copy of its own.
+void takeOwnPixels(const CGImage&);
+
 // An image around a cairo image surface, taking over the caller's reference; its point size is
 // its pixel size divided by the scale. Null (and the reference released) when the surface is
 // in an error state or not an image surface.

@@ -2,9 +2,11 @@
 #include "StatusBar.h"
 
 #include <quartz/CALayer.h>
+#include <quartz/Render/LayerRenderer.h>
 #include <springboard/ApplicationIcon.h>
 #include <springboard/SBApplication.h>
 #include <springboard/SBHomeScreenView.h>
+#include <uikit/UIScreen.h>
 
 #include <algorithm>
 
@@ -21,7 +23,7 @@ constexpr double dockMargin = 12;
 constexpr double homeIndicatorRoom = 22;
 
 // Large soft circles over a deep blue: the wallpaper.
-Ref<CALayer> wallpaper(CGRect bounds)
+Ref<CALayer> wallpaperShapes(CGRect bounds)
 {
     double w = bounds.size.width;
     double h = bounds.size.height;
@@ -41,6 +43,20 @@ Ref<CALayer> wallpaper(CGRect bounds)
         CGRect box = CGRectMake(b.x * w - r, b.y * h - r, 2 * r, 2 * r);
         layer->addSublayer(shape(bounds, CGPathCreateWithEllipseInRect(box, nullptr).get(), rgb(b.red, b.green, b.blue, b.alpha).get()).get());
     }
+    return layer;
+}
+
+// The wallpaper never changes, and its translucent circles are costly to fill: they are drawn
+// once, at the screen's scale, into a picture that the wallpaper layer shows.
+Ref<CALayer> wallpaper(CGRect bounds)
+{
+    Ref<CALayer> shapes = wallpaperShapes(bounds);
+    Ref<CGImage> picture = quartz::renderLayerToImage(shapes.get(), UIScreen::mainScreen()->scale(), true);
+    if (!picture)
+        return shapes;
+    Ref<CALayer> layer = CALayer::layer();
+    layer->setFrame(bounds);
+    layer->setContents(picture.get());
     return layer;
 }
 

@@ -96,6 +96,27 @@ TEST(RenderContext, MakeImageKeepsThePixelsOfTheMoment)
     EXPECT_FALSE(CGContext::create(nullptr));
 }
 
+// The picture shares the context's pixels until the context draws again, whichever way it
+// draws: through its own calls, the renderer, or not at all before it closes.
+TEST(RenderContext, PictureStaysAsTakenWhateverTheContextDoesNext)
+{
+    Ref<CALayer> red = layer({ { 0, 0 }, { 4, 4 } }, rgb(1, 0, 0).get());
+    Ref<CGImage> image = CGImage::create({ 4, 4 }, 1);
+    Ref<CGContext> context = CGContext::create(image.get());
+    context->fillRect({ { 0, 0 }, { 4, 4 } }, rgb(0, 1, 0).get());
+    Ref<CGImage> first = CGBitmapContextCreateImage(context.get());
+    Ref<CGImage> second = CGBitmapContextCreateImage(context.get());
+    quartz::renderLayerInContext(red.get(), context.get());
+    EXPECT_EQ(pixel(*first, 2, 2).g, 255) << "the renderer drew into the context, not into the picture";
+    EXPECT_EQ(pixel(*second, 2, 2).g, 255);
+    EXPECT_EQ(pixel(*image, 2, 2).r, 255);
+
+    Ref<CGImage> last = CGBitmapContextCreateImage(context.get());
+    context = nullptr;
+    image = nullptr;
+    EXPECT_EQ(pixel(*last, 2, 2).r, 255) << "the picture keeps the pixels once the context is gone";
+}
+
 // Reads a PNG file back with cairo, for comparing.
 struct ReadBack {
     cairo_surface_t* surface;

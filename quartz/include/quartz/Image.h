@@ -9,11 +9,18 @@
 //
 // The buffer is a cairo image surface; the renderer reaches it through an internal header
 // (src/ImageSurface.h), so cairo stays out of every other layer's sight.
+//
+// Memory: a process keeps many full-screen pictures it rarely draws (a snapshot per
+// application). A large image that is not among the few drawn or made most recently is held
+// compressed (LZ4) and decoded again, unchanged, the next time its pixels are needed; an image
+// that a context is drawing into, or that the renderer holds a reference to, stays decoded.
 
 #include <quartz/Geometry.h>
 #include <runtime/Object.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 struct _cairo_surface;
 class CGImage;
@@ -22,6 +29,7 @@ namespace quartz {
 _cairo_surface* surfaceOf(const CGImage&);
 std::uint64_t imageVersion(const CGImage&);
 void markImageChanged(const CGImage&);
+class ImageResidency;
 }
 
 class CGImage final : public Object {
@@ -33,6 +41,10 @@ public:
     // that is not positive counts as 1. Null when the buffer cannot be made (larger than 32767
     // pixels a side, or out of memory).
     static Ref<CGImage> create(CGSize size, double scale, bool opaque = false);
+    // An image of the given pixel size holding a copy of the pixels (0xAARRGGBB, premultiplied,
+    // row after row without padding; the alpha of an opaque image is ignored). Null for an empty
+    // or too large size, or no pixels.
+    static Ref<CGImage> createWithPixels(int pixelWidth, int pixelHeight, double scale, bool opaque, const std::uint32_t* pixels);
 
     // Takes over a reference to a cairo image surface; see src/ImageSurface.h.
     CGImage(_cairo_surface*, CGSize size, double scale);
@@ -48,13 +60,38 @@ public:
     // The pixel as 0xAARRGGBB, premultiplied; in an opaque image AA reads 0xff. Outside the
     // image: 0.
     std::uint32_t pixelAt(int x, int y) const;
+    // The pixels as they are kept, row after row, bytesPerRow() apart: each a native 32-bit
+    // word 0xAARRGGBB, premultiplied (in an opaque image the AA byte is padding). Valid until
+    // the image is next drawn into or released, or another image is made or rendered with.
+    const std::uint8_t* pixelData() const;
+
+    // The bytes the pixels take now: the whole buffer while decoded, the compressed bytes while
+    // held compressed.
+    std::size_t residentBytes() const;
+    // Whether the pixels are held compressed at the moment.
+    bool isCompressed() const;
 
 private:
     friend _cairo_surface* quartz::surfaceOf(const CGImage&);
     friend std::uint64_t quartz::imageVersion(const CGImage&);
     friend void quartz::markImageChanged(const CGImage&);
+    friend class quartz::ImageResidency;
 
-    _cairo_surface* m_surface;
+    // The decoded pixels, for anything that reads or draws them; marks the image as used.
+    _cairo_surface* decodedSurface() const;
+
+    // Null while the pixels are held compressed.
+    mutable _cairo_surface* m_surface;
+    int m_pixelWidth;
+    int m_pixelHeight;
+    int m_bytesPerRow;
+    bool m_opaque;
+    struct Compressed;
+    mutable std::unique_ptr<Compressed> m_compressed;
+    // Place in the process's list of large decoded images, most recently used first.
+    mutable const CGImage* m_newer { nullptr };
+    mutable const CGImage* m_older { nullptr };
+    mutable bool m_listed { false };
     CGSize m_size;
     double m_scale;
     // Unique in the process for these pixels: a new image and every change of its pixels take

@@ -44,7 +44,20 @@ CGContext::CGContext(CGImage* image)
 
 CGContext::~CGContext() { cairo_destroy(m_cairo); }
 
-cairo_t* quartz::cairoOf(const CGContext& context) { return context.m_cairo; }
+cairo_t* quartz::cairoOf(const CGContext& context)
+{
+    context.willDraw();
+    return context.m_cairo;
+}
+
+void CGContext::willDraw() const
+{
+    // Pictures taken so far share the pixels; they get their own copy before anything changes.
+    for (const Ref<CGImage>& picture : m_pictures)
+        quartz::takeOwnPixels(*picture);
+    m_pictures.clear();
+    quartz::markImageChanged(*m_image);
+}
 
 CGSize CGContext::size() const { return m_image->size(); }
 double CGContext::scale() const { return m_image->scale(); }
@@ -105,7 +118,7 @@ void CGContext::clipToRect(CGRect rect)
 
 void CGContext::fillRect(CGRect rect, const CGColor* color)
 {
-    quartz::markImageChanged(*m_image);
+    willDraw();
     rect = CGRectStandardize(rect);
     if (!color || CGRectIsNull(rect) || CGRectIsEmpty(rect))
         return;
@@ -118,7 +131,7 @@ void CGContext::fillRect(CGRect rect, const CGColor* color)
 
 void CGContext::clearRect(CGRect rect)
 {
-    quartz::markImageChanged(*m_image);
+    willDraw();
     rect = CGRectStandardize(rect);
     if (CGRectIsNull(rect) || CGRectIsEmpty(rect))
         return;
@@ -131,7 +144,7 @@ void CGContext::clearRect(CGRect rect)
 
 void CGContext::drawImage(CGRect rect, const CGImage* image)
 {
-    quartz::markImageChanged(*m_image);
+    willDraw();
     rect = CGRectStandardize(rect);
     if (!image || CGRectIsNull(rect) || CGRectIsEmpty(rect) || image->pixelWidth() == 0 || image->pixelHeight() == 0)
         return;
@@ -152,30 +165,16 @@ void CGContext::drawImage(CGRect rect, const CGImage* image)
     restoreGState();
 }
 
+// The picture shares the context's pixels instead of copying them: a snapshot's context is
+// usually closed right after its picture is taken, and then the picture simply keeps the
+// buffer. Should the context draw again, the picture first gets a copy of its own (willDraw).
 Ref<CGImage> CGContext::makeImage() const
 {
     cairo_surface_t* surface = quartz::surfaceOf(*m_image);
     cairo_surface_flush(surface);
-    int width = cairo_image_surface_get_width(surface);
-    int height = cairo_image_surface_get_height(surface);
-    cairo_surface_t* copy = cairo_image_surface_create(cairo_image_surface_get_format(surface), width, height);
-    if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(copy);
-        return nullptr;
-    }
-    int stride = cairo_image_surface_get_stride(surface);
-    int copyStride = cairo_image_surface_get_stride(copy);
-    const unsigned char* from = cairo_image_surface_get_data(surface);
-    unsigned char* to = cairo_image_surface_get_data(copy);
-    if (stride == copyStride) {
-        std::memcpy(to, from, static_cast<std::size_t>(stride) * height);
-    } else {
-        for (int y = 0; y < height; ++y)
-            std::memcpy(to + static_cast<std::ptrdiff_t>(y) * copyStride, from + static_cast<std::ptrdiff_t>(y) * stride,
-                static_cast<std::size_t>(width) * 4);
-    }
-    cairo_surface_mark_dirty(copy);
-    return make<CGImage>(copy, m_image->size(), m_image->scale());
+    Ref<CGImage> picture = make<CGImage>(cairo_surface_reference(surface), m_image->size(), m_image->scale());
+    m_pictures.push_back(picture);
+    return picture;
 }
 
 Ref<CGImage> CGBitmapContextCreateImage(const CGContext* context) { return context ? context->makeImage() : nullptr; }

@@ -12,16 +12,82 @@
 #include <quartz/Render/LayerRenderer.h>
 
 #include <cmath>
+#include <vector>
 
 namespace quartz {
 
 namespace {
 
+    using render::DeviceRoundedRect;
+    using render::effectiveCornerRadius;
+    using render::IntRect;
     using render::NodeKind;
     using render::RenderNode;
     using render::RenderState;
 
     void drawNode(RenderState& state, const RenderNode& node, double alpha);
+
+    // The device pixels that the child's background alone paints fully opaque: a square-
+    // cornered background of full alpha, drawn at full opacity under a transform that keeps
+    // rectangles upright. Empty when there are none.
+    IntRect opaqueCover(RenderState& state, const RenderNode& child, double alpha)
+    {
+        const CALayerProperties& p = child.properties;
+        if (!child.drawsBackground || alpha * child.opacity < 1 || !(p.backgroundColor->alpha() >= 1)
+            || effectiveCornerRadius(p.bounds, p.cornerRadius) > 0)
+            return {};
+        const CGAffineTransform& t = child.toParent;
+        cairo_matrix_t matrix { t.a, t.b, t.c, t.d, t.tx, t.ty };
+        cairo_t* cr = state.cairo();
+        cairo_save(cr);
+        cairo_transform(cr, &matrix);
+        DeviceRoundedRect device;
+        bool upright = state.uprightDeviceRect(CGRectStandardize(p.bounds), 0, device);
+        cairo_restore(cr);
+        if (!upright)
+            return {};
+        // Only pixels the background covers whole: the edges are blended.
+        int left = static_cast<int>(std::ceil(device.left));
+        int top = static_cast<int>(std::ceil(device.top));
+        int right = static_cast<int>(std::floor(device.right));
+        int bottom = static_cast<int>(std::floor(device.bottom));
+        if (right <= left || bottom <= top)
+            return {};
+        return { left, top, right - left, bottom - top };
+    }
+
+    bool contains(const IntRect& outer, const IntRect& inner)
+    {
+        return inner.x >= outer.x && inner.y >= outer.y && inner.maxX() <= outer.maxX() && inner.maxY() <= outer.maxY();
+    }
+
+    // Which children need drawing: a child is left out when everything it could touch (within
+    // the clip) lies under the opaque background of a later sibling, which would paint over it
+    // whole. The home screen under a full-screen application is the case that matters.
+    std::vector<bool> hiddenChildren(RenderState& state, const RenderNode& node, double alpha)
+    {
+        std::vector<bool> hidden(node.children.size(), false);
+        IntRect cover;
+        long long coverArea = 0;
+        const IntRect& clip = state.clip().bounds;
+        for (std::size_t i = node.children.size(); i-- > 0;) {
+            const RenderNode& child = node.children[i];
+            if (coverArea > 0) {
+                IntRect reach = state.deviceBoundsOf(CGRectApplyAffineTransform(child.extents, child.toParent)).intersection(clip);
+                if (reach.isEmpty() || contains(cover, reach)) {
+                    hidden[i] = true;
+                    continue;
+                }
+            }
+            IntRect own = opaqueCover(state, child, alpha).intersection(clip);
+            long long area = own.isEmpty() ? 0 : static_cast<long long>(own.width) * own.height;
+            if (area > coverArea) {
+                cover = own;
+                coverArea = area;
+            }
+        }
+        return hidden;
+    }
 
     void drawOwnContent(RenderState& state, const RenderNode& node, double alpha)
     {
@@ -48,8 +114,16 @@ namespace {
             render::paintText(state, node, alpha);
         else if (node.kind == NodeKind::Shape)
             render::paintShape(state, node, alpha);
-        for (const RenderNode& child : node.children)
-            drawNode(state, child, alpha);
+        if (node.children.size() < 2) {
+            for (const RenderNode& child : node.children)
+                drawNode(state, child, alpha);
+            return;
+        }
+        std::vector<bool> hidden = hiddenChildren(state, node, alpha);
+        for (std::size_t i = 0; i < node.children.size(); ++i) {
+            if (!hidden[i])
+                drawNode(state, node.children[i], alpha);
+        }
     }
 
     void drawNode(RenderState& state, const RenderNode& node, double alpha)
@@ -110,6 +184,8 @@ bool renderLayerInContext(CALayer* layer, CGContext* context)
         drawNode(state, root, 1);
     }
     cairo_restore(cr);
+    // The render is over: images it no longer holds may be put away.
+    packIdleImages();
     return true;
 }
 

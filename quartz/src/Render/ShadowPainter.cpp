@@ -119,6 +119,34 @@ namespace {
 
     long sixteenths(double value) { return std::lround(value * 16); }
 
+    // The alpha channel alone: masks are kept as A8, which pixman composites through its fast
+    // paths, at a quarter of the memory. Takes over the surface; null on failure.
+    cairo_surface_t* alphaOnly(cairo_surface_t* argb)
+    {
+        int width = cairo_image_surface_get_width(argb);
+        int height = cairo_image_surface_get_height(argb);
+        cairo_surface_t* alpha = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+        if (cairo_surface_status(alpha) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(alpha);
+            cairo_surface_destroy(argb);
+            return nullptr;
+        }
+        cairo_surface_flush(argb);
+        const unsigned char* from = cairo_image_surface_get_data(argb);
+        int fromStride = cairo_image_surface_get_stride(argb);
+        unsigned char* to = cairo_image_surface_get_data(alpha);
+        int toStride = cairo_image_surface_get_stride(alpha);
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(from + static_cast<std::ptrdiff_t>(y) * fromStride);
+            unsigned char* out = to + static_cast<std::ptrdiff_t>(y) * toStride;
+            for (int x = 0; x < width; ++x)
+                out[x] = static_cast<unsigned char>(row[x] >> 24);
+        }
+        cairo_surface_mark_dirty(alpha);
+        cairo_surface_destroy(argb);
+        return alpha;
+    }
+
     // Draws the shape in white into a fresh surface, the bounding box `pad` pixels in from the
     // edges, and blurs it.
     ShadowMask makeMask(const CGRect& box, double scale, double corner, const CGPath* path, double sigma)
@@ -148,7 +176,7 @@ namespace {
         cairo_destroy(cr);
         cairo_surface_flush(shape);
         if (sigma < 0.5) {
-            mask.surface = shape;
+            mask.surface = alphaOnly(shape);
             return mask;
         }
 
@@ -165,7 +193,7 @@ namespace {
         PixelView dest = PixelView::of(blurred);
         upsampleInto(small, dest, dest.bounds(), UpsampleMode::Replace);
         cairo_surface_mark_dirty(blurred);
-        mask.surface = blurred;
+        mask.surface = alphaOnly(blurred);
         return mask;
     }
 

@@ -2,27 +2,33 @@
 
 #include <quartz/Render/LayerRenderer.h>
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace sbsim {
 
-bool writePNG(const CGImage& image, const std::filesystem::path& path, std::string& error)
-{
-    int width = image.pixelWidth();
-    int height = image.pixelHeight();
-    if (width <= 0 || height <= 0) {
-        error = "the image is empty";
-        return false;
-    }
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    std::uint8_t* out = rgba.data();
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
+namespace {
+
+    // The rows libpng is given: for an opaque image the image's own rows (blue, green, red and
+    // a padding byte in memory, which libpng drops), for any other a row made once per row
+    // with the colours taken out of premultiplied form.
+    struct Rows {
+        const CGImage* image;
+        std::vector<std::uint8_t> row;
+    };
+
+    void unpremultiplyRow(const CGImage& image, int y, std::uint8_t* out)
+    {
+        for (int x = 0; x < image.pixelWidth(); ++x) {
             std::uint32_t argb = image.pixelAt(x, y);
             std::uint32_t a = argb >> 24;
             auto channel = [&](int shift) -> std::uint8_t {
@@ -38,29 +44,107 @@ bool writePNG(const CGImage& image, const std::filesystem::path& path, std::stri
         }
     }
 
-    // Written beside the final place, then renamed over it, so that a reader never sees half
-    // a file.
-    std::filesystem::path temporary = path;
-    temporary += ".tmp-" + std::to_string(getpid());
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(width);
-    png.height = static_cast<png_uint_32>(height);
-    png.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&png, temporary.c_str(), 0, rgba.data(), 0, nullptr)) {
-        error = std::string("cannot write ") + temporary.string() + ": " + (png.message[0] ? png.message : std::strerror(errno));
-        png_image_free(&png);
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
+    void recordError(png_structp png, png_const_charp message)
+    {
+        auto* error = static_cast<std::string*>(png_get_error_ptr(png));
+        *error = message;
+        png_longjmp(png, 1);
+    }
+
+    void ignoreWarning(png_structp, png_const_charp) { }
+
+    // Only plain data lives across the jump: libpng's errors come back here by longjmp.
+    bool encode(std::FILE* file, Rows& rows, const std::uint8_t* pixels, std::size_t stride, std::string& error)
+    {
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, recordError, ignoreWarning);
+        if (!png) {
+            error = "out of memory";
+            return false;
+        }
+        png_infop info = png_create_info_struct(png);
+        if (!info || setjmp(png_jmpbuf(png))) {
+            png_destroy_write_struct(&png, &info);
+            if (error.empty())
+                error = "out of memory";
+            return false;
+        }
+        const CGImage& image = *rows.image;
+        bool opaque = image.isOpaque();
+        png_init_io(png, file);
+        // Frames are large and written often: the fast end of zlib with one cheap filter makes
+        // files a little larger in a fraction of the time.
+        png_set_compression_level(png, 1);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(image.pixelWidth()), static_cast<png_uint_32>(image.pixelHeight()), 8,
+            opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+        png_write_info(png, info);
+        if (opaque) {
+            // cairo keeps a pixel as a native 32-bit word, x8r8g8b8.
+            png_set_bgr(png);
+            png_set_filler(png, 0, PNG_FILLER_AFTER);
+        }
+        for (int y = 0; y < image.pixelHeight(); ++y) {
+            if (opaque) {
+                png_write_row(png, pixels + static_cast<std::size_t>(y) * stride);
+            } else {
+                unpremultiplyRow(image, y, rows.row.data());
+                png_write_row(png, rows.row.data());
+            }
+        }
+        png_write_end(png, nullptr);
+        png_destroy_write_struct(&png, &info);
+        return true;
+    }
+
+}
+
+bool writePNG(const CGImage& image, const std::filesystem::path& path, std::string& error)
+{
+    int width = image.pixelWidth();
+    int height = image.pixelHeight();
+    if (width <= 0 || height <= 0) {
+        error = "the image is empty";
         return false;
     }
-    std::error_code renamed;
-    std::filesystem::rename(temporary, path, renamed);
-    if (renamed) {
-        error = "cannot write " + path.string() + ": " + renamed.message();
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "opaque rows are handed to libpng as blue, green, red bytes");
+
+    // Written beside the final place under a name nobody can guess or plant a link at, then
+    // renamed over it, so that a reader never sees half a file.
+    std::string pattern = path.string() + ".tmp-XXXXXX";
+    std::vector<char> temporary(pattern.begin(), pattern.end());
+    temporary.push_back('\0');
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        error = "cannot write " + path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    // mkstemp makes the file readable by its owner only; a frame is for anyone to look at, as
+    // any file the process creates.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        error = "cannot write " + path.string() + ": " + std::strerror(errno);
+        ::close(fd);
+        ::unlink(temporary.data());
+        return false;
+    }
+    Rows rows { &image, std::vector<std::uint8_t>(image.isOpaque() ? 0 : static_cast<std::size_t>(width) * 4) };
+    const std::uint8_t* pixels = image.isOpaque() ? image.pixelData() : nullptr;
+    std::string reason;
+    bool encoded = encode(file, rows, pixels, static_cast<std::size_t>(image.bytesPerRow()), reason);
+    bool flushed = std::fflush(file) == 0;
+    int savedErrno = errno;
+    bool closed = std::fclose(file) == 0;
+    if (!encoded || !flushed || !closed) {
+        error = "cannot write " + path.string() + ": " + (!encoded ? reason : std::strerror(savedErrno ? savedErrno : EIO));
+        ::unlink(temporary.data());
+        return false;
+    }
+    if (::rename(temporary.data(), path.c_str()) != 0) {
+        error = "cannot write " + path.string() + ": " + std::strerror(errno);
+        ::unlink(temporary.data());
         return false;
     }
     return true;

@@ -22,6 +22,8 @@
 #include <quartz/CGColor.h>
 #include <quartz/Image.h>
 
+#include <vector>
+
 struct _cairo;
 class CGContext;
 
@@ -73,8 +75,13 @@ private:
     // The renderer draws through the cairo context itself; see src/Render/ContextAccess.h.
     friend _cairo* quartz::cairoOf(const CGContext&);
 
+    // Makes the pictures taken so far independent of the pixels, which are about to change.
+    void willDraw() const;
+
     Ref<CGImage> m_image;
     _cairo* m_cairo;
+    // Pictures taken by makeImage that still share the pixels.
+    mutable std::vector<Ref<CGImage>> m_pictures;
     int m_saveDepth { 0 };
 };
 

@@ -1,0 +1,115 @@
+#include "ImageSurface.h"
+
+#include <quartz/CALayer.h>
+#include <quartz/CGColor.h>
+#include <quartz/Render/CGContext.h>
+#include <quartz/Render/LayerRenderer.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// 640 by 640 pixels, 1.6 MB: large enough to be held compressed once idle.
+constexpr int side = 640;
+
+// A pattern that differs from pixel to pixel and from image to image, with flat stretches so
+// that it compresses, and translucent pixels so that premultiplied values survive too.
+std::vector<std::uint32_t> pattern(std::uint32_t seed)
+{
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(side) * side);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            std::uint32_t alpha = (y / 40) % 2 ? 0xffu : 0x80u;
+            std::uint32_t value = ((static_cast<std::uint32_t>(x / 8) * 37u + seed * 11u) & 0x7f);
+            pixels[static_cast<std::size_t>(y) * side + x]
+                = alpha << 24 | value << 16 | (static_cast<std::uint32_t>(y) & 0x7f) << 8 | (seed & 0x7f);
+        }
+    }
+    return pixels;
+}
+
+Ref<CGImage> largeImage(std::uint32_t seed) { return CGImage::createWithPixels(side, side, 1, false, pattern(seed).data()); }
+
+// Five more large images made after `image`, used in turn, so that it is the least recent.
+std::vector<Ref<CGImage>> pushAside()
+{
+    std::vector<Ref<CGImage>> newer;
+    for (std::uint32_t i = 0; i < 5; ++i)
+        newer.push_back(largeImage(100 + i));
+    return newer;
+}
+
+bool samePixels(const CGImage& image, const std::vector<std::uint32_t>& expected)
+{
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            if (image.pixelAt(x, y) != expected[static_cast<std::size_t>(y) * side + x])
+                return false;
+        }
+    }
+    return true;
+}
+
+TEST(ImageResidency, IdleLargeImageIsHeldCompressedAndReadsTheSame)
+{
+    Ref<CGImage> image = largeImage(1);
+    std::size_t full = image->residentBytes();
+    std::uint64_t version = quartz::imageVersion(*image);
+    std::vector<Ref<CGImage>> newer = pushAside();
+    quartz::packIdleImages();
+    ASSERT_TRUE(image->isCompressed());
+    EXPECT_LT(image->residentBytes(), full / 4);
+    for (const Ref<CGImage>& recent : newer)
+        EXPECT_FALSE(recent->isCompressed()) << "the few most recent stay decoded";
+
+    EXPECT_TRUE(samePixels(*image, pattern(1)));
+    EXPECT_FALSE(image->isCompressed()) << "decoded again on use";
+    EXPECT_EQ(image->residentBytes(), full);
+    EXPECT_EQ(quartz::imageVersion(*image), version) << "the pixels did not change, so what was derived from them still holds";
+}
+
+TEST(ImageResidency, CompressedImageDrawsAsBefore)
+{
+    Ref<CGImage> image = largeImage(2);
+    Ref<CALayer> layer = CALayer::layer();
+    layer->setFrame(CGRectMake(0, 0, side, side));
+    layer->setContents(image.get());
+    Ref<CGImage> before = quartz::renderLayerToImage(layer.get(), 1, true);
+
+    std::vector<Ref<CGImage>> newer = pushAside();
+    // The picture drawn before is newer still; it has to make way as well.
+    for (const Ref<CGImage>& recent : newer)
+        recent->pixelAt(0, 0);
+    quartz::packIdleImages();
+    ASSERT_TRUE(image->isCompressed());
+    Ref<CGImage> after = quartz::renderLayerToImage(layer.get(), 1, true);
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(std::memcmp(before->pixelData(), after->pixelData(), static_cast<std::size_t>(before->bytesPerRow()) * side), 0);
+}
+
+TEST(ImageResidency, ImagesInUseOrSmallStayDecoded)
+{
+    Ref<CGImage> drawnInto = largeImage(3);
+    Ref<CGContext> context = CGContext::create(drawnInto.get());
+    Ref<CGImage> small = CGImage::create(CGSizeMake(100, 100), 3);
+    std::vector<Ref<CGImage>> newer = pushAside();
+    quartz::packIdleImages();
+    EXPECT_FALSE(drawnInto->isCompressed()) << "a context is drawing into it";
+    EXPECT_FALSE(small->isCompressed()) << "too small to be worth a decode";
+
+    // Drawing still lands in the image once the context is gone and the image was put away.
+    context->fillRect(CGRectMake(0, 0, 1, 1), CGColorCreateSRGB(0, 0, 1, 1).get());
+    context = nullptr;
+    for (const Ref<CGImage>& recent : newer)
+        recent->pixelAt(0, 0);
+    quartz::packIdleImages();
+    EXPECT_TRUE(drawnInto->isCompressed());
+    EXPECT_EQ(drawnInto->pixelAt(0, 0), 0xff0000ffu);
+    EXPECT_EQ(drawnInto->pixelAt(side - 1, side - 1), pattern(3).back());
+}
+
+}

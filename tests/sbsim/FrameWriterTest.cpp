@@ -1,0 +1,135 @@
+#include <FrameWriter.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FrameWriter : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "frame-writer-XXXXXX").string();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        ASSERT_TRUE(::mkdtemp(name.data()));
+        m_folder = name.data();
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+
+    // The file read back as RGBA, whatever its colour type; empty when it cannot be read.
+    static std::vector<std::uint8_t> readRGBA(const fs::path& path, png_uint_32& width, png_uint_32& height, png_uint_32& format)
+    {
+        png_image png;
+        std::memset(&png, 0, sizeof png);
+        png.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&png, path.c_str()))
+            return {};
+        width = png.width;
+        height = png.height;
+        format = png.format;
+        png.format = PNG_FORMAT_RGBA;
+        std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(png));
+        if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr))
+            return {};
+        return pixels;
+    }
+
+    static std::string contents(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+    }
+
+    fs::path m_folder;
+};
+
+// Opaque frames are written as RGB rows taken straight from the pixels; others keep their
+// alpha with the colours no longer premultiplied.
+TEST_F(FrameWriter, WritesThePixelsOfOpaqueAndTranslucentImages)
+{
+    const std::uint32_t pixels[] = { 0xff102030, 0xffffffff, 0xff000000, 0xffff0000, 0x80400000, 0x00000000 };
+    struct Case {
+        const char* name;
+        bool opaque;
+        std::uint8_t expected[6][4];
+    } cases[] = {
+        { "opaque", true,
+            { { 0x10, 0x20, 0x30, 255 }, { 255, 255, 255, 255 }, { 0, 0, 0, 255 }, { 255, 0, 0, 255 }, { 0x40, 0, 0, 255 },
+                { 0, 0, 0, 255 } } },
+        { "translucent", false,
+            { { 0x10, 0x20, 0x30, 255 }, { 255, 255, 255, 255 }, { 0, 0, 0, 255 }, { 255, 0, 0, 255 }, { 0x80, 0, 0, 0x80 },
+                { 0, 0, 0, 0 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<CGImage> image = CGImage::createWithPixels(3, 2, 1, c.opaque, pixels);
+        ASSERT_TRUE(image);
+        fs::path path = m_folder / (std::string(c.name) + ".png");
+        std::string error;
+        ASSERT_TRUE(sbsim::writePNG(*image, path, error)) << error;
+        png_uint_32 width = 0, height = 0, format = 0;
+        std::vector<std::uint8_t> read = readRGBA(path, width, height, format);
+        ASSERT_EQ(read.size(), 6u * 4);
+        EXPECT_EQ(width, 3u);
+        EXPECT_EQ(height, 2u);
+        EXPECT_EQ((format & PNG_FORMAT_FLAG_ALPHA) != 0, !c.opaque);
+        for (int i = 0; i < 6; ++i) {
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(read[static_cast<std::size_t>(i * 4 + k)], c.expected[i][k]) << "pixel " << i << " channel " << k;
+        }
+    }
+}
+
+// The temporary file is made under a name nobody can plant a link at beforehand: a link at the
+// name the writer once used (beside the frame, with the process id) is never followed, and the
+// file it points to stays as it was.
+TEST_F(FrameWriter, NeverFollowsALinkPlantedBesideTheFrame)
+{
+    fs::path victim = m_folder / "victim.txt";
+    std::ofstream(victim) << "keep me";
+    fs::path path = m_folder / "frame.png";
+    fs::create_symlink(victim, m_folder / ("frame.png.tmp-" + std::to_string(getpid())));
+    fs::create_symlink(victim, m_folder / "frame.png.tmp");
+
+    const std::uint32_t pixels[] = { 0xff336699, 0xff336699, 0xff336699, 0xff336699 };
+    Ref<CGImage> image = CGImage::createWithPixels(2, 2, 1, true, pixels);
+    std::string error;
+    ASSERT_TRUE(sbsim::writePNG(*image, path, error)) << error;
+
+    EXPECT_EQ(contents(victim), "keep me");
+    EXPECT_FALSE(fs::is_symlink(path));
+    png_uint_32 width = 0, height = 0, format = 0;
+    EXPECT_EQ(readRGBA(path, width, height, format).size(), 4u * 4);
+    // Nothing but the frame, the victim and the two planted links is left.
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_folder))
+        ++entries;
+    EXPECT_EQ(entries, 4u);
+}
+
+// A frame that cannot be written says why and leaves nothing behind.
+TEST_F(FrameWriter, FailsWithoutLeavingAFile)
+{
+    const std::uint32_t pixels[] = { 0xff000000 };
+    Ref<CGImage> image = CGImage::createWithPixels(1, 1, 1, true, pixels);
+    std::string error;
+    EXPECT_FALSE(sbsim::writePNG(*image, m_folder / "missing" / "frame.png", error));
+    EXPECT_NE(error.find("missing"), std::string::npos) << error;
+    EXPECT_TRUE(fs::is_empty(m_folder));
+}
+
+}
