@@ -363,7 +363,7 @@ TEST_F(UserDefaults, WritersCleanUpTheTemporariesOfWritersKilledMidWrite)
         writeFile(path, "someone else's");
     fs::create_directory(folder / ".dr.tavisk.nimbrelprefs.plist.Folder");
 
-    EXPECT_TRUE(openPrefs()->writeObject(NSNumber::numberWithBool(false), NS("isEnabled")));
+    EXPECT_TRUE(openPrefs()->writeObject(NSNumber::numberWithBool(false).get(), NS("isEnabled")));
     for (const auto& path : stale)
         EXPECT_FALSE(fs::exists(path)) << path;
     for (const auto& path : kept)

@@ -32,7 +32,7 @@ TEST(RenderOcclusion, OnlyWhatAnOpaqueLaterSiblingHidesIsLeftOut)
             [](CALayer& cover, CALayer& under) {
                 cover.setFrame(CGRectMake(0, 0, 20, 10));
                 under.setFrame(CGRectMake(0, 0, 20, 10));
-                under.addSublayer(layer(CGRectMake(0, 12, 4, 4), rgb(1, 0, 0).get()));
+                under.addSublayer(layer(CGRectMake(0, 12, 4, 4), rgb(1, 0, 0).get()).get());
             },
             2, 14, true },
     };
@@ -41,8 +41,8 @@ TEST(RenderOcclusion, OnlyWhatAnOpaqueLaterSiblingHidesIsLeftOut)
         Ref<CALayer> root = layer(CGRectMake(0, 0, 20, 20), rgb(0, 0, 0).get());
         Ref<CALayer> under = layer(CGRectMake(0, 0, 20, 20), rgb(1, 0, 0).get());
         Ref<CALayer> cover = layer(CGRectMake(0, 0, 20, 20), rgb(0, 0, 1).get());
-        root->addSublayer(under);
-        root->addSublayer(cover);
+        root->addSublayer(under.get());
+        root->addSublayer(cover.get());
         c.setUp(*cover, *under);
         Ref<CGImage> image = draw(root.get(), 1, true);
         ASSERT_TRUE(image);
@@ -58,9 +58,9 @@ TEST(RenderOcclusion, OnlyWhatAnOpaqueLaterSiblingHidesIsLeftOut)
 TEST(RenderOcclusion, LaterLayersStillDrawOverTheCover)
 {
     Ref<CALayer> root = layer(CGRectMake(0, 0, 20, 20), rgb(0, 0, 0).get());
-    root->addSublayer(layer(CGRectMake(0, 0, 20, 20), rgb(1, 0, 0).get()));
-    root->addSublayer(layer(CGRectMake(0, 0, 20, 20), rgb(0, 0, 1).get()));
-    root->addSublayer(layer(CGRectMake(5, 5, 5, 5), rgb(0, 1, 0).get()));
+    root->addSublayer(layer(CGRectMake(0, 0, 20, 20), rgb(1, 0, 0).get()).get());
+    root->addSublayer(layer(CGRectMake(0, 0, 20, 20), rgb(0, 0, 1).get()).get());
+    root->addSublayer(layer(CGRectMake(5, 5, 5, 5), rgb(0, 1, 0).get()).get());
     Ref<CGImage> image = draw(root.get(), 2, true);
     EXPECT_TRUE(near(pixel(*image, 15, 15), { 255, 0, 255, 0 }, 0));
     EXPECT_TRUE(near(pixel(*image, 2, 2), { 255, 0, 0, 255 }, 0));
