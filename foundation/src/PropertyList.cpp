@@ -205,6 +205,9 @@ ReadResult readDictionaryFile(const std::filesystem::path& path)
         return { errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable, nullptr };
     if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
         return { ReadStatus::Unreadable, nullptr };
+    // libplist takes a 32-bit length; a file beyond it is no preferences file.
+    if (static_cast<std::uintmax_t>(info.st_size) > UINT32_MAX)
+        return { ReadStatus::Corrupt, nullptr };
 
     std::vector<char> bytes;
     bytes.reserve(static_cast<std::size_t>(info.st_size));
@@ -219,7 +222,7 @@ ReadResult readDictionaryFile(const std::filesystem::path& path)
         if (count == 0)
             break;
         bytes.insert(bytes.end(), buffer, buffer + count);
-        // libplist takes a 32-bit length; a file beyond it is no preferences file.
+        // The file may grow while it is read.
         if (bytes.size() > UINT32_MAX)
             return { ReadStatus::Corrupt, nullptr };
     }
@@ -285,7 +288,8 @@ void removeStaleTemporaries(const std::filesystem::path& path)
             continue;
         bool picked = std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
             [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
-        if (picked && it->symlink_status(error).type() == std::filesystem::file_type::regular)
+        std::error_code statusError;
+        if (picked && it->symlink_status(statusError).type() == std::filesystem::file_type::regular)
             stale.push_back(it->path());
     }
     for (const auto& file : stale)
