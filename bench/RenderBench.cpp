@@ -2,16 +2,14 @@
 // full-screen framebuffer (1170 by 2532 pixels, 4 bytes each) measured in the same run: the
 // counter "x_memcpy" is the time of one iteration divided by the time of one such copy.
 //
-//     HomeScreen        the home screen's layer tree drawn at scale 3 (goal: 5 copies at most)
 //     FullScreenBlur    one full-screen backdrop of the prominent style blurred and composited
 //                       over what is already drawn (goal: 3 copies at most)
-//     OverlayOverBackdrop  the switcher overlay drawn over an unchanged picture of the home
-//                       screen: the picture, the background blur, the card, the router and its
-//                       cells and buttons (goal: 8 copies at most)
+//
+// The frames of the real screens, SpringBoard's and the switcher's, are measured by
+// switch_bench, which draws the simulator's own window.
 
 #include <quartz/Quartz.h>
 
-#include <LayerScene.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -79,42 +77,33 @@ void Memcpy(benchmark::State& state)
 }
 BENCHMARK(Memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-struct Screen {
-    Ref<CGImage> wallpaper = scene::makeWallpaper(scale);
-    Ref<CALayer> home = scene::makeHomeScreen(wallpaper.get());
-    Ref<CGImage> target = CGImage::create(scene::screenSize, scale, true);
-    Ref<CGContext> context = CGContext::create(target.get());
-};
+constexpr CGSize screenSize { 390, 844 };
 
-void HomeScreen(benchmark::State& state)
-{
-    Screen screen;
-    runAgainstMemcpy(state, [&] { quartz::renderLayerInContext(screen.home.get(), screen.context.get()); });
-}
-BENCHMARK(HomeScreen)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Something to blur: bands of colour with fine detail across them, at the screen's size.
+struct Screen {
+    Ref<CGImage> target = CGImage::create(screenSize, scale, true);
+    Ref<CGContext> context = CGContext::create(target.get());
+
+    Screen()
+    {
+        for (int band = 0; band < 40; ++band) {
+            double shade = (band % 7) / 7.0;
+            context->fillRect(CGRectMake(0, band * screenSize.height / 40, screenSize.width, screenSize.height / 40),
+                CGColorCreateSRGB(shade, 1 - shade, 0.5, 1).get());
+            for (int x = 0; x < 39; x += 2)
+                context->fillRect(CGRectMake(x * 10, band * screenSize.height / 40, 5, 5), CGColorCreateSRGB(1, 1, 1, 1).get());
+        }
+    }
+};
 
 void FullScreenBlur(benchmark::State& state)
 {
     Screen screen;
-    quartz::renderLayerInContext(screen.home.get(), screen.context.get());
     Ref<CABackdropLayer> backdrop = CABackdropLayer::layer();
-    backdrop->setFrame({ {}, scene::screenSize });
+    backdrop->setFrame({ {}, screenSize });
     backdrop->setStyle(5);
     runAgainstMemcpy(state, [&] { quartz::renderLayerInContext(backdrop.get(), screen.context.get()); });
 }
 BENCHMARK(FullScreenBlur)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void OverlayOverBackdrop(benchmark::State& state)
-{
-    Screen screen;
-    Ref<CGImage> homePicture = quartz::renderLayerToImage(screen.home.get(), scale, true);
-    // The unchanged backdrop is the picture of the home screen; the overlay goes over it.
-    Ref<CALayer> root = CALayer::layer();
-    root->setFrame({ {}, scene::screenSize });
-    root->setContents(homePicture.get());
-    root->addSublayer(scene::makeOverlay(homePicture.get()).get());
-    runAgainstMemcpy(state, [&] { quartz::renderLayerInContext(root.get(), screen.context.get()); });
-}
-BENCHMARK(OverlayOverBackdrop)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }

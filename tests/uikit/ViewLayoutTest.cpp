@@ -399,3 +399,32 @@ TEST_F(StackView, TheStackCellsSymbolOverItsCounter)
 }
 
 }
+
+// A transform moves no view in layout, but the safe area of a view inside the transformed one
+// is measured where it stands in the window, so its guide follows; guides elsewhere stay.
+TEST_F(ViewLayout, SafeAreaGuidesInsideATransformedViewFollowIt)
+{
+    Ref<UIWindow> window = makeWindow();
+    Ref<UIView> moved = makeView(CGRectMake(0, 0, 390, 844));
+    Ref<UIView> inside = makeView(CGRectMake(0, 0, 390, 844));
+    Ref<UIView> beside = makeView(CGRectMake(0, 0, 390, 844));
+    window->addSubview(moved.get());
+    window->addSubview(beside.get());
+    moved->addSubview(inside.get());
+    UILayoutGuide* insideGuide = inside->safeAreaLayoutGuide();
+    UILayoutGuide* besideGuide = beside->safeAreaLayoutGuide();
+    window->layoutIfNeeded();
+    expectRect(insideGuide->layoutFrame(), CGRectMake(0, 47, 390, 763));
+
+    // Half the size about the centre: the view stands from y = 211 to 633 in the window, wholly
+    // inside the safe area.
+    moved->setTransform(CGAffineTransformMakeScale(0.5, 0.5));
+    window->layoutIfNeeded();
+    expectRect(insideGuide->layoutFrame(), CGRectMake(0, 0, 390, 844));
+    expectRect(besideGuide->layoutFrame(), CGRectMake(0, 47, 390, 763));
+    expectRect(moved->frame(), CGRectMake(97.5, 211, 195, 422));
+
+    moved->setTransform(CGAffineTransformIdentity);
+    window->layoutIfNeeded();
+    expectRect(insideGuide->layoutFrame(), CGRectMake(0, 47, 390, 763));
+}

@@ -127,6 +127,20 @@ void LayoutCoordinator::geometryChanged()
         m_guidesDirty = true;
 }
 
+void LayoutCoordinator::transformChanged(UIView* view)
+{
+    if (m_guidesDirty)
+        return;
+    for (const WeakRef<UILayoutGuide>& weak : m_guides) {
+        UILayoutGuide* guide = weak.get();
+        UIView* owner = guide ? guide->owningView() : nullptr;
+        if (owner && owner->isDescendantOfView(view)) {
+            m_guidesDirty = true;
+            return;
+        }
+    }
+}
+
 void LayoutCoordinator::addStackView(UIStackView* stack)
 {
     dropDead(m_stackViews);

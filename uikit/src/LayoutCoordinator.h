@@ -50,6 +50,9 @@ public:
     void setNeedsUpdateConstraints(UIView*);
     void frameSetByHand(UIView*);
     void geometryChanged();
+    // A view's transform changed: only the safe areas of guides in its subtree can move, as
+    // a transform changes no layout.
+    void transformChanged(UIView*);
     void addStackView(UIStackView*);
     void arrangementsChanged() { m_stacksDirty = true; }
     void addGuide(UILayoutGuide*);

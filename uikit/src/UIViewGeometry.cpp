@@ -81,7 +81,7 @@ void UIView::setTransform(CGAffineTransform transform)
 {
     noteChangeForAnimation();
     m_layer->setAffineTransform(transform);
-    LayoutCoordinator::shared().geometryChanged();
+    LayoutCoordinator::shared().transformChanged(this);
 }
 
 void UIView::layoutFrameChangedByHand(CGSize oldSize)
