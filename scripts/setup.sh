@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libplist-dev libeigen3-dev nlohmann-json3-dev
     libcairo2-dev libpango1.0-dev fonts-inter libpng-dev liblz4-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     libsdl2-dev xvfb xdotool
 )
 

@@ -186,30 +186,10 @@ namespace {
         return value;
     }
 
-}
-
-std::string formatString(std::string_view format, va_list arguments)
-{
-    Arguments args;
-    va_copy(args.list, arguments);
-    std::string out;
-    out.reserve(format.size() + 16);
-
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        char c = format[i];
-        if (c != '%') {
-            out.push_back(c);
-            continue;
-        }
-        std::size_t start = i++;
-        if (i >= format.size()) {
-            out.push_back('%');
-            break;
-        }
-
-        Spec spec;
-        while (i < format.size() && std::string_view("-+ #0'").find(format[i]) != std::string_view::npos)
-            spec.flags.push_back(format[i++]);
+    // The width: digits, or * for the next argument, where a negative one means a left-aligned
+    // field of its magnitude.
+    void readWidth(std::string_view format, std::size_t& i, Spec& spec, Arguments& args)
+    {
         if (i < format.size() && format[i] == '*') {
             ++i;
             int width = va_arg(args.list, int);
@@ -223,69 +203,86 @@ std::string formatString(std::string_view format, va_list arguments)
             spec.hasWidth = true;
             spec.width = readNumber(format, i);
         }
-        if (i < format.size() && format[i] == '.') {
-            ++i;
-            spec.hasPrecision = true;
-            if (i < format.size() && format[i] == '*') {
-                ++i;
-                int precision = va_arg(args.list, int);
-                // A negative precision is taken as if it were omitted.
-                if (precision < 0)
-                    spec.hasPrecision = false;
-                else
-                    spec.precision = precision;
-            } else {
-                spec.precision = readNumber(format, i);
-            }
-        }
-        if (i < format.size()) {
-            switch (format[i]) {
-            case 'h':
-                spec.length = Length::Short;
-                if (i + 1 < format.size() && format[i + 1] == 'h') {
-                    spec.length = Length::Char;
-                    ++i;
-                }
-                ++i;
-                break;
-            case 'l':
-                spec.length = Length::Long;
-                if (i + 1 < format.size() && format[i + 1] == 'l') {
-                    spec.length = Length::LongLong;
-                    ++i;
-                }
-                ++i;
-                break;
-            case 'q':
-                spec.length = Length::LongLong;
-                ++i;
-                break;
-            case 'z':
-                spec.length = Length::Size;
-                ++i;
-                break;
-            case 'j':
-                spec.length = Length::IntMax;
-                ++i;
-                break;
-            case 't':
-                spec.length = Length::PtrDiff;
-                ++i;
-                break;
-            case 'L':
-                spec.length = Length::LongDouble;
-                ++i;
-                break;
-            default:
-                break;
-            }
-        }
-        if (i >= format.size()) {
-            out.append(format.substr(start));
-            break;
-        }
+    }
 
-        char conversion = format[i];
+    // The precision: a dot, then digits or * for the next argument.
+    void readPrecision(std::string_view format, std::size_t& i, Spec& spec, Arguments& args)
+    {
+        if (i >= format.size() || format[i] != '.')
+            return;
+        ++i;
+        spec.hasPrecision = true;
+        if (i < format.size() && format[i] == '*') {
+            ++i;
+            int precision = va_arg(args.list, int);
+            // A negative precision is taken as if it were omitted.
+            if (precision < 0)
+                spec.hasPrecision = false;
+            else
+                spec.precision = precision;
+        } else {
+            spec.precision = readNumber(format, i);
+        }
+    }
+
+    // The length modifier, of one letter or a doubled h or l.
+    void readLength(std::string_view format, std::size_t& i, Spec& spec)
+    {
+        if (i >= format.size())
+            return;
+        auto doubled = [&](Length single, Length twice) {
+            spec.length = single;
+            if (i + 1 < format.size() && format[i + 1] == format[i]) {
+                spec.length = twice;
+                ++i;
+            }
+        };
+        switch (format[i]) {
+        case 'h':
+            doubled(Length::Short, Length::Char);
+            break;
+        case 'l':
+            doubled(Length::Long, Length::LongLong);
+            break;
+        case 'q':
+            spec.length = Length::LongLong;
+            break;
+        case 'z':
+            spec.length = Length::Size;
+            break;
+        case 'j':
+            spec.length = Length::IntMax;
+            break;
+        case 't':
+            spec.length = Length::PtrDiff;
+            break;
+        case 'L':
+            spec.length = Length::LongDouble;
+            break;
+        default:
+            return;
+        }
+        ++i;
+    }
+
+    // Parses what follows a % up to the conversion character: flags, width, precision and
+    // length, taking the arguments of any * from the list in order. Leaves i at the conversion
+    // character, or at the end of the format when there is none.
+    Spec parseSpec(std::string_view format, std::size_t& i, Arguments& args)
+    {
+        Spec spec;
+        while (i < format.size() && std::string_view("-+ #0'").find(format[i]) != std::string_view::npos)
+            spec.flags.push_back(format[i++]);
+        readWidth(format, i, spec, args);
+        readPrecision(format, i, spec, args);
+        readLength(format, i, spec);
+        return spec;
+    }
+
+    // Writes one conversion with its argument. The directive is the whole of it as written,
+    // from the % to the conversion character, for what is left in the text as it stands.
+    void appendConversion(std::string& out, std::string_view directiveText, char conversion, const Spec& spec, Arguments& args)
+    {
         switch (conversion) {
         case '%':
             out.push_back('%');
@@ -335,7 +332,7 @@ std::string formatString(std::string_view format, va_list arguments)
         case 's': {
             if (spec.length == Length::Long) {
                 // Wide strings are not part of this platform's formats; leave the directive.
-                out.append(format.substr(start, i - start + 1));
+                out.append(directiveText);
                 break;
             }
             const char* text = va_arg(args.list, const char*);
@@ -356,9 +353,38 @@ std::string formatString(std::string_view format, va_list arguments)
             (void)va_arg(args.list, void*);
             break;
         default:
-            out.append(format.substr(start, i - start + 1));
+            out.append(directiveText);
             break;
         }
+    }
+
+}
+
+std::string formatString(std::string_view format, va_list arguments)
+{
+    Arguments args;
+    va_copy(args.list, arguments);
+    std::string out;
+    out.reserve(format.size() + 16);
+
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        char c = format[i];
+        if (c != '%') {
+            out.push_back(c);
+            continue;
+        }
+        std::size_t start = i++;
+        if (i >= format.size()) {
+            out.push_back('%');
+            break;
+        }
+        Spec spec = parseSpec(format, i, args);
+        if (i >= format.size()) {
+            // A directive cut off by the end of the format stays as it was written.
+            out.append(format.substr(start));
+            break;
+        }
+        appendConversion(out, format.substr(start, i - start + 1), format[i], spec, args);
     }
     va_end(args.list);
     return out;

@@ -18,9 +18,7 @@ void springboard::registerClasses()
     SBFluidSwitcherGestureTransaction::staticClass();
     SBFluidSwitcherGestureManager::staticClass();
     SBFluidSwitcherSpaceTitleItem::staticClass();
-#if SPRINGBOARD_HAS_VIEWS
     registerViewClasses();
-#endif
 }
 
 namespace {

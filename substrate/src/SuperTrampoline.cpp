@@ -27,7 +27,9 @@ struct Closure {
 
 extern "C" void nimbrel_super_trampoline();
 
-extern "C" __attribute__((visibility("hidden"))) IMP nimbrel_resolve_super(const Closure* closure)
+// Called only from the trampoline's assembly, which finds it by this unmangled name.
+extern "C" __attribute__((visibility("hidden"))) IMP nimbrel_resolve_super(const Closure* closure);
+extern "C" IMP nimbrel_resolve_super(const Closure* closure)
 {
     return closure->cls->superclass()->lookUpMethod(closure->sel)->imp;
 }

@@ -109,7 +109,14 @@ INSTANTIATE_TEST_SUITE_P(Texts, HexStringTest,
         // The scanner's own rules: white space, a 0x prefix, a stop at the first non-digit, and
         // the largest 32-bit value when the digits overflow.
         HexCase { "# 0x0000FF", 0, 0, 1.0 }, HexCase { "#12g456", 0, 0, 0x12 / 255.0 }, HexCase { "#123456789", 1.0, 1.0, 1.0 },
-        HexCase { "#", 0, 0, 0 }, HexCase { "#zz", 0, 0, 0 }, HexCase { "", 0, 0, 0 }));
+        HexCase { "#", 0, 0, 0 }, HexCase { "#zz", 0, 0, 0 }, HexCase { "", 0, 0, 0 }),
+    // The text spelled out in letters and digits: "#ff8800" is Hashff8800, "" is Empty.
+    [](const testing::TestParamInfo<HexCase>& tested) {
+        std::string name;
+        for (const char* c = tested.param.text; *c; ++c)
+            name += *c == '#' ? std::string("Hash") : *c == ' ' ? std::string("Space") : std::string(1, *c);
+        return name.empty() ? std::string("Empty") : name;
+    });
 
 TEST_F(ExtensionsTest, ParentViewControllerWalksToTheNearestController)
 {

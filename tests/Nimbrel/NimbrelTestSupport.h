@@ -6,6 +6,7 @@
 // generators for the length of one test.
 
 #include <foundation/Foundation.h>
+#include <support/DiagnosticCapture.h>
 #include <uikit/UIApplication.h>
 #include <uikit/UIImpactFeedbackGenerator.h>
 #include <uikit/UIView.h>
@@ -13,6 +14,7 @@
 
 #include <UI/ApplicationLayoutStruct/NimbrelApplicationLayoutStruct.h>
 #include <UI/Router/RouterView.h>
+
 #include <gtest/gtest.h>
 
 #include <string>

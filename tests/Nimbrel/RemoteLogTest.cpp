@@ -1,6 +1,7 @@
 #include "RemoteLog.h"
 
 #include <foundation/Foundation.h>
+#include <support/SystemLogCapture.h>
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -80,15 +81,7 @@ private:
     bool m_bound { false };
 };
 
-struct SystemLog {
-    SystemLog()
-        : previous(ns::setSystemLogObserver([this](std::string_view line) { lines.emplace_back(line); }))
-    {
-    }
-    ~SystemLog() { ns::setSystemLogObserver(std::move(previous)); }
-    std::vector<std::string> lines;
-    ns::SystemLogObserver previous;
-};
+using SystemLog = support::SystemLogCapture;
 
 class RemoteLog : public ::testing::Test {
 protected:

@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(ReferenceTables, RouterCellOffsetsTest,
             6, { { -121.35, -88.17 }, { -46.35, -142.66 }, { 46.35, -142.66 }, { 121.35, -88.17 }, { 150.00, 0 } }, { -144.89, -38.82 } },
         CellLayoutCase {
             9, { { -121.35, -88.17 }, { -46.35, -142.66 }, { 46.35, -142.66 }, { 121.35, -88.17 }, { 150.00, 0 } }, { -144.89, -38.82 } }),
-    [](const testing::TestParamInfo<CellLayoutCase>& info) { return "records" + std::to_string(info.param.records); });
+    [](const testing::TestParamInfo<CellLayoutCase>& tested) { return "records" + std::to_string(tested.param.records); });
 
 TEST_F(RouterGeometryTest, StackCellBeforeAnyListStandsAtTheRightEnd)
 {

@@ -198,14 +198,13 @@ TEST_F(RouterViewTest, SearchRevealsThroughTheAccessibilityServer)
     EXPECT_TRUE(m_posts.empty());
 
     // A server class that gives no server: nothing happens, and nothing is refused either.
-    std::vector<std::string> diagnostics;
-    rt::DiagnosticHandler previous = rt::setDiagnosticHandler([&](std::string_view line) { diagnostics.emplace_back(line); });
+    support::DiagnosticCapture diagnostics;
     FakeSpringBoardServer::setWithholdsServer(true);
     msgSend<void>(router.get(), NIM_SEL("searchApp"));
     FakeSpringBoardServer::setWithholdsServer(false);
-    rt::setDiagnosticHandler(std::move(previous));
+    diagnostics.stop();
     EXPECT_EQ(FakeSpringBoardServer::shared()->reveals(), 1u);
-    EXPECT_TRUE(diagnostics.empty());
+    EXPECT_TRUE(diagnostics.lines.empty());
 }
 
 TEST_F(RouterViewTest, TheRouterIsKnownByName)

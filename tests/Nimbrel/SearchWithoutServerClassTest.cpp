@@ -2,8 +2,11 @@
 // the other tests register a stand-in under that name.
 
 #include <foundation/Foundation.h>
+#include <support/DiagnosticCapture.h>
+#include <support/SystemLogCapture.h>
 
 #include <UI/Router/RouterView.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,21 +17,20 @@ namespace {
 TEST(SearchWithoutServerClassTest, SearchDoesNothingWhenTheClassIsAbsent)
 {
     ASSERT_EQ(objc_getClass("AXSpringBoardServer"), nullptr);
-    std::vector<std::string> diagnostics;
+    support::DiagnosticCapture diagnostics;
     std::vector<std::string> posts;
-    rt::DiagnosticHandler previous = rt::setDiagnosticHandler([&](std::string_view line) { diagnostics.emplace_back(line); });
     NSNotificationCenter::PostWatcher previousWatcher
         = NSNotificationCenter::defaultCenter()->setPostWatcher([&](NSString* name, Object*) { posts.push_back(name->utf8()); });
-    ns::SystemLogObserver previousLog = ns::setSystemLogObserver([](std::string_view) {});
+    support::SystemLogCapture log;
 
     Ref<RouterView> router = make<RouterView>();
     router->initWithBlurEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleSystemUltraThinMaterial).get(), nullptr);
     msgSend<void>(router.get(), NIM_SEL("searchApp"));
 
-    ns::setSystemLogObserver(std::move(previousLog));
+    log.stop();
     NSNotificationCenter::defaultCenter()->setPostWatcher(std::move(previousWatcher));
-    rt::setDiagnosticHandler(std::move(previous));
-    EXPECT_TRUE(diagnostics.empty());
+    diagnostics.stop();
+    EXPECT_TRUE(diagnostics.lines.empty());
     EXPECT_TRUE(posts.empty());
 }
 

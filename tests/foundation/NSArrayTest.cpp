@@ -1,6 +1,5 @@
-#include "Capture.h"
-
 #include <foundation/Foundation.h>
+#include <support/DiagnosticCapture.h>
 
 #include <gtest/gtest.h>
 
@@ -36,7 +35,7 @@ TEST(NSArray, CountIndexAndEnds)
 
 TEST(NSArray, ObjectAtIndexIsBoundsChecked)
 {
-    DiagnosticCapture diagnostics;
+    support::DiagnosticCapture diagnostics;
     Ref<NSArray> apps = NSArray::arrayWithObjects({ NS("Mail"), NS("Maps") });
     EXPECT_EQ(apps->objectAtIndex(2), nullptr);
     EXPECT_EQ(apps->objectAtIndex(static_cast<NSUInteger>(-1)), nullptr);
@@ -77,7 +76,7 @@ TEST(NSArray, MapAsAClientBuildsItThroughTheRunTime)
     // What a mapping category does, entirely by message: make a mutable array with room for
     // every element, walk the receiver, append each result. Any wrong registration (selector,
     // encoding, class method) shows up here as a refused call.
-    DiagnosticCapture diagnostics;
+    support::DiagnosticCapture diagnostics;
     Ref<NSArray> source = NSArray::arrayWithObjects({ NS("a"), NS("b"), NS("c") });
     auto count = msgSend<NSUInteger>(source, NIM_SEL("count"));
     Ref<NSMutableArray> result = msgSend<Ref<NSMutableArray>>(NSMutableArray::staticClass(), NIM_SEL("arrayWithCapacity:"), count);
@@ -110,7 +109,7 @@ TEST(NSArray, EnumerationWalksTheArrayAsItWas)
 
 TEST(NSMutableArray, RefusesNullAndBadIndexes)
 {
-    DiagnosticCapture diagnostics;
+    support::DiagnosticCapture diagnostics;
     Ref<NSMutableArray> list = NSMutableArray::arrayWithCapacity(2);
     list->addObject(nullptr);
     list->insertObject(NS("x"), 1);

@@ -1,6 +1,5 @@
-#include "Capture.h"
-
 #include <foundation/Foundation.h>
+#include <support/DiagnosticCapture.h>
 
 #include <gtest/gtest.h>
 
@@ -55,7 +54,7 @@ TEST(NSMutableDictionary, KeysAreCopied)
 
 TEST(NSMutableDictionary, RefusesNullKeyOrObject)
 {
-    DiagnosticCapture diagnostics;
+    support::DiagnosticCapture diagnostics;
     Ref<NSMutableDictionary> dictionary = NSMutableDictionary::dictionary();
     dictionary->setObject(nullptr, NS("key"));
     dictionary->setObject(NS("value"), nullptr);

@@ -1,6 +1,5 @@
-#include "Capture.h"
-
 #include <foundation/Foundation.h>
+#include <support/SystemLogCapture.h>
 
 #include <gtest/gtest.h>
 
@@ -8,7 +7,7 @@ namespace {
 
 TEST(NSLog, GoesToTheObserverWhenOneIsInstalled)
 {
-    SystemLogCapture log;
+    support::SystemLogCapture log;
     NSLog(NS("%f %f"), 12.5, -3.0);
     NSLog(NS("[RemoteLog] Error: Could not send broadcast"));
     ASSERT_EQ(log.lines.size(), 2u);

@@ -217,18 +217,18 @@ TEST_F(NotificationCenter, TheWatcherSeesEveryPostBeforeItsObservers)
 
 TEST_F(NotificationCenter, TheDefaultCenterIsOneObjectReachableByMessage)
 {
-    NSNotificationCenter* center = NSNotificationCenter::defaultCenter();
-    ASSERT_TRUE(center);
-    EXPECT_EQ(NSNotificationCenter::defaultCenter(), center);
+    NSNotificationCenter* theDefault = NSNotificationCenter::defaultCenter();
+    ASSERT_TRUE(theDefault);
+    EXPECT_EQ(NSNotificationCenter::defaultCenter(), theDefault);
     Ref<NSNotificationCenter> byMessage = msgSend<Ref<NSNotificationCenter>>(NSNotificationCenter::staticClass(), NIM_SEL("defaultCenter"));
-    EXPECT_EQ(byMessage.get(), center);
+    EXPECT_EQ(byMessage.get(), theDefault);
 
     Ref<Listener> l = listener("l");
     msgSend<void>(
-        center, NIM_SEL("addObserver:selector:name:object:"), l.get(), handle, NS("OpenRecentApplication"), static_cast<Object*>(nullptr));
-    msgSend<void>(center, NIM_SEL("postNotificationName:object:"), NS("OpenRecentApplication"), static_cast<Object*>(nullptr));
+        theDefault, NIM_SEL("addObserver:selector:name:object:"), l.get(), handle, NS("OpenRecentApplication"), static_cast<Object*>(nullptr));
+    msgSend<void>(theDefault, NIM_SEL("postNotificationName:object:"), NS("OpenRecentApplication"), static_cast<Object*>(nullptr));
     EXPECT_EQ(g_log, (std::vector<std::string> { "l:OpenRecentApplication" }));
-    center->removeObserver(l.get());
+    theDefault->removeObserver(l.get());
 }
 
 }

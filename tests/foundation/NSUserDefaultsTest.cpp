@@ -1,7 +1,8 @@
 #include "../support/HostilePropertyLists.h"
-#include "Capture.h"
 
 #include <foundation/Foundation.h>
+#include <support/DiagnosticCapture.h>
+#include <support/SystemLogCapture.h>
 
 #include <gtest/gtest.h>
 #include <plist/plist.h>
@@ -170,7 +171,7 @@ TEST_F(UserDefaults, StoredValuesOfEveryTypeReadThroughTheirConversion)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         writeFile(file, xmlPlist("<dict><key>isEnabled</key>" + c.value + "</dict>"));
-        DiagnosticCapture diagnostics;
+        support::DiagnosticCapture diagnostics;
         EXPECT_EQ(isEnabled(openPrefs().get()), c.expected);
         EXPECT_EQ(diagnostics.lines.size(), c.diagnostic ? 1u : 0u);
     }
@@ -463,7 +464,7 @@ TEST_F(UserDefaults, RemovingKeys)
 
 TEST_F(UserDefaults, ObjectsThatAreNotPropertyListsAreRefused)
 {
-    SystemLogCapture log;
+    support::SystemLogCapture log;
     Ref<NSUserDefaults> prefs = openPrefs();
     Ref<NSObject> thing = make<NSObject>();
     EXPECT_FALSE(prefs->writeObject(thing.get(), NS("isEnabled")));

@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TransformApplication,
         ApplyCase { "translationBeforeScale", CGAffineTransformTranslate(CGAffineTransformMakeScale(2, 2), 10, 0), { 1, 1 }, { 22, 2 } },
         ApplyCase {
             "rotationBeforeTranslation", CGAffineTransformRotate(CGAffineTransformMakeTranslation(5, 0), M_PI), { 1, 0 }, { 4, 0 } }),
-    [](const testing::TestParamInfo<ApplyCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ApplyCase>& tested) { return std::string(tested.param.name); });
 
 TEST(TransformInversion, UndoesInvertibleTransforms)
 {

@@ -1,5 +1,6 @@
 #include <quartz/Quartz.h>
 #include <runtime/Diagnostics.h>
+#include <support/DiagnosticCapture.h>
 
 #include <gtest/gtest.h>
 
@@ -295,8 +296,7 @@ TEST_F(Animations, ALayerThatGoesEndsItsAnimationsNotFinished)
 
 TEST_F(Animations, OneCompletionWaitsForTheLastOfItsAnimations)
 {
-    std::vector<std::string> diagnostics;
-    auto previous = rt::setDiagnosticHandler([&](std::string_view line) { diagnostics.emplace_back(line); });
+    support::DiagnosticCapture diagnostics;
     Ref<CALayer> layer = layerAtOpacity(0);
     Ref<CAAnimationGroup> group = make<CAAnimationGroup>(note("both"));
     Ref<CABasicAnimation> fade = make<CABasicAnimation>(CALayerProperty::Opacity, 0.0, 1.0, 0.3, 0.0, CAMediaTimingFunction::linear());
@@ -309,8 +309,8 @@ TEST_F(Animations, OneCompletionWaitsForTheLastOfItsAnimations)
     group->seal();
     EXPECT_FALSE(group->addAnimation(make<CABasicAnimation>(CALayerProperty::Opacity, 0.0, 1.0, 1.0, 0.0, CAMediaTimingFunction::linear()).get()))
         << "a sealed group takes no more";
-    rt::setDiagnosticHandler(std::move(previous));
-    EXPECT_EQ(diagnostics, (std::vector<std::string> { "CAAnimationGroup: an animation was added after the group was sealed; refused" }));
+    diagnostics.stop();
+    EXPECT_EQ(diagnostics.lines, (std::vector<std::string> { "CAAnimationGroup: an animation was added after the group was sealed; refused" }));
     at(0.4);
     EXPECT_NEAR(layer->presentation().cornerRadius, 15, 1e-9);
     EXPECT_EQ(group->endedCount(), 1u);
@@ -401,8 +401,7 @@ TEST_F(Animations, EveryAnimatablePropertyMovesComponentByComponent)
 
 TEST_F(Animations, LayersRefuseAnimationsThatDoNotFit)
 {
-    std::vector<std::string> diagnostics;
-    auto previous = rt::setDiagnosticHandler([&](std::string_view line) { diagnostics.emplace_back(line); });
+    support::DiagnosticCapture diagnostics;
     Ref<CALayer> layer = CALayer::layer();
     Ref<CABasicAnimation> wrongKind
         = make<CABasicAnimation>(CALayerProperty::Position, 0.0, 1.0, 1.0, 0.0, CAMediaTimingFunction::linear());
@@ -410,8 +409,8 @@ TEST_F(Animations, LayersRefuseAnimationsThatDoNotFit)
     Ref<CABasicAnimation> fade = make<CABasicAnimation>(CALayerProperty::Opacity, 0.0, 1.0, 0.1, 0.0, CAMediaTimingFunction::linear());
     EXPECT_TRUE(layer->addAnimation(fade.get()));
     EXPECT_FALSE(CALayer::layer()->addAnimation(fade.get()));
-    rt::setDiagnosticHandler(std::move(previous));
-    EXPECT_EQ(diagnostics,
+    diagnostics.stop();
+    EXPECT_EQ(diagnostics.lines,
         (std::vector<std::string> { "CALayer: an animation of position has values of another kind; refused",
             "CALayer: an animation of opacity was added a second time; refused" }));
 }
@@ -446,8 +445,8 @@ void chain(Animations& test, CALayer& layer, std::vector<std::string>&)
     Ref<CALayer> keep = &layer;
     CAAnimationScope first(linear(0.1), [&t, keep](bool finished) {
         t.note("one")(finished);
-        CAAnimationScope second(linear(0.3), [&t, keep](bool finished) {
-            t.note("two")(finished);
+        CAAnimationScope second(linear(0.3), [&t, keep](bool secondFinished) {
+            t.note("two")(secondFinished);
             CAAnimationScope third(linear(0.1), t.note("three"));
             keep->setOpacity(0.25);
         });
@@ -506,6 +505,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompletionOrder,
             "tiesInSchedulingOrder", ties, { 1 }, { "x finished @0.20", "y finished @0.20", "x-instant finished @0.20" }, 0.5 },
         CompletionCase { "cardSwapRunsThrough", cardFinished, { 1 }, { "fade-out finished @0.10", "fade-in finished @0.40" }, 1 },
         CompletionCase { "cardSwapCutShort", cardCut, { 1 }, { "fade-out cut @0.05", "fade-in finished @0.35" }, 0 }),
-    [](const testing::TestParamInfo<CompletionCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<CompletionCase>& tested) { return std::string(tested.param.name); });
 
 }

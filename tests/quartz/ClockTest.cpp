@@ -1,5 +1,6 @@
 #include <quartz/Clock.h>
 #include <runtime/Diagnostics.h>
+#include <support/DiagnosticCapture.h>
 
 #include <gtest/gtest.h>
 
@@ -134,16 +135,15 @@ TEST_F(Clock, CancelledCallbacksDoNotRun)
 
 TEST_F(Clock, RefusesToAdvanceFromInsideACallback)
 {
-    std::vector<std::string> diagnostics;
-    auto previous = rt::setDiagnosticHandler([&](std::string_view line) { diagnostics.emplace_back(line); });
+    support::DiagnosticCapture diagnostics;
     clock.scheduleAt(0.1, [&] { clock.advanceTo(5); });
     clock.scheduleAt(0.2, note("next"));
     clock.advanceTo(0.3);
-    rt::setDiagnosticHandler(std::move(previous));
+    diagnostics.stop();
     EXPECT_EQ(clock.now(), 0.3);
     EXPECT_EQ(log, (std::vector<std::string> { "next@0.20" })) << "the outer advance went on to its own target";
-    ASSERT_EQ(diagnostics.size(), 1u);
-    EXPECT_EQ(diagnostics[0], "CAClock: advancing the clock from inside one of its callbacks is refused");
+    ASSERT_EQ(diagnostics.lines.size(), 1u);
+    EXPECT_EQ(diagnostics.lines[0], "CAClock: advancing the clock from inside one of its callbacks is refused");
 }
 
 }

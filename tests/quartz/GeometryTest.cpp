@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(Edges, RectContainsPoint,
         HitCase { "negativeSizeInside", CGRectMake(10, 20, -60, -60), { -50, -40 }, true },
         HitCase { "negativeSizeFarEdge", CGRectMake(10, 20, -60, -60), { 10, 20 }, false },
         HitCase { "emptyWidth", CGRectMake(10, 20, 0, 60), { 10, 30 }, false }, HitCase { "nullRect", CGRectNull, { 0, 0 }, false }),
-    [](const testing::TestParamInfo<HitCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<HitCase>& tested) { return std::string(tested.param.name); });
 
 TEST(RectContainsPoint, AdjacentRectanglesNeverBothClaimAPoint)
 {

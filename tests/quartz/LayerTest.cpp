@@ -1,5 +1,6 @@
 #include <quartz/Quartz.h>
 #include <runtime/Runtime.h>
+#include <support/DiagnosticCapture.h>
 
 #include <gtest/gtest.h>
 
@@ -138,8 +139,7 @@ TEST(LayerTree, KeepsSublayersInOrderAndMovesThemBetweenSuperlayers)
 
 TEST(LayerTree, RefusesLoops)
 {
-    std::vector<std::string> diagnostics;
-    auto previous = rt::setDiagnosticHandler([&](std::string_view line) { diagnostics.emplace_back(line); });
+    support::DiagnosticCapture diagnostics;
     Ref<CALayer> root = CALayer::layer();
     Ref<CALayer> child = CALayer::layer();
     Ref<CALayer> grandchild = CALayer::layer();
@@ -147,12 +147,12 @@ TEST(LayerTree, RefusesLoops)
     child->addSublayer(grandchild.get());
     grandchild->addSublayer(root.get());
     child->addSublayer(child.get());
-    rt::setDiagnosticHandler(std::move(previous));
+    diagnostics.stop();
     EXPECT_EQ(root->superlayer(), nullptr);
     EXPECT_EQ(child->superlayer(), root.get());
     EXPECT_TRUE(grandchild->sublayers().empty());
-    ASSERT_EQ(diagnostics.size(), 2u);
-    EXPECT_EQ(diagnostics[0], "CALayer: a layer cannot become a sublayer of itself or of a layer inside it; refused");
+    ASSERT_EQ(diagnostics.lines.size(), 2u);
+    EXPECT_EQ(diagnostics.lines[0], "CALayer: a layer cannot become a sublayer of itself or of a layer inside it; refused");
 }
 
 TEST(LayerTree, OwnsSublayersAndForgetsAGoneSuperlayer)

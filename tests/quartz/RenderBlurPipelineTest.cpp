@@ -157,7 +157,7 @@ public:
 };
 
 INSTANTIATE_TEST_SUITE_P(VectorCode, BlurStretch, testing::Values(false, true),
-    [](const testing::TestParamInfo<bool>& info) { return info.param ? "Wide" : "Portable"; });
+    [](const testing::TestParamInfo<bool>& tested) { return tested.param ? "Wide" : "Portable"; });
 
 TEST_P(BlurStretch, IsBilinearForEveryFactorAndWindow)
 {

@@ -3,6 +3,8 @@
 #include "ImageSurface.h"
 #include "RenderTestSupport.h"
 
+#include <support/TemporaryFolder.h>
+
 #include <cairo.h>
 
 #include <cstdio>
@@ -138,15 +140,8 @@ struct ReadBack {
 
 class RenderPNG : public testing::Test {
 public:
-    std::filesystem::path folder;
-
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "nimbrel-png-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(pattern.data()));
-        folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    support::TemporaryFolder temporary { "nimbrel-png" };
+    std::filesystem::path folder { temporary.path() };
 
     std::size_t filesInFolder() const
     {

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Regimes, SpringClosedForm,
         MotionCase { "criticalFastStart", 300, 1.0, 40 }, MotionCase { "justUnderCritical", 200, 0.999999, 0 },
         MotionCase { "justOverCritical", 200, 1.000001, 0 }, MotionCase { "overdamped", 1000, 1.5, -2 },
         MotionCase { "heavilyOverdamped", 4000, 3, 0 }),
-    [](const testing::TestParamInfo<MotionCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<MotionCase>& tested) { return std::string(tested.param.name); });
 
 // The greatest distance from 1 at or after `from`, over the integrated samples.
 double worstAfter(const std::vector<Integrated>& samples, double from)

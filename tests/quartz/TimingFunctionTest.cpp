@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Named, TimingCurves,
         CurveCase { "toolkitEaseInCurve", CAMediaTimingFunction::forCurve(CAAnimationCurve::EaseIn), 0.42, 0, 1, 1 },
         CurveCase { "toolkitDefaultCurve", CAMediaTimingFunction::forCurve(CAAnimationCurve::EaseInOut), 0.42, 0, 0.58, 1 },
         CurveCase { "overshooting", CAMediaTimingFunction(0.3, -0.5, 0.7, 1.5), 0.3, -0.5, 0.7, 1.5 }),
-    [](const testing::TestParamInfo<CurveCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<CurveCase>& tested) { return std::string(tested.param.name); });
 
 TEST(TimingCurves, KnownValues)
 {

@@ -7,6 +7,8 @@
 
 #include "GestureStreamChecker.h"
 
+#include <support/TemporaryFolder.h>
+
 #include <Simulator.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,25 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace reliability;
 
-class TemporaryRoot {
-public:
-    TemporaryRoot()
-    {
-        std::string pattern = (fs::temp_directory_path() / "nimbrel-stream-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temporary folder");
-        m_path = pattern;
-    }
-    ~TemporaryRoot()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+using TemporaryRoot = support::TemporaryFolder;
 
 TEST(GestureStream, TwelveThousandRandomEventsKeepTheRouterAndOverlayInvariants)
 {

@@ -47,10 +47,11 @@ std::string shortScenario() { return nlohmann::json { { "remoteLog", ownReceiver
 
 void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-// Starts sbsim with its trace going into a FIFO, reads the trace until the extension's loaded
-// event has come, then kills the process, which by then is blocked writing the rest.
-// Returns the trace lines read before the kill.
-std::string killWhileLoaded(const fs::path& scenario, const fs::path& root, const fs::path& fifo)
+// Starts sbsim with its trace going into a FIFO, reads the trace until the marker has come
+// (by default the extension's loaded event), then kills the process, which by then is blocked
+// writing the rest. Returns the trace lines read before the kill.
+std::string killAfterTraced(
+    const fs::path& scenario, const fs::path& root, const fs::path& fifo, std::string_view marker = "\"event\":\"loaded\"")
 {
     if (mkfifo(fifo.c_str(), 0600) != 0)
         throw std::runtime_error("cannot make a fifo");
@@ -70,7 +71,7 @@ std::string killWhileLoaded(const fs::path& scenario, const fs::path& root, cons
     int fd = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
     std::string seen;
     char buffer[4096];
-    while (fd >= 0 && seen.find("\"event\":\"loaded\"") == std::string::npos) {
+    while (fd >= 0 && seen.find(marker) == std::string::npos) {
         ssize_t n = read(fd, buffer, sizeof buffer);
         if (n <= 0)
             break;
@@ -110,7 +111,7 @@ TEST(SafeMode, AKilledRunMakesTheNextStartLoadNothingUntilACleanExit)
     writeText(folder.path() / "long.json", longScenario());
     writeText(folder.path() / "short.json", shortScenario());
 
-    std::string before = killWhileLoaded(folder.path() / "long.json", root, folder.path() / "trace.fifo");
+    std::string before = killAfterTraced(folder.path() / "long.json", root, folder.path() / "trace.fifo");
     ASSERT_NE(before.find("\"event\":\"loaded\""), std::string::npos);
     EXPECT_TRUE(fs::exists(root / markerName)) << "the killed run's marker stays";
 
@@ -142,39 +143,13 @@ TEST(SafeMode, AKilledSafeRunKeepsTheMarkerUntilItIsCleared)
     makeRoot(root, true);
     writeText(folder.path() / "long.json", longScenario());
     writeText(folder.path() / "short.json", shortScenario());
-    killWhileLoaded(folder.path() / "long.json", root, folder.path() / "first.fifo");
+    killAfterTraced(folder.path() / "long.json", root, folder.path() / "first.fifo");
     ASSERT_TRUE(fs::exists(root / markerName));
 
     // A safe run loads nothing, so its reader waits for the safeMode event instead; the kill
     // still leaves the marker, as the safe run has not exited cleanly.
     {
-        fs::path fifo = folder.path() / "second.fifo";
-        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-        std::vector<std::string> argvStrings { SBSIM_PATH, "run", (folder.path() / "long.json").string(), "--trace", fifo.string(),
-            "--root", root.string() };
-        std::vector<char*> argv;
-        for (auto& a : argvStrings)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, SBSIM_PATH, &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        int fd = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
-        std::string seen;
-        char buffer[4096];
-        while (seen.find("\"event\":\"safeMode\"") == std::string::npos) {
-            ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            seen.append(buffer, static_cast<std::size_t>(n));
-        }
-        kill(pid, SIGKILL);
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-        close(fd);
+        std::string seen = killAfterTraced(folder.path() / "long.json", root, folder.path() / "second.fifo", "\"event\":\"safeMode\"");
         EXPECT_NE(seen.find("\"event\":\"safeMode\""), std::string::npos);
         EXPECT_EQ(seen.find("\"event\":\"loaded\""), std::string::npos);
     }

@@ -1,5 +1,7 @@
 #include "TestClasses.h"
 
+#include <support/DiagnosticCapture.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,19 +9,7 @@
 
 namespace {
 
-// Collects the run time's diagnostic lines for the duration of a test.
-class DiagnosticsCapture {
-public:
-    DiagnosticsCapture()
-    {
-        m_previous = rt::setDiagnosticHandler([this](std::string_view line) { lines.emplace_back(line); });
-    }
-    ~DiagnosticsCapture() { rt::setDiagnosticHandler(std::move(m_previous)); }
-    std::vector<std::string> lines;
-
-private:
-    rt::DiagnosticHandler m_previous;
-};
+using DiagnosticsCapture = support::DiagnosticCapture;
 
 int g_calls = 0;
 

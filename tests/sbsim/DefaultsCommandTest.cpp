@@ -1,11 +1,13 @@
 #include "DefaultsCommand.h"
 
+#include <support/TemporaryFolder.h>
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -13,14 +15,6 @@ namespace {
 
 class DefaultsCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/nimbrel-defaults-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_root); }
-
     struct Result {
         int status;
         std::string out;
@@ -34,7 +28,8 @@ protected:
     }
     fs::path suitePath(const std::string& suite) const { return fs::path(m_root) / "Library" / "Preferences" / (suite + ".plist"); }
 
-    std::string m_root;
+    support::TemporaryFolder m_folder { "nimbrel-defaults" };
+    std::string m_root { m_folder.path().string() };
 };
 
 TEST_F(DefaultsCommandTest, WritesReadsAndDeletesWithTheDefaultsCommandsSyntax)

@@ -2,10 +2,10 @@
 // exit 0 and leave a trace that tells the demo's story, the frames of its key moments and the
 // contact sheet.
 
-#include <fcntl.h>
+#include <support/ChildProcess.h>
+#include <support/TemporaryFolder.h>
+
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,8 +18,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -52,44 +50,25 @@ class DemoCommandTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_folder = fs::temp_directory_path() / ("sbsim-demo-test-" + std::to_string(getpid()));
-        fs::remove_all(m_folder);
         fs::path libraries = m_folder / "root/Library/MobileSubstrate/DynamicLibraries";
         fs::create_directories(libraries);
         fs::create_directories(m_folder / "root/Library/Preferences");
         fs::copy_file(EXTENSION_PATH, libraries / "Nimbrel.dylib");
         fs::copy_file(EXTENSION_FILTER, libraries / "Nimbrel.plist");
     }
-    void TearDown() override { fs::remove_all(m_folder); }
 
-    // Runs sbsim with the arguments and its standard output in a file; gives the exit status.
+    // Runs sbsim with the arguments; gives the exit status and what it printed on its output.
     int runSbsim(const std::vector<std::string>& args, std::string& out)
     {
-        fs::path outPath = m_folder / "stdout.txt";
         std::vector<std::string> all { SBSIM_PATH };
         all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& arg : all)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        int spawned = posix_spawn(&pid, SBSIM_PATH, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
-            return -1;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        std::ifstream in(outPath);
-        std::stringstream text;
-        text << in.rdbuf();
-        out = text.str();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        support::ProcessResult result = support::runProcess(all);
+        out = result.out;
+        return result.status;
     }
 
-    fs::path m_folder;
+    support::TemporaryFolder m_temporary { "sbsim-demo-test" };
+    fs::path m_folder { m_temporary.path() };
 };
 
 TEST_F(DemoCommandTest, WritesTraceFramesAndContactSheet)

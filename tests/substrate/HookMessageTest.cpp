@@ -1,5 +1,6 @@
 #include <runtime/Runtime.h>
 #include <substrate/Substrate.h>
+#include <support/DiagnosticCapture.h>
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,7 @@ TEST(HookMessage, NullClassOrSelectorOrMissingMethodInstallsNothing)
         { "null selector", h.sub, nullptr },
         { "a selector nothing answers", h.sub, NIM_SEL("wave") },
     };
-    auto previous = rt::setDiagnosticHandler([](std::string_view) { });
+    support::DiagnosticCapture refusals;
     for (auto& c : cases) {
         SCOPED_TRACE(c.rule);
         IMP slot = sentinel;
@@ -116,7 +117,6 @@ TEST(HookMessage, NullClassOrSelectorOrMissingMethodInstallsNothing)
         EXPECT_EQ(greet(h.subObject), "base;");
         EXPECT_FALSE(h.subObject->respondsToSelector(NIM_SEL("wave")));
     }
-    rt::setDiagnosticHandler(std::move(previous));
 }
 
 // The trampoline must pass every kind of argument and result through untouched: integers,

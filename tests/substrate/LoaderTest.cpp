@@ -2,6 +2,7 @@
 
 #include <runtime/Runtime.h>
 #include <substrate/Loader.h>
+#include <support/TemporaryFolder.h>
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -46,14 +47,7 @@ substrate::ProcessIdentity springBoard()
 
 class LoaderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/nimbrel-loader-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
-        fs::create_directories(substrate::dynamicLibrariesFolder(m_root));
-    }
-    void TearDown() override { fs::remove_all(m_root); }
+    void SetUp() override { fs::create_directories(substrate::dynamicLibrariesFolder(m_root)); }
 
     void addLibrary(const std::string& name, const std::string* filter, bool loadable = true)
     {
@@ -78,7 +72,8 @@ protected:
         return names;
     }
 
-    fs::path m_root;
+    support::TemporaryFolder m_folder { "nimbrel-loader" };
+    fs::path m_root { m_folder.path() };
 };
 
 TEST_F(LoaderTest, LoadsWhatMatchesInNameOrderAndSkipsTheRestWithOneLineEach)

@@ -59,8 +59,8 @@ TEST_P(UpdateBySpeed, GoesToTheRouterOrBackToSpringBoard)
 INSTANTIATE_TEST_SUITE_P(Switch, UpdateBySpeed,
     ::testing::Values(SpeedCase { "speed-2000-before.json", false, false }, SpeedCase { "speed-1999-before.json", false, true },
         SpeedCase { "speed-5000-after.json", true, true }),
-    [](const auto& info) {
-        std::string name = info.param.scenario;
+    [](const auto& tested) {
+        std::string name = tested.param.scenario;
         return name == "speed-2000-before.json" ? std::string("Exactly2000BeforeTheShowCompletes")
             : name == "speed-1999-before.json"  ? std::string("JustBelow2000BeforeTheShowCompletes")
                                                 : std::string("Speed5000AfterTheShowCompleted");
@@ -234,8 +234,8 @@ INSTANTIATE_TEST_SUITE_P(Switch, ButtonRelease,
                           "com.example.mail" },
         ButtonCase { "button-search.json", { "springboard:didEndGesture", "haptic:0", "spotlight", "notification:HideNimbrelView" },
             "com.example.notes" }),
-    [](const auto& info) {
-        return std::string(info.param.scenario) == "button-previous.json" ? std::string("Previous") : std::string("Search");
+    [](const auto& tested) {
+        return std::string(tested.param.scenario) == "button-previous.json" ? std::string("Previous") : std::string("Search");
     });
 
 // The subtitle is the bundle identifier, never SpringBoard's own (the application's name); a

@@ -54,7 +54,7 @@ TEST_P(Disabled, TheExtensionChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Switch, Disabled, ::testing::Values("disabled.json", "disabled-zero.json"),
-    [](const auto& info) { return std::string(info.param) == "disabled.json" ? std::string("StoredFalse") : std::string("StoredZero"); });
+    [](const auto& tested) { return std::string(tested.param) == "disabled.json" ? std::string("StoredFalse") : std::string("StoredZero"); });
 
 bool nmAvailable() { return std::system("nm --version > /dev/null 2>&1") == 0; }
 

@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Switch, Pruning,
         PruneCase { "prune-silent.json", { mail, notes, maps }, {},
             { "com.example.mail removed from dictionary", "com.example.notes removed from dictionary",
                 "com.example.maps removed from dictionary" } }),
-    [](const auto& info) { return std::string(info.param.scenario == std::string("prune-music.json") ? "WithMusic" : "WithoutMusic"); });
+    [](const auto& tested) { return std::string(tested.param.scenario == std::string("prune-music.json") ? "WithMusic" : "WithoutMusic"); });
 
 // A layout without items takes no number: at start the list is [no items, mail] (mail plays,
 // so nothing is pruned) and mail is line 1; after notes is launched the list is [notes, no
@@ -115,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Switch, OpenRecent,
         OpenRecentCase { "open-recent-only-front.json", mail, { "1) com.example.mail" }, {} },
         // The home screen with an empty switcher: nothing to launch, no line.
         OpenRecentCase { "open-recent-empty.json", nullptr, {}, {} }),
-    [](const auto& info) {
-        std::string name = info.param.scenario;
+    [](const auto& tested) {
+        std::string name = tested.param.scenario;
         std::string out;
         bool upper = true;
         for (char c : name.substr(0, name.find('.'))) {
@@ -162,8 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Switch, Release,
     ::testing::Values(ReleaseCase { "release-front.json", { mail }, { "com.example.mail removed from dictionary" }, { notes } },
         ReleaseCase { "release-front-playing.json", { mail }, { "com.example.mail removed from dictionary" }, { notes } },
         ReleaseCase { "release-home.json", {}, {}, { mail, notes } }),
-    [](const auto& info) {
-        std::string name = info.param.scenario;
+    [](const auto& tested) {
+        std::string name = tested.param.scenario;
         return name == "release-front.json" ? std::string("FrontMost")
             : name == "release-home.json"   ? std::string("HomeScreen")
                                             : std::string("FrontMostPlayingMedia");

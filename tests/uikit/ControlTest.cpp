@@ -222,6 +222,6 @@ INSTANTIATE_TEST_SUITE_P(Alignments, ButtonPlacement,
             { 0, 0, 2, 3 }, { 25, 26, 20, 20 } },
         PlacementCase { "fillAcrossCentredDown", UIControlContentHorizontalAlignmentFill, UIControlContentVerticalAlignmentCenter,
             { 0, 5, 0, 5 }, { 5, 14, 38, 20 } }),
-    [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<PlacementCase>& tested) { return std::string(tested.param.name); });
 
 }

@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Records, OverlayCells,
             { { -106.07, -106.07 }, { -38.82, -144.89 }, { 38.82, -144.89 }, { 106.07, -106.07 }, { 144.89, -38.82 } } },
         CellCase { "sixOrMore", { 36, 72, 108, 144, 180 },
             { { -121.35, -88.17 }, { -46.35, -142.66 }, { 46.35, -142.66 }, { 121.35, -88.17 }, { 150.00, 0 } } }),
-    [](const testing::TestParamInfo<CellCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<CellCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(OverlayLayout, StackCellIsMirroredAndButtonsStandOnTheInnerCircle)
 {

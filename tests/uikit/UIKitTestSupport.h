@@ -6,6 +6,8 @@
 #include <foundation/Foundation.h>
 #include <quartz/Quartz.h>
 #include <runtime/Diagnostics.h>
+#include <support/DiagnosticCapture.h>
+#include <support/SystemLogCapture.h>
 #include <uikit/UIKit.h>
 
 #include <gtest/gtest.h>
@@ -16,27 +18,8 @@
 
 namespace uikit_test {
 
-struct SystemLogCapture {
-    SystemLogCapture()
-        : previous(ns::setSystemLogObserver([this](std::string_view line) { lines.emplace_back(line); }))
-    {
-    }
-    ~SystemLogCapture() { ns::setSystemLogObserver(std::move(previous)); }
-
-    std::vector<std::string> lines;
-    ns::SystemLogObserver previous;
-};
-
-struct DiagnosticCapture {
-    DiagnosticCapture()
-        : previous(rt::setDiagnosticHandler([this](std::string_view line) { lines.emplace_back(line); }))
-    {
-    }
-    ~DiagnosticCapture() { rt::setDiagnosticHandler(std::move(previous)); }
-
-    std::vector<std::string> lines;
-    rt::DiagnosticHandler previous;
-};
+using support::DiagnosticCapture;
+using support::SystemLogCapture;
 
 // Each test starts on an idle clock with the default screen, and runs everything it started to
 // its end before it finishes.

@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Options, ViewAnimationCurves,
             "easeInFromCurrentState", UIViewAnimationOptionCurveEaseIn | UIViewAnimationOptionBeginFromCurrentState, 0.42, 0, 1, 1 },
         CurveCase { "easeOut", UIViewAnimationOptionCurveEaseOut, 0, 0, 0.58, 1 },
         CurveCase { "linear", UIViewAnimationOptionCurveLinear, 0, 0, 1, 1 }),
-    [](const testing::TestParamInfo<CurveCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<CurveCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(ViewAnimations, PlainCallsUseTheDefaultCurve)
 {

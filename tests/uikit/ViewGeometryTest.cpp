@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Scales, PointConversion,
         // of the centre in the router's space.
         ConversionCase { "halfSize", 0.5, { 245, 525 }, { 250, 100 } },
         ConversionCase { "doubleSize", 2, { 195 - 60, 550 + 40 }, { 120, 170 } }),
-    [](const testing::TestParamInfo<ConversionCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ConversionCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(ScaledTree, ConversionBetweenSiblingsAndRectangles)
 {

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Views, TreeOperations,
             },
             "P[A[B],C]", "Q" },
         TreeCase { "addNullIsHarmless", [](UIView* p, UIView*, UIView*, UIView*, UIView*) { p->addSubview(nullptr); }, "P[A,B,C]", "Q" }),
-    [](const testing::TestParamInfo<TreeCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<TreeCase>& tested) { return std::string(tested.param.name); });
 
 using ViewTree = UIKitTest;
 

@@ -355,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(Arrangements, StackViews,
             { 0, 0, 24, 24 }, { 24, 14, 40, 10 } },
         StackCase { "horizontalTopSpaced", UILayoutConstraintAxisHorizontal, UIStackViewAlignmentTop, 10, { 63, 88, 74, 24 },
             { 0, 0, 24, 24 }, { 34, 0, 40, 10 } }),
-    [](const testing::TestParamInfo<StackCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<StackCase>& tested) { return std::string(tested.param.name); });
 
 using StackView = UIKitTest;
 

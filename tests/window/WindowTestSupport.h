@@ -4,6 +4,9 @@
 // without a shell, and traces read as JSON with what differs between processes (object
 // addresses in log lines, the root's path) taken out.
 
+#include <support/ChildProcess.h>
+#include <support/TemporaryFolder.h>
+
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -12,34 +15,17 @@
 
 namespace windowtest {
 
-// A temporary folder that is removed with everything in it when the object goes.
-class TemporaryFolder {
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
+using support::ProcessResult;
+using support::readFile;
+using support::TemporaryFolder;
+using support::writeFile;
 
 // Lays out a root with the built extension and its filter in DynamicLibraries.
 void makeNimbrelRoot(const std::filesystem::path& root);
 
-struct ProcessResult {
-    int status { -1 };
-    std::string out;
-    std::string err;
-};
-
-// Runs the program with the arguments and extra environment, and waits for it.
+// Runs the program with the arguments and extra environment, and waits for it; a program
+// that cannot be started gives status -1 and says so in err.
 ProcessResult runProgram(const std::vector<std::string>& args, const std::map<std::string, std::string>& environment = {});
-
-std::string readFile(const std::filesystem::path&);
-void writeFile(const std::filesystem::path&, const std::string&);
 
 // The trace's lines as JSON, each object address ("0x6070...") written as "0x?" and the
 // loaded library's path cut to its file name.

@@ -92,3 +92,59 @@ Ref<NSString> NSLayoutAnchor::description() const
         item ? item->isa()->name().c_str() : "(null)", static_cast<const void*>(item), layout::attributeName(m_attribute));
     return make<NSString>(text);
 }
+
+NSLayoutAnchor* NSLayoutAnchorSet::anchor(const Object* owner, layout::ItemId layoutItem, layout::LayoutAttribute attribute) const
+{
+    Ref<NSLayoutAnchor>& slot = m_anchors[static_cast<int>(attribute)];
+    if (!slot) {
+        // The anchor refers to its item weakly and never changes it through this reference.
+        auto* item = const_cast<Object*>(owner);
+        if (layout::isDimension(attribute))
+            slot = Ref<NSLayoutAnchor>(make<NSLayoutDimension>(item, layoutItem, attribute));
+        else if (layout::isHorizontalPosition(attribute))
+            slot = Ref<NSLayoutAnchor>(make<NSLayoutXAxisAnchor>(item, layoutItem, attribute));
+        else
+            slot = Ref<NSLayoutAnchor>(make<NSLayoutYAxisAnchor>(item, layoutItem, attribute));
+    }
+    return slot.get();
+}
+
+NSLayoutYAxisAnchor* NSLayoutAnchorSet::top(const Object* item, layout::ItemId layoutItem) const
+{
+    return static_cast<NSLayoutYAxisAnchor*>(anchor(item, layoutItem, layout::LayoutAttribute::Top));
+}
+
+NSLayoutYAxisAnchor* NSLayoutAnchorSet::bottom(const Object* item, layout::ItemId layoutItem) const
+{
+    return static_cast<NSLayoutYAxisAnchor*>(anchor(item, layoutItem, layout::LayoutAttribute::Bottom));
+}
+
+NSLayoutXAxisAnchor* NSLayoutAnchorSet::leading(const Object* item, layout::ItemId layoutItem) const
+{
+    return static_cast<NSLayoutXAxisAnchor*>(anchor(item, layoutItem, layout::LayoutAttribute::Leading));
+}
+
+NSLayoutXAxisAnchor* NSLayoutAnchorSet::trailing(const Object* item, layout::ItemId layoutItem) const
+{
+    return static_cast<NSLayoutXAxisAnchor*>(anchor(item, layoutItem, layout::LayoutAttribute::Trailing));
+}
+
+NSLayoutXAxisAnchor* NSLayoutAnchorSet::centerX(const Object* item, layout::ItemId layoutItem) const
+{
+    return static_cast<NSLayoutXAxisAnchor*>(anchor(item, layoutItem, layout::LayoutAttribute::CenterX));
+}
+
+NSLayoutYAxisAnchor* NSLayoutAnchorSet::centerY(const Object* item, layout::ItemId layoutItem) const
+{
+    return static_cast<NSLayoutYAxisAnchor*>(anchor(item, layoutItem, layout::LayoutAttribute::CenterY));
+}
+
+NSLayoutDimension* NSLayoutAnchorSet::width(const Object* item, layout::ItemId layoutItem) const
+{
+    return static_cast<NSLayoutDimension*>(anchor(item, layoutItem, layout::LayoutAttribute::Width));
+}
+
+NSLayoutDimension* NSLayoutAnchorSet::height(const Object* item, layout::ItemId layoutItem) const
+{
+    return static_cast<NSLayoutDimension*>(anchor(item, layoutItem, layout::LayoutAttribute::Height));
+}

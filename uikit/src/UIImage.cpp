@@ -1,14 +1,13 @@
 #include <foundation/NSString.h>
+#include <quartz/Render/SystemSymbols.h>
 #include <runtime/ClassBuilder.h>
 #include <uikit/UIImage.h>
 
-#include <array>
 #include <string_view>
 
 namespace {
 
-// The system symbols this toolkit draws, with their natural size in points.
-constexpr std::array<std::string_view, 4> systemSymbols { "xmark", "arrow.left", "magnifyingglass", "square.stack.3d.down.right" };
+// The natural size in points of a system symbol; the renderer knows which symbols there are.
 constexpr CGSize symbolSize { 20, 20 };
 
 using WithCGImage = Ref<UIImage> (*)(CGImage*);
@@ -37,16 +36,13 @@ Ref<UIImage> UIImage::systemImageNamed(NSString* name)
     if (!name)
         return nullptr;
     std::string_view wanted = name->utf8();
-    for (std::string_view symbol : systemSymbols) {
-        if (symbol == wanted) {
-            Ref<UIImage> image = make<UIImage>();
-            image->m_symbolName = symbol;
-            image->m_size = symbolSize;
-            image->m_scale = 1;
-            return image;
-        }
-    }
-    return nullptr;
+    if (!quartz::isSystemSymbol(wanted))
+        return nullptr;
+    Ref<UIImage> image = make<UIImage>();
+    image->m_symbolName = wanted;
+    image->m_size = symbolSize;
+    image->m_scale = 1;
+    return image;
 }
 
 Ref<UIImage> UIImage::imageWithCGImage(::CGImage* bitmap)

@@ -50,30 +50,6 @@ void UIView::setTranslatesAutoresizingMaskIntoConstraints(bool translates)
     }
 }
 
-NSLayoutAnchor* UIView::anchor(layout::LayoutAttribute attribute) const
-{
-    Ref<NSLayoutAnchor>& slot = m_anchors[static_cast<int>(attribute)];
-    if (!slot) {
-        auto* self = const_cast<UIView*>(this);
-        if (layout::isDimension(attribute))
-            slot = Ref<NSLayoutAnchor>(make<NSLayoutDimension>(self, m_layoutItem, attribute));
-        else if (layout::isHorizontalPosition(attribute))
-            slot = Ref<NSLayoutAnchor>(make<NSLayoutXAxisAnchor>(self, m_layoutItem, attribute));
-        else
-            slot = Ref<NSLayoutAnchor>(make<NSLayoutYAxisAnchor>(self, m_layoutItem, attribute));
-    }
-    return slot.get();
-}
-
-NSLayoutYAxisAnchor* UIView::topAnchor() const { return static_cast<NSLayoutYAxisAnchor*>(anchor(layout::LayoutAttribute::Top)); }
-NSLayoutYAxisAnchor* UIView::bottomAnchor() const { return static_cast<NSLayoutYAxisAnchor*>(anchor(layout::LayoutAttribute::Bottom)); }
-NSLayoutXAxisAnchor* UIView::leadingAnchor() const { return static_cast<NSLayoutXAxisAnchor*>(anchor(layout::LayoutAttribute::Leading)); }
-NSLayoutXAxisAnchor* UIView::trailingAnchor() const { return static_cast<NSLayoutXAxisAnchor*>(anchor(layout::LayoutAttribute::Trailing)); }
-NSLayoutXAxisAnchor* UIView::centerXAnchor() const { return static_cast<NSLayoutXAxisAnchor*>(anchor(layout::LayoutAttribute::CenterX)); }
-NSLayoutYAxisAnchor* UIView::centerYAnchor() const { return static_cast<NSLayoutYAxisAnchor*>(anchor(layout::LayoutAttribute::CenterY)); }
-NSLayoutDimension* UIView::widthAnchor() const { return static_cast<NSLayoutDimension*>(anchor(layout::LayoutAttribute::Width)); }
-NSLayoutDimension* UIView::heightAnchor() const { return static_cast<NSLayoutDimension*>(anchor(layout::LayoutAttribute::Height)); }
-
 UILayoutGuide* UIView::safeAreaLayoutGuide() const
 {
     if (!m_safeAreaLayoutGuide) {

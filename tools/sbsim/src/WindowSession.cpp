@@ -24,6 +24,8 @@
 // library's own (about 1 KiB) unfreed; nothing here holds it or can free it. It is the one leak
 // outside our code that a window session shows the leak checker, so in sanitizer builds it is
 // named as known; every leak of our own is still reported.
+// The sanitizer runtime looks this name up; nothing here calls it.
+extern "C" const char* __lsan_default_suppressions();
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 namespace sbsim {

@@ -63,3 +63,24 @@ public:
     // this == constant.
     Ref<NSLayoutConstraint> constraintEqualToConstant(CGFloat constant) const;
 };
+
+// The eight anchors of one layout item, a view or a layout guide, for the item to answer its
+// anchor getters with: each anchor is made on first use and is the same object after. The set
+// is a member of its item, which it is handed on every call and holds only weakly, through the
+// anchors.
+class NSLayoutAnchorSet {
+public:
+    NSLayoutYAxisAnchor* top(const Object* item, layout::ItemId) const;
+    NSLayoutYAxisAnchor* bottom(const Object* item, layout::ItemId) const;
+    NSLayoutXAxisAnchor* leading(const Object* item, layout::ItemId) const;
+    NSLayoutXAxisAnchor* trailing(const Object* item, layout::ItemId) const;
+    NSLayoutXAxisAnchor* centerX(const Object* item, layout::ItemId) const;
+    NSLayoutYAxisAnchor* centerY(const Object* item, layout::ItemId) const;
+    NSLayoutDimension* width(const Object* item, layout::ItemId) const;
+    NSLayoutDimension* height(const Object* item, layout::ItemId) const;
+
+private:
+    NSLayoutAnchor* anchor(const Object* item, layout::ItemId, layout::LayoutAttribute) const;
+
+    mutable Ref<NSLayoutAnchor> m_anchors[8];
+};

@@ -28,14 +28,14 @@ public:
     // The guide's rectangle in the owning view's coordinates, laid out first.
     CGRect layoutFrame() const;
 
-    NSLayoutYAxisAnchor* topAnchor() const;
-    NSLayoutYAxisAnchor* bottomAnchor() const;
-    NSLayoutXAxisAnchor* leadingAnchor() const;
-    NSLayoutXAxisAnchor* trailingAnchor() const;
-    NSLayoutXAxisAnchor* centerXAnchor() const;
-    NSLayoutYAxisAnchor* centerYAnchor() const;
-    NSLayoutDimension* widthAnchor() const;
-    NSLayoutDimension* heightAnchor() const;
+    NSLayoutYAxisAnchor* topAnchor() const { return m_anchors.top(this, m_layoutItem); }
+    NSLayoutYAxisAnchor* bottomAnchor() const { return m_anchors.bottom(this, m_layoutItem); }
+    NSLayoutXAxisAnchor* leadingAnchor() const { return m_anchors.leading(this, m_layoutItem); }
+    NSLayoutXAxisAnchor* trailingAnchor() const { return m_anchors.trailing(this, m_layoutItem); }
+    NSLayoutXAxisAnchor* centerXAnchor() const { return m_anchors.centerX(this, m_layoutItem); }
+    NSLayoutYAxisAnchor* centerYAnchor() const { return m_anchors.centerY(this, m_layoutItem); }
+    NSLayoutDimension* widthAnchor() const { return m_anchors.width(this, m_layoutItem); }
+    NSLayoutDimension* heightAnchor() const { return m_anchors.height(this, m_layoutItem); }
 
     layout::ItemId layoutItem() const { return m_layoutItem; }
     UIEdgeInsets insets() const { return m_insets; }
@@ -45,10 +45,9 @@ public:
     void setInsets(UIEdgeInsets);
 
 private:
-    NSLayoutAnchor* anchor(layout::LayoutAttribute) const;
 
     WeakRef<UIView> m_owningView;
     layout::ItemId m_layoutItem;
     UIEdgeInsets m_insets;
-    mutable Ref<NSLayoutAnchor> m_anchors[8];
+    NSLayoutAnchorSet m_anchors;
 };

@@ -161,14 +161,14 @@ public:
     // Layout.
     bool translatesAutoresizingMaskIntoConstraints() const { return m_translatesAutoresizingMask; }
     void setTranslatesAutoresizingMaskIntoConstraints(bool);
-    NSLayoutYAxisAnchor* topAnchor() const;
-    NSLayoutYAxisAnchor* bottomAnchor() const;
-    NSLayoutXAxisAnchor* leadingAnchor() const;
-    NSLayoutXAxisAnchor* trailingAnchor() const;
-    NSLayoutXAxisAnchor* centerXAnchor() const;
-    NSLayoutYAxisAnchor* centerYAnchor() const;
-    NSLayoutDimension* widthAnchor() const;
-    NSLayoutDimension* heightAnchor() const;
+    NSLayoutYAxisAnchor* topAnchor() const { return m_anchors.top(this, m_layoutItem); }
+    NSLayoutYAxisAnchor* bottomAnchor() const { return m_anchors.bottom(this, m_layoutItem); }
+    NSLayoutXAxisAnchor* leadingAnchor() const { return m_anchors.leading(this, m_layoutItem); }
+    NSLayoutXAxisAnchor* trailingAnchor() const { return m_anchors.trailing(this, m_layoutItem); }
+    NSLayoutXAxisAnchor* centerXAnchor() const { return m_anchors.centerX(this, m_layoutItem); }
+    NSLayoutYAxisAnchor* centerYAnchor() const { return m_anchors.centerY(this, m_layoutItem); }
+    NSLayoutDimension* widthAnchor() const { return m_anchors.width(this, m_layoutItem); }
+    NSLayoutDimension* heightAnchor() const { return m_anchors.height(this, m_layoutItem); }
     // The part of the view that the screen's safe-area insets leave free.
     UILayoutGuide* safeAreaLayoutGuide() const;
     // How far the screen's safe area reaches into the view; zero while it is in no window.
@@ -239,7 +239,6 @@ private:
     void applyLayoutFrame(CGRect);
     void layoutFrameChangedByHand(CGSize oldSize);
     UIEdgeInsets safeAreaInsetsFromScreen(UIEdgeInsets screenInsets) const;
-    NSLayoutAnchor* anchor(layout::LayoutAttribute) const;
 
     Ref<CALayer> m_layer;
     UIView* m_superview { nullptr };
@@ -256,6 +255,6 @@ private:
     bool m_needsLayout { false };
     bool m_needsUpdateConstraints { false };
     bool m_frameSetByHand { false };
-    mutable Ref<NSLayoutAnchor> m_anchors[8];
+    NSLayoutAnchorSet m_anchors;
     mutable Ref<UILayoutGuide> m_safeAreaLayoutGuide;
 };

@@ -30,9 +30,9 @@ struct LayoutConstraint {
 };
 
 struct LayoutAnchor {
-    LayoutAnchor(ItemId item, LayoutAttribute attribute)
-        : item(item)
-        , attribute(attribute)
+    LayoutAnchor(ItemId anchoredItem, LayoutAttribute anchoredAttribute)
+        : item(anchoredItem)
+        , attribute(anchoredAttribute)
     {
     }
 
