@@ -88,8 +88,10 @@ void restingFinger(const Trace& trace)
     expectCardHidden(rested);
 }
 
-// Seven other cached applications: the stack cell overlaps the first cell, and the finger
-// rests there for three updates. The first cell alone is selected, the card shows its record
+// Six applications got their records as the second items of split layouts with music, and
+// head layouts of their own only after music's were deleted: the first showing of them all,
+// from the home screen, spreads five cells by the even step, the first at 36 degrees, which
+// the stack cell overlaps. The finger rests in the overlap for three updates. The first cell alone is selected, the card shows its record
 // with one tick, and the stack cell neither selects nor buzzes.
 void overlap(const Trace& trace)
 {

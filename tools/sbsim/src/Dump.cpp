@@ -177,8 +177,10 @@ namespace {
         out["name"] = stringOrNull(askObject(askObject(card, "applicationNameLabel").get(), "text").get());
         out["bundleID"] = stringOrNull(askObject(askObject(card, "applicationBundleIDLabel").get(), "text").get());
         // The card's size, and the row's views in the card's own space.
-        CGRect bounds = ask<CGRect>(card, "bounds").value_or(CGRectZero);
-        out["size"] = ordered_json::array({ rounded(bounds.size.width, 2), rounded(bounds.size.height, 2) });
+        if (std::optional<CGRect> bounds = ask<CGRect>(card, "bounds"))
+            out["size"] = ordered_json::array({ rounded(bounds->size.width, 2), rounded(bounds->size.height, 2) });
+        else
+            out["size"] = nullptr;
         Ref<Object> row = askObject(card, "bottomViewContainer");
         CGPoint rowOrigin = ask<CGRect>(row.get(), "frame").value_or(CGRectZero).origin;
         out["row"] = {
