@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Switch, QuickSwipe,
         QuickCase { "FiftyCharacterIdentifier", "quick-long-identifier.json", longIdentifier },
         QuickCase { "PruneKeepsTheNowPlayingSplitLayout", "quick-prune-split.json", pruneSplit },
         QuickCase { "OpenRecentPastTwoLayoutsOfTheFrontApplication", "quick-open-recent-two-front.json", openRecentTwoFront }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<QuickCase>& row) { return std::string(row.param.name); });
 
 // A swipe that begins 0.1 s after the last one ended takes the front application's picture
 // while that one's overlay is still drawn; the picture must be the one a swipe after a pause

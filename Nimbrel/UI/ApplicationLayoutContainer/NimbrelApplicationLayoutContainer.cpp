@@ -3,9 +3,9 @@
 #include <uikit/NSLayoutConstraint.h>
 #include <uikit/UIFont.h>
 
-#include <algorithm>
-
 #include <UI/ApplicationLayoutContainer/NimbrelApplicationLayoutContainer.h>
+
+#include <algorithm>
 
 namespace {
 
