@@ -14,6 +14,8 @@
 #include <uikit/Graphics/UIGraphics.h>
 #include <uikit/UIKit.h>
 
+#include <iterator>
+
 namespace nimbrel::host {
 
 namespace {
@@ -42,12 +44,27 @@ Ref<Object> getPackedLayoutStructForApplication(id self, SEL, Object* applicatio
 
 Ref<Object> screenshot(id self, SEL)
 {
+    // The picture is of the application, not of our overlay: a swipe that begins while the
+    // last one's overlay is still fading out would otherwise draw router, card and blur into
+    // the new record. They are left out for the drawing and put back as they were.
+    UIView* overlay[] = { router.get(), container.get(), nimbrelBackgroundBlurView.get() };
+    bool wasHidden[std::size(overlay)] = {};
+    for (std::size_t i = 0; i < std::size(overlay); ++i) {
+        if (!overlay[i])
+            continue;
+        wasHidden[i] = overlay[i]->isHidden();
+        overlay[i]->setHidden(true);
+    }
     UIScreen* screen = UIScreen::mainScreen();
     CGRect bounds = screen->bounds();
     UIGraphicsBeginImageContextWithOptions(bounds.size, false, screen->scale());
     msgSend<bool>(self, NIM_SEL("drawViewHierarchyInRect:afterScreenUpdates:"), CGRectMake(0, 0, bounds.size.width, bounds.size.height), true);
     Ref<UIImage> image = UIGraphicsGetImageFromCurrentImageContext();
     UIGraphicsEndImageContext();
+    for (std::size_t i = 0; i < std::size(overlay); ++i) {
+        if (overlay[i])
+            overlay[i]->setHidden(wasHidden[i]);
+    }
     return image;
 }
 

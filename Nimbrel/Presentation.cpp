@@ -25,6 +25,12 @@ constexpr UIViewAnimationOptions showOptions = UIViewAnimationOptionCurveEaseIn;
 constexpr UIViewAnimationOptions hideOptions = UIViewAnimationOptionCurveEaseIn | UIViewAnimationOptionBeginFromCurrentState;
 constexpr long long portrait = 1;
 
+// Every show and every hide takes the next number; an animation's completion acts only while
+// its number is still the latest. A swipe can begin again before the last hide has finished,
+// or be handed back before its show has finished, and a completion left over from such a
+// presentation must not touch the flags or the card of the one that followed it.
+unsigned long long latestPresentation = 0;
+
 }
 
 void addSBSwitcherObserers(id self, SEL)
@@ -51,8 +57,15 @@ void showNimbrelView(id self, SEL)
     Ref<Object> record = msgSend<Ref<Object>>(self, NIM_SEL("getPackedLayoutStructForApplication:"), frontMost.get());
     RLog(NS("New layoutStruct! %@"), record.get());
     msgSend<void>(self, NIM_SEL("updateRouterWithFrontMostApplications:"), frontMost.get());
+    unsigned long long presentation = ++latestPresentation;
     handleRouterGestures = false;
+    // Not presented until this show completes: until then a fast update is handed back to
+    // SpringBoard even when an earlier presentation had completed.
+    routerViewIsPresented = false;
+    // The card stays transparent until the finger brings it a record, and nothing selected or
+    // highlighted in an earlier swipe is carried into this one.
     container->updateWithLayoutStruct(nullptr);
+    router->clearSelectionAndHighlights();
 
     if (sb::activeInterfaceOrientation(mainAppSwitcherVC.get()) != portrait)
         return;
@@ -65,10 +78,11 @@ void showNimbrelView(id self, SEL)
         [] {
             router->setTransform(CGAffineTransformMakeScale(1, 1));
             router->setAlpha(1);
-            container->setAlpha(1);
             nimbrelBackgroundBlurView->setAlpha(0.7);
         },
-        [](bool) {
+        [presentation](bool) {
+            if (presentation != latestPresentation)
+                return;
             handleRouterGestures = true;
             routerViewIsPresented = true;
         });
@@ -76,6 +90,7 @@ void showNimbrelView(id self, SEL)
 
 void HideNimbrelView(id, SEL)
 {
+    unsigned long long presentation = ++latestPresentation;
     UIView::animateWithDuration(
         springDuration, springDelay, springDamping, springVelocity, hideOptions,
         [] {
@@ -84,7 +99,9 @@ void HideNimbrelView(id, SEL)
             container->setAlpha(0);
             nimbrelBackgroundBlurView->setAlpha(0);
         },
-        [](bool) {
+        [presentation](bool) {
+            if (presentation != latestPresentation)
+                return;
             container->updateWithLayoutStruct(nullptr);
             handleRouterGestures = false;
             routerViewIsPresented = false;

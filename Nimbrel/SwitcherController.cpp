@@ -31,26 +31,58 @@ bool sameString(NSString* a, NSString* b)
     return a && b && a->isEqualToString(b);
 }
 
+// The applications that must stay in the switcher: SpringBoard deletes every layout that
+// shows an application, so deleting an application that shares a layout with the now-playing
+// one (a split view) would take the now-playing application's layout too. Built in one walk
+// over the layouts, so that a prune asks each layout once, however long the list. The index is
+// a dictionary keyed by bundle identifier; each identifier maps to itself.
+Ref<NSMutableDictionary> keptIdentifiers(NSArray* layouts)
+{
+    Ref<NSMutableDictionary> kept = make<NSMutableDictionary>();
+    Ref<Object> playing = sb::nowPlayingApplication();
+    Ref<NSString> playingIdentifier = playing ? sb::bundleIdentifier(playing) : nullptr;
+    if (!playingIdentifier)
+        return kept;
+    kept->setObject(playingIdentifier.get(), playingIdentifier.get());
+    for (NSUInteger i = 0; layouts && i < layouts->count(); ++i) {
+        Ref<NSArray> items = sb::allItems(layouts->objectAtIndex(i));
+        if (!items)
+            continue;
+        bool showsPlaying = false;
+        for (const Ref<Object>& item : items->objects()) {
+            Ref<NSString> identifier = sb::bundleIdentifier(item.get());
+            if (identifier && identifier->isEqualToString(playingIdentifier.get()))
+                showsPlaying = true;
+        }
+        if (!showsPlaying)
+            continue;
+        for (const Ref<Object>& item : items->objects()) {
+            if (Ref<NSString> identifier = sb::bundleIdentifier(item.get()))
+                kept->setObject(identifier.get(), identifier.get());
+        }
+    }
+    return kept;
+}
+
+// While the controller prunes the switcher, the applications it keeps, worked out once for
+// the whole walk; null otherwise.
+NSDictionary* pruneKeeps = nullptr;
+
 void openRecentApplication(id controller)
 {
     Ref<Object> frontMost = sb::frontMostApplication();
+    Ref<NSString> frontMostIdentifier = frontMost ? sb::bundleIdentifier(frontMost.get()) : nullptr;
     performSelector(controller, NIM_SEL("logBundles"));
     NSArray* layouts = appLayouts.get();
-    NSUInteger count = layouts ? layouts->count() : 0;
-    if (frontMost) {
-        Ref<NSString> first = count ? bundleIDOfLayout(controller, layouts->objectAtIndex(0)) : nullptr;
-        if (first && sameString(sb::bundleIdentifier(frontMost.get()).get(), first.get())) {
-            // The front-most application heads the list: the previous one is the second. With
-            // no second layout there is nothing to go back to.
-            if (count > 1)
-                sb::launchApplication(bundleIDOfLayout(controller, layouts->objectAtIndex(1)).get());
-        } else if (first) {
-            sb::launchApplication(first.get());
+    // The most recent application that is not the one in front, wherever the front one's own
+    // layouts stand in the list (a split view may head a second one); none, nothing.
+    for (NSUInteger i = 0; layouts && i < layouts->count(); ++i) {
+        Ref<NSString> identifier = bundleIDOfLayout(controller, layouts->objectAtIndex(i));
+        if (identifier && !sameString(identifier.get(), frontMostIdentifier.get())) {
+            sb::launchApplication(identifier.get());
+            return;
         }
-        return;
     }
-    if (count)
-        sb::launchApplication(bundleIDOfLayout(controller, layouts->objectAtIndex(0)).get());
 }
 
 // The close button: the person asked to close the application in front, so its layouts are
@@ -73,8 +105,11 @@ void viewDidLoad(id self, SEL cmd)
     performSelector(self, NIM_SEL("addSBMainSwitcherObserers"));
     // The walk is over the list as it is now; the deletions it makes do not change it.
     Ref<NSArray> layouts = NSArray::arrayWithArray(objectCast<NSArray>(performSelector(self, NIM_SEL("getApps")).get()));
+    Ref<NSMutableDictionary> keeps = keptIdentifiers(layouts.get());
+    pruneKeeps = keeps.get();
     for (NSUInteger i = 0; layouts && i < layouts->count(); ++i)
         performSelector(self, NIM_SEL("removeAppLayout:"), layouts->objectAtIndex(i));
+    pruneKeeps = nullptr;
 }
 
 void viewDidAppear(id self, SEL cmd, bool animated)
@@ -153,10 +188,16 @@ void removeAppLayout(id self, SEL, Object* layout)
     Ref<NSString> identifier = bundleIDOfLayout(self, layout);
     if (!identifier)
         return;
-    Ref<Object> playing = sb::nowPlayingApplication();
-    Ref<NSString> playingIdentifier = playing ? sb::bundleIdentifier(playing.get()) : nullptr;
-    if (!sameString(identifier.get(), playingIdentifier.get()))
-        msgSend<void>(self, NIM_SEL("_deleteAppLayoutsMatchingBundleIdentifier:"), identifier.get());
+    // Outside a prune, the index of the list as it is now.
+    Ref<NSMutableDictionary> own;
+    NSDictionary* keeps = pruneKeeps;
+    if (!keeps) {
+        own = keptIdentifiers(objectCast<NSArray>(performSelector(self, NIM_SEL("getApps")).get()));
+        keeps = own.get();
+    }
+    if (keeps->objectForKey(identifier.get()))
+        return;
+    msgSend<void>(self, NIM_SEL("_deleteAppLayoutsMatchingBundleIdentifier:"), identifier.get());
 }
 
 Ref<Object> getBundleIDFromAppLayout(id, SEL, Object* layout)

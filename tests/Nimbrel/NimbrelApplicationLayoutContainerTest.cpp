@@ -5,6 +5,7 @@
 
 #include <UI/ApplicationLayoutContainer/NimbrelApplicationLayoutContainer.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace nimbrel::test;
@@ -66,7 +67,7 @@ TEST_F(NimbrelApplicationLayoutContainerTest, RightAfterInit)
     EXPECT_EQ(row[1].get(), m_card->applicationNameLabel());
     EXPECT_EQ(row[2].get(), m_card->applicationBundleIDLabel());
 
-    // The twenty constraints, wherever the layout keeps them.
+    // The twenty-two constraints, wherever the layout keeps them.
     std::set<Object*> active;
     std::vector<UIView*> views { m_card.get() };
     for (const Ref<UIView>& view : subviews)
@@ -82,7 +83,7 @@ TEST_F(NimbrelApplicationLayoutContainerTest, RightAfterInit)
                 active.insert(c);
         }
     }
-    EXPECT_EQ(active.size(), 20u);
+    EXPECT_EQ(active.size(), 22u);
 }
 
 TEST_F(NimbrelApplicationLayoutContainerTest, LookOfTheViews)
@@ -119,30 +120,49 @@ TEST_F(NimbrelApplicationLayoutContainerTest, SnapshotAndPlateFrames)
     EXPECT_EQ(m_card->dropShadowView()->frame(), expected);
 }
 
-TEST_F(NimbrelApplicationLayoutContainerTest, RowIsCentredOnIconGapAndBundleIdentifier)
+// The row is as wide as the icon, the gap and the wider label, centred, and never wider than
+// the card less its margins of 16; both labels end at the row's trailing edge and truncate at
+// the tail.
+TEST_F(NimbrelApplicationLayoutContainerTest, RowIsCentredOnIconGapAndTheWiderLabelWithinTheCard)
 {
-    Ref<NimbrelApplicationLayoutStruct> record = makeRecord("com.x", "A Rather Long Application Name");
-    m_card->updateWithLayoutStruct(record.get());
-    advance(0.5);
-    UILabel* bundleID = m_card->applicationBundleIDLabel();
-    UILabel* name = m_card->applicationNameLabel();
-    double bundleWidth = bundleID->intrinsicContentSize().width;
-    double nameWidth = name->intrinsicContentSize().width;
-    ASSERT_GT(nameWidth, bundleWidth);
+    struct Case {
+        const char* what;
+        const char* bundleID;
+        const char* name;
+    };
+    const Case cases[] = {
+        { "name wider", "com.x", "A Rather Long Application Name" },
+        { "bundle identifier wider", "com.example.a.rather.long.identifier", "Short" },
+        { "identifier wider than the card", "com.example.enterprise.productivity.documentviewer", "Viewer" },
+        { "name wider than the card", "com.x", "A Name Much Too Long For The Card To Hold In One Row" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ref<NimbrelApplicationLayoutStruct> record = makeRecord(c.bundleID, c.name);
+        m_card->updateWithLayoutStruct(record.get());
+        advance(0.5);
+        UILabel* bundleID = m_card->applicationBundleIDLabel();
+        UILabel* name = m_card->applicationNameLabel();
+        double natural = 45 + 8 + std::max(bundleID->intrinsicContentSize().width, name->intrinsicContentSize().width);
+        double expectedWidth = std::min(natural, 358.0 - 32);
 
-    CGRect row = m_card->bottomViewContainer()->frame();
-    EXPECT_NEAR(row.size.width, 45 + 8 + bundleWidth, 1e-9);
-    EXPECT_NEAR(row.size.height, 45, 1e-9);
-    EXPECT_NEAR(CGRectGetMidX(row), 358 / 2.0, 1e-9);
-    EXPECT_NEAR(CGRectGetMaxY(row), 341 - 16, 1e-9);
-    EXPECT_EQ(m_card->applicationIconImageView()->frame(), CGRectMake(0, 0, 45, 45));
-    // Name at the top of the row, bundle identifier at its bottom, both 8 right of the icon;
-    // the name runs past the row's right edge.
-    EXPECT_NEAR(CGRectGetMinX(name->frame()), 53, 1e-9);
-    EXPECT_NEAR(CGRectGetMinY(name->frame()), 0, 1e-9);
-    EXPECT_NEAR(CGRectGetMinX(bundleID->frame()), 53, 1e-9);
-    EXPECT_NEAR(CGRectGetMaxY(bundleID->frame()), 45, 1e-9);
-    EXPECT_GT(CGRectGetMaxX(name->frame()), row.size.width);
+        CGRect row = m_card->bottomViewContainer()->frame();
+        EXPECT_NEAR(row.size.width, expectedWidth, 1e-9);
+        EXPECT_NEAR(row.size.height, 45, 1e-9);
+        EXPECT_NEAR(CGRectGetMidX(row), 358 / 2.0, 1e-9);
+        EXPECT_NEAR(CGRectGetMaxY(row), 341 - 16, 1e-9);
+        EXPECT_GE(CGRectGetMinX(row), 16 - 1e-9);
+        EXPECT_EQ(m_card->applicationIconImageView()->frame(), CGRectMake(0, 0, 45, 45));
+        // Name at the top of the row, bundle identifier at its bottom, both from 8 right of the
+        // icon to the row's right edge.
+        for (UILabel* label : { name, bundleID }) {
+            EXPECT_NEAR(CGRectGetMinX(label->frame()), 53, 1e-9);
+            EXPECT_NEAR(CGRectGetMaxX(label->frame()), row.size.width, 1e-9);
+            EXPECT_EQ(label->lineBreakMode(), NSLineBreakByTruncatingTail);
+        }
+        EXPECT_NEAR(CGRectGetMinY(name->frame()), 0, 1e-9);
+        EXPECT_NEAR(CGRectGetMaxY(bundleID->frame()), 45, 1e-9);
+    }
 }
 
 TEST_F(NimbrelApplicationLayoutContainerTest, CrossFadeAgainstTheClock)
@@ -209,13 +229,17 @@ TEST_F(NimbrelApplicationLayoutContainerTest, RecordThenNullBeforeTheFadeOutEnds
     EXPECT_EQ(drawnAlpha(), 0);
     EXPECT_EQ(m_card->layoutStruct(), nullptr);
 
-    // The record's fade-out still completes, and ran to its end, so its completion swaps in the
-    // staged content and fades the card back in.
+    // The record's fade-out still runs to its end, but the card no longer holds a record: it
+    // stays transparent, and a later record fades in as usual.
     advance(0.051);
-    expectShows(m_a.get());
     advance(1);
-    EXPECT_EQ(drawnAlpha(), 1);
+    EXPECT_EQ(drawnAlpha(), 0);
+    EXPECT_EQ(m_card->alpha(), 0);
     EXPECT_EQ(m_card->layoutStruct(), nullptr);
+    m_card->updateWithLayoutStruct(m_b.get());
+    advance(0.5);
+    expectShows(m_b.get());
+    EXPECT_EQ(drawnAlpha(), 1);
 }
 
 TEST_F(NimbrelApplicationLayoutContainerTest, AFadeOutReportedAsNotFinished)

@@ -67,6 +67,20 @@ TEST(NimbrelApplicationLayoutStructTest, EqualRecordsAreDistinctObjects)
     EXPECT_TRUE(msgSend<bool>(first.get(), NIM_SEL("isEqual:"), static_cast<Object*>(first.get())));
 }
 
+// A record describes itself, as %@ in a log format does, by its bundle identifier and never by
+// its address; other objects keep the platform's description.
+TEST(NimbrelApplicationLayoutStructTest, DescribesItselfByItsBundleIdentifier)
+{
+    Ref<NimbrelApplicationLayoutStruct> record = makeRecord("com.example.mail", "Mail");
+    EXPECT_EQ(text(NSString::stringWithFormat(NS("New layoutStruct! %@"), record.get()).get()),
+        "New layoutStruct! <NimbrelApplicationLayoutStruct: com.example.mail>");
+    Ref<NimbrelApplicationLayoutStruct> empty = make<NimbrelApplicationLayoutStruct>();
+    empty->initWithSnapshot(nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(text(ns::describe(empty.get()).get()), "<NimbrelApplicationLayoutStruct: (null)>");
+    Ref<NSObject> plain = make<NSObject>();
+    EXPECT_EQ(text(ns::describe(plain.get()).get()).rfind("<NSObject: 0x", 0), 0u);
+}
+
 TEST(NimbrelApplicationLayoutStructTest, RecordIsMadeAndReadThroughTheRunTime)
 {
     // The host makes records and the simulator's dump reads them by selector.

@@ -152,7 +152,8 @@ TEST_F(RouterGestureTest, ReleaseOverACellLaunchesItsApplication)
     // The leftmost of three cells shows record 2.
     EXPECT_EQ(m_application->launches()[0].identifier, "com.example.app2");
     EXPECT_FALSE(m_application->launches()[0].suspended);
-    EXPECT_EQ(m_callbacks, (std::vector<NimbrelApplicationLayoutStruct*> { record(2), nullptr }));
+    // One callback for the event: the card goes with the launch.
+    EXPECT_EQ(m_callbacks, std::vector<NimbrelApplicationLayoutStruct*> { nullptr });
 }
 
 TEST_F(RouterGestureTest, ReleaseOverTheStackCellLaunchesNothing)
@@ -161,7 +162,8 @@ TEST_F(RouterGestureTest, ReleaseOverTheStackCellLaunchesNothing)
     gesture(middleOf(m_router->staticRouterStackCell()), ended);
     EXPECT_TRUE(m_application->launches().empty());
     EXPECT_FALSE(isSelected(m_router->staticRouterStackCell()));
-    EXPECT_EQ(m_callbacks, (std::vector<NimbrelApplicationLayoutStruct*> { nullptr, nullptr }));
+    EXPECT_EQ(m_callbacks, std::vector<NimbrelApplicationLayoutStruct*> { nullptr });
+    EXPECT_EQ(impactCount(UIImpactFeedbackStyleMedium), 0u) << "a release selects nothing on its way out";
 }
 
 TEST_F(RouterGestureTest, ReleaseAwayFromEverythingDoesNothing)
@@ -184,15 +186,19 @@ TEST_F(RouterGestureTest, OverlapOfTheStackCellAndTheFirstCellWithSevenRecords)
     // The first cell (36 degrees) shows record 4 of the five shown.
     NimbrelApplicationLayoutStruct* firstRecord = record(4);
 
+    // The first candidate under the finger, the cell, is the one hit: the stack cell stays
+    // unselected and does not tap, and the card hears of the cell's record once per event.
+    gesture(point, tracking);
     gesture(point, tracking);
     EXPECT_TRUE(isSelected(first));
-    EXPECT_TRUE(isSelected(stack));
-    EXPECT_EQ(m_callbacks, (std::vector<NimbrelApplicationLayoutStruct*> { firstRecord, nullptr }));
+    EXPECT_FALSE(isSelected(stack));
+    EXPECT_EQ(m_callbacks, (std::vector<NimbrelApplicationLayoutStruct*> { firstRecord, firstRecord }));
+    EXPECT_EQ(impactCount(UIImpactFeedbackStyleMedium), 0u);
 
     m_callbacks.clear();
     gesture(point, ended);
     EXPECT_EQ(launchedIdentifiers(), std::vector<std::string> { "com.example.app4" });
-    EXPECT_EQ(m_callbacks, (std::vector<NimbrelApplicationLayoutStruct*> { firstRecord, nullptr, nullptr, nullptr }));
+    EXPECT_EQ(m_callbacks, std::vector<NimbrelApplicationLayoutStruct*> { nullptr });
     EXPECT_FALSE(isSelected(first));
     EXPECT_FALSE(isSelected(stack));
 }

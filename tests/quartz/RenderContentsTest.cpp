@@ -253,6 +253,35 @@ TEST(RenderContents, TextIsDrawnWhereItsLayerIs)
     EXPECT_TRUE(redInk);
 }
 
+// A line wider than its layer: without truncation it runs on past the right edge; truncated at
+// the end it is cut to the layer's width, an ellipsis standing at the end of what is left.
+TEST(RenderContents, TruncatedTextEndsInsideItsLayer)
+{
+    Ref<CALayer> root = layer({ { 0, 0 }, { 300, 60 } }, rgb(1, 1, 1).get());
+    Ref<CATextLayer> label = CATextLayer::layer();
+    label->setFrame({ { 20, 10 }, { 80, 30 } });
+    label->setString("com.example.enterprise.productivity");
+    label->setFont({ .pointSize = 16 });
+    root->addSublayer(label.get());
+    ASSERT_GT(quartz::measureText(label->string(), label->font()).width, 150);
+    auto inkRight = [&] {
+        Ref<CGImage> image = draw(root.get(), 2, true);
+        double right = -1;
+        for (int y = 0; y < image->pixelHeight(); ++y) {
+            for (int x = 0; x < image->pixelWidth(); ++x) {
+                if (pixel(*image, x, y).r < 128)
+                    right = std::max(right, (x + 1) / 2.0);
+            }
+        }
+        return right;
+    };
+    EXPECT_GT(inkRight(), 150) << "untruncated, the line runs past the layer";
+    label->setTruncationMode(CATextLayerTruncationMode::End);
+    double right = inkRight();
+    EXPECT_LE(right, 100) << "cut to the layer's width";
+    EXPECT_GT(right, 90) << "the ellipsis stands near the right edge";
+}
+
 TEST(RenderContents, ShapeLayersFillThenStrokeTheirPath)
 {
     // A 20-point square path filled blue and stroked red 4 points wide, centred on the path.

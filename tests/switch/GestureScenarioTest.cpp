@@ -116,7 +116,7 @@ TEST(GestureScenario, TheShowOutsidePortraitLeavesTheOverlayInvisible)
     EXPECT_EQ(begun["router"]["stack"]["counter"], 3);
     Trace begin = trace.between("ready", "begun");
     EXPECT_EQ(begin.remoteLines().size(), 4u) << "three numbered lines and the new record's line";
-    EXPECT_EQ(begin.remoteLines().back().rfind("New layoutStruct! <NimbrelApplicationLayoutStruct: ", 0), 0u);
+    EXPECT_EQ(begin.remoteLines().back(), "New layoutStruct! <NimbrelApplicationLayoutStruct: com.example.maps>");
 
     // The finger on mail's cell (195, 634).
     EXPECT_EQ(trace.between("begun", "updated").outline(), (Strings { "notification:HideNimbrelView", "springboard:didUpdateGesture" }));
@@ -126,7 +126,9 @@ TEST(GestureScenario, TheShowOutsidePortraitLeavesTheOverlayInvisible)
 
 // Every begin posts "UpdateAppLayouts" before "ShowNimbrelView", after SpringBoard's own
 // begin; the list's lines and the new record's line follow. The end runs SpringBoard's own
-// end, then the router's final event (over mail's cell: the launch), then "HideNimbrelView".
+// end, then the router's final event (over mail's cell: the launch, and the card told of no
+// record, so no tick), then "HideNimbrelView". The new record's line names the record by its
+// bundle identifier.
 TEST(GestureScenario, BeginAndEndPostInOrder)
 {
     Trace trace = playScenario("order.json");
@@ -139,13 +141,13 @@ TEST(GestureScenario, BeginAndEndPostInOrder)
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "1) com.example.notes");
     EXPECT_EQ(lines[1], "2) com.example.mail");
-    EXPECT_EQ(lines[2].rfind("New layoutStruct! <NimbrelApplicationLayoutStruct: ", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[2], "New layoutStruct! <NimbrelApplicationLayoutStruct: com.example.notes>");
 
     Json shown = trace.dump("shown");
     EXPECT_EQ(shown["flags"]["routerViewIsPresented"], true);
     Trace end = trace.between("shown", "after");
     EXPECT_EQ(
-        end.outline(), (Strings { "springboard:didEndGesture", "haptic:1", "launch:com.example.mail", "notification:HideNimbrelView" }));
+        end.outline(), (Strings { "springboard:didEndGesture", "launch:com.example.mail", "notification:HideNimbrelView" }));
     Json after = trace.dump("after");
     EXPECT_EQ(after["frontMost"], "com.example.mail");
     EXPECT_EQ(after["flags"]["handleRouterGestures"], false) << "the hide completion cleared the flags";
@@ -170,31 +172,32 @@ TEST(GestureScenario, ANullGestureIsRoutedOnlyOnceTheOverlayIsFullyShown)
 }
 
 // A begin while the router is visible is routed (the finger on mail's cell selects it and the
-// card ticks) before the posts. The new show keeps handleRouterGestures false until it
-// completes: a fast update then is kept (routerViewIsPresented is still true from the first
-// show) but the close button under the finger does not react; after the completion it is
-// highlighted with the light tap.
-TEST(GestureScenario, AShowWhileShownKeepsTheButtonsInactiveUntilItCompletes)
+// card ticks) before the posts. The new show starts afresh: the selection is cleared, and the
+// overlay is not presented until this show completes, so a fast update is handed back to
+// SpringBoard, and the show's completion, overtaken by that hide, changes nothing.
+TEST(GestureScenario, AShowWhileShownIsNotPresentedUntilItCompletes)
 {
     Trace trace = playScenario("reshow.json");
     EXPECT_EQ(trace.between("shown", "reshowing").outline(),
         (Strings { "springboard:didBeginGesture", "haptic:1", "notification:UpdateAppLayouts", "notification:ShowNimbrelView" }));
     Json reshowing = trace.dump("reshowing");
     EXPECT_EQ(reshowing["flags"]["handleRouterGestures"], false);
-    EXPECT_EQ(reshowing["flags"]["routerViewIsPresented"], true);
-    EXPECT_EQ(reshowing["router"]["cells"][0]["selected"], true) << "the begin was routed";
+    EXPECT_EQ(reshowing["flags"]["routerViewIsPresented"], false);
+    EXPECT_EQ(reshowing["router"]["cells"][0]["selected"], false) << "the show cleared the selection the begin made";
     EXPECT_EQ(reshowing["cache"]["com.example.notes"], 4) << "a new record of notes at the second show";
     EXPECT_EQ(reshowing["card"]["record"], Json(nullptr)) << "the show cleared the card";
 
-    EXPECT_EQ(trace.between("reshowing", "fast update").outline(), Strings {});
+    const Strings handedBack { "notification:HideNimbrelView", "springboard:didUpdateGesture" };
+    EXPECT_EQ(trace.between("reshowing", "fast update").outline(), handedBack);
     Json fast = trace.dump("fast update");
     EXPECT_EQ(fast["router"]["buttons"]["close"]["highlighted"], false);
-    EXPECT_EQ(fast["router"]["cells"][0]["selected"], false);
+    EXPECT_EQ(fast["router"]["alpha"], 0);
 
-    EXPECT_EQ(trace.between("fast update", "reshown").outline(), Strings { "haptic:0" });
+    EXPECT_EQ(trace.between("fast update", "reshown").outline(), handedBack);
     Json reshown = trace.dump("reshown");
-    EXPECT_EQ(reshown["flags"]["handleRouterGestures"], true);
-    EXPECT_EQ(reshown["router"]["buttons"]["close"]["highlighted"], true);
+    EXPECT_EQ(reshown["flags"]["handleRouterGestures"], false);
+    EXPECT_EQ(reshown["flags"]["routerViewIsPresented"], false);
+    EXPECT_EQ(reshown["router"]["buttons"]["close"]["highlighted"], false);
 }
 
 // A release over the previous-application button (at (-64.95, -37.5) from the router's

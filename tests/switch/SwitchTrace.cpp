@@ -83,6 +83,16 @@ std::vector<std::string> Trace::outline() const
     return words;
 }
 
+std::string Trace::frame(const std::string& name) const
+{
+    auto found = m_frames.find(name);
+    if (found == m_frames.end()) {
+        ADD_FAILURE() << "the run wrote no frame named \"" << name << "\"";
+        return {};
+    }
+    return found->second;
+}
+
 fs::path modulePath() { return NIMBREL_MODULE_PATH; }
 
 Trace playScenario(const std::string& name)
@@ -109,7 +119,15 @@ Trace playScenario(const std::string& name)
         events.push_back(std::move(event));
     }
     EXPECT_FALSE(events.empty()) << name << ": the trace is empty";
-    return Trace(std::move(events));
+    // The frames are read now: the folder they were written to goes with this call.
+    std::map<std::string, std::string> frames;
+    for (const Json& event : events) {
+        if (event.value("event", "") == "frame" && event.contains("path") && event["path"].is_string()) {
+            fs::path path = event["path"].get<std::string>();
+            frames[path.filename().string()] = scenarios::readFile(path.is_absolute() ? path : folder.path() / path);
+        }
+    }
+    return Trace(std::move(events), std::move(frames));
 }
 
 }

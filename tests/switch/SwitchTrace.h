@@ -5,6 +5,7 @@
 // of a stretch between two dumps, dumps by label and the remote-log lines that arrived.
 
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -15,8 +16,9 @@ using Json = nlohmann::json;
 
 class Trace {
 public:
-    explicit Trace(std::vector<Json> events)
+    explicit Trace(std::vector<Json> events, std::map<std::string, std::string> frames = {})
         : m_events(std::move(events))
+        , m_frames(std::move(frames))
     {
     }
 
@@ -40,8 +42,13 @@ public:
     // events are left out.
     std::vector<std::string> outline() const;
 
+    // The bytes of the PNG frame that a frame step wrote under that name; a test fails (and
+    // gets nothing) when the run wrote none.
+    std::string frame(const std::string& name) const;
+
 private:
     std::vector<Json> m_events;
+    std::map<std::string, std::string> m_frames;
 };
 
 // Runs `sbsim run` on the scenario file of that name in this folder, in a fresh root holding

@@ -1,7 +1,7 @@
 // The overlay laid out through real views, anchors and constraints, in a 390 by 844 host whose
 // safe area starts 47 points down: the twelve constraints that place the blur, the router and
 // the card; the router's backdrop, cells, stack cell and buttons on their circles; and the
-// card's twenty constraints with real labels. Every expected frame is worked out by hand from
+// card's twenty-two constraints with real labels. Every expected frame is worked out by hand from
 // the constraints (or taken from the reference tables of the radial geometry), never read back
 // from the layout engine.
 
@@ -219,9 +219,10 @@ TEST_F(OverlayLayout, RemovedCellsTakeTheirConstraintsAndNewOnesStandInTheirPlac
     expectRect(second->frame(), CGRectMake(150 + 75.00 - 30, 150 - 129.90 - 30, 60, 60), 0.01);
 }
 
-// The preview card's twenty constraints, with real labels and image views inside the card that
-// the twelve constraints placed (358 by 539).
-TEST_F(OverlayLayout, CardRowIsCentredOnIconGapAndBundleIdentifier)
+// The preview card's twenty-two constraints, with real labels and image views inside the card
+// that the twelve constraints placed (358 by 539). The row's width is a constant that the card
+// works out from its content: icon, gap and the wider label, at most the card less its margins.
+TEST_F(OverlayLayout, CardRowIsCentredOnIconGapAndTheWiderLabel)
 {
     Ref<UIView> bottom = makeView();
     Ref<UIView> shadow = makeView();
@@ -237,16 +238,22 @@ TEST_F(OverlayLayout, CardRowIsCentredOnIconGapAndBundleIdentifier)
     bottom->addSubview(bundle.get());
     name->setFont(UIFont::systemFontOfSize(22).get());
     bundle->setFont(UIFont::systemFontOfSize(16).get());
-    // A name longer than the bundle identifier, which runs past the row.
+    // A name longer than the bundle identifier, which sets the row's width.
     name->setText(NS("A Rather Long Application Name"));
     bundle->setText(NS("com.example.app"));
     for (UIView* view : { bottom.get(), shadow.get(), static_cast<UIView*>(snapshot.get()), static_cast<UIView*>(icon.get()),
              static_cast<UIView*>(name.get()), static_cast<UIView*>(bundle.get()) })
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    // The labels' natural sizes, measured by the text measurer itself.
+    CGSize nameSize = quartz::measureText("A Rather Long Application Name", { .pointSize = 22 });
+    CGSize bundleSize = quartz::measureText("com.example.app", { .pointSize = 16 });
+    ASSERT_GT(nameSize.width, bundleSize.width);
+    double rowWidth = 45 + 8 + nameSize.width;
+    Ref<NSLayoutConstraint> width = bottom->widthAnchor()->constraintEqualToConstant(rowWidth);
     activate({
         bottom->bottomAnchor()->constraintEqualToAnchor(card->bottomAnchor(), -16).get(),
         bottom->centerXAnchor()->constraintEqualToAnchor(card->centerXAnchor()).get(),
-        bottom->trailingAnchor()->constraintEqualToAnchor(bundle->trailingAnchor()).get(),
+        width.get(),
         icon->widthAnchor()->constraintEqualToConstant(45).get(),
         icon->heightAnchor()->constraintEqualToConstant(45).get(),
         icon->bottomAnchor()->constraintEqualToAnchor(bottom->bottomAnchor()).get(),
@@ -264,29 +271,27 @@ TEST_F(OverlayLayout, CardRowIsCentredOnIconGapAndBundleIdentifier)
         name->leadingAnchor()->constraintEqualToAnchor(icon->trailingAnchor(), 8).get(),
         bundle->bottomAnchor()->constraintEqualToAnchor(icon->bottomAnchor()).get(),
         bundle->leadingAnchor()->constraintEqualToAnchor(icon->trailingAnchor(), 8).get(),
+        name->trailingAnchor()->constraintEqualToAnchor(bottom->trailingAnchor()).get(),
+        bundle->trailingAnchor()->constraintEqualToAnchor(bottom->trailingAnchor()).get(),
     });
-
-    // The labels' natural sizes, measured by the text measurer itself.
-    CGSize nameSize = quartz::measureText("A Rather Long Application Name", { .pointSize = 22 });
-    CGSize bundleSize = quartz::measureText("com.example.app", { .pointSize = 16 });
-    ASSERT_GT(nameSize.width, bundleSize.width);
 
     // The snapshot (and the plate exactly behind it) spans 16 to 358 - 16 across and 16 down to
     // 539 - 85 = 454; the row is 45 high with its bottom 16 above the card's (478 to 523), as wide
-    // as icon, gap and bundle identifier, centred in the card.
-    double rowWidth = 45 + 8 + bundleSize.width;
+    // as icon, gap and name, centred in the card; both labels run to the row's right edge.
     expectRect(snapshot->frame(), CGRectMake(16, 16, 326, 438));
     expectRect(shadow->frame(), CGRectMake(16, 16, 326, 438));
     expectRect(bottom->frame(), CGRectMake((358 - rowWidth) / 2, 478, rowWidth, 45));
     expectRect(icon->frame(), CGRectMake(0, 0, 45, 45));
     expectRect(name->frame(), CGRectMake(53, 0, nameSize.width, nameSize.height));
-    expectRect(bundle->frame(), CGRectMake(53, 45 - bundleSize.height, bundleSize.width, bundleSize.height));
-    EXPECT_GT(CGRectGetMaxX(name->frame()), bottom->bounds().size.width) << "the name runs past the row's right edge";
+    expectRect(bundle->frame(), CGRectMake(53, 45 - bundleSize.height, nameSize.width, bundleSize.height));
 
-    // A longer bundle identifier widens the row and keeps it centred.
-    bundle->setText(NS("com.example.application.bundle"));
-    CGSize longer = quartz::measureText("com.example.application.bundle", { .pointSize = 16 });
-    expectRect(bottom->frame(), CGRectMake((358 - (53 + longer.width)) / 2, 478, 53 + longer.width, 45));
+    // An identifier wider than the card less its margins: the row is bounded at 358 - 32 and
+    // stays centred, the icon inside the card, and the labels share what is left of the row.
+    bundle->setText(NS("com.example.enterprise.productivity.documentviewer"));
+    width->setConstant(358 - 32);
+    expectRect(bottom->frame(), CGRectMake(16, 478, 326, 45));
+    expectRect(icon->frame(), CGRectMake(0, 0, 45, 45));
+    expectRect(bundle->frame(), CGRectMake(53, 45 - bundleSize.height, 326 - 53, bundleSize.height));
 }
 
 }

@@ -17,6 +17,8 @@ Class UILabel::staticClass()
                            .method<&UILabel::setTextAlignment>("setTextAlignment:")
                            .method<&UILabel::numberOfLines>("numberOfLines")
                            .method<&UILabel::setNumberOfLines>("setNumberOfLines:")
+                           .method<&UILabel::lineBreakMode>("lineBreakMode")
+                           .method<&UILabel::setLineBreakMode>("setLineBreakMode:")
                            .method<&UILabel::intrinsicContentSize>("intrinsicContentSize")
                            .method<&UILabel::sizeThatFits>("sizeThatFits:")
                            .build();
@@ -24,6 +26,27 @@ Class UILabel::staticClass()
 }
 
 Class UILabel::layerClass() { return CATextLayer::staticClass(); }
+
+namespace {
+
+CATextLayerTruncationMode truncationModeFor(NSLineBreakMode mode)
+{
+    switch (mode) {
+    case NSLineBreakByTruncatingHead:
+        return CATextLayerTruncationMode::Start;
+    case NSLineBreakByTruncatingMiddle:
+        return CATextLayerTruncationMode::Middle;
+    case NSLineBreakByTruncatingTail:
+        return CATextLayerTruncationMode::End;
+    case NSLineBreakByWordWrapping:
+    case NSLineBreakByCharWrapping:
+    case NSLineBreakByClipping:
+        break;
+    }
+    return CATextLayerTruncationMode::None;
+}
+
+}
 
 UILabel::UILabel()
     : m_font(UIFont::systemFontOfSize(17))
@@ -33,6 +56,7 @@ UILabel::UILabel()
     if (CATextLayer* layer = textLayer()) {
         layer->setFont(m_font->fontDescription());
         layer->setForegroundColor(m_textColor->CGColor());
+        layer->setTruncationMode(truncationModeFor(m_lineBreakMode));
     }
     // Not through the run time yet: a subclass is not made until this constructor is done.
     setIntrinsicSizeForLayout(CGSizeZero);
@@ -56,6 +80,13 @@ void UILabel::setFont(UIFont* font)
     if (CATextLayer* layer = textLayer())
         layer->setFont(m_font->fontDescription());
     textChanged();
+}
+
+void UILabel::setLineBreakMode(NSLineBreakMode mode)
+{
+    m_lineBreakMode = mode;
+    if (CATextLayer* layer = textLayer())
+        layer->setTruncationMode(truncationModeFor(mode));
 }
 
 void UILabel::setTextColor(UIColor* color)

@@ -5,6 +5,8 @@
 
 #include <UI/ApplicationLayoutContainer/NimbrelApplicationLayoutContainer.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr double fadeOutDuration = 0.1;
@@ -119,6 +121,7 @@ void NimbrelApplicationLayoutContainer::setupSubviews()
     m_applicationNameLabel->setText(m_applicationName.get());
     m_applicationNameLabel->setFont(UIFont::systemFontOfSize(nameFontSize).get());
     m_applicationNameLabel->setTextColor(UIColor::labelColor());
+    m_applicationNameLabel->setLineBreakMode(NSLineBreakByTruncatingTail);
     m_bottomViewContainer->addSubview(m_applicationNameLabel.get());
 
     m_applicationBundleIDLabel = make<UILabel>();
@@ -126,6 +129,7 @@ void NimbrelApplicationLayoutContainer::setupSubviews()
     m_applicationBundleIDLabel->setText(m_applicationBundleID.get());
     m_applicationBundleIDLabel->setFont(UIFont::systemFontOfSize(bundleIDFontSize).get());
     m_applicationBundleIDLabel->setTextColor(UIColor::secondaryLabelColor());
+    m_applicationBundleIDLabel->setLineBreakMode(NSLineBreakByTruncatingTail);
     m_bottomViewContainer->addSubview(m_applicationBundleIDLabel.get());
 
     activateConstraints();
@@ -144,13 +148,15 @@ void NimbrelApplicationLayoutContainer::activateConstraints()
              static_cast<UIView*>(bundleID) })
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
 
-    // The row is as wide as the icon, the gap and the bundle identifier, and centred; nothing
-    // holds the name's trailing edge, so a longer name runs past the row without moving it.
+    // The row is centred and as wide as the icon, the gap and the wider of the two labels, but
+    // never wider than the card less its margins (updateRowWidth); both labels end at the
+    // row's trailing edge and truncate at the tail, so neither runs out of the card.
+    m_rowWidthConstraint = row->widthAnchor()->constraintEqualToConstant(naturalRowWidth());
     NSLayoutConstraint::activateConstraints(
         NSArray::arrayWithObjects({
                                       row->bottomAnchor()->constraintEqualToAnchor(bottomAnchor(), -margin).get(),
                                       row->centerXAnchor()->constraintEqualToAnchor(centerXAnchor()).get(),
-                                      row->trailingAnchor()->constraintEqualToAnchor(bundleID->trailingAnchor()).get(),
+                                      m_rowWidthConstraint.get(),
                                       icon->widthAnchor()->constraintEqualToConstant(iconSide).get(),
                                       icon->heightAnchor()->constraintEqualToConstant(iconSide).get(),
                                       icon->bottomAnchor()->constraintEqualToAnchor(row->bottomAnchor()).get(),
@@ -168,6 +174,8 @@ void NimbrelApplicationLayoutContainer::activateConstraints()
                                       name->leadingAnchor()->constraintEqualToAnchor(icon->trailingAnchor(), iconToTextGap).get(),
                                       bundleID->bottomAnchor()->constraintEqualToAnchor(icon->bottomAnchor()).get(),
                                       bundleID->leadingAnchor()->constraintEqualToAnchor(icon->trailingAnchor(), iconToTextGap).get(),
+                                      name->trailingAnchor()->constraintEqualToAnchor(row->trailingAnchor()).get(),
+                                      bundleID->trailingAnchor()->constraintEqualToAnchor(row->trailingAnchor()).get(),
                                   })
             .get());
 }
@@ -179,7 +187,10 @@ void NimbrelApplicationLayoutContainer::updateWithLayoutStruct(NimbrelApplicatio
     Ref<NimbrelApplicationLayoutContainer> card(this);
 
     if (!record) {
-        // Hidden at once; the views keep the last content, transparent.
+        // Hidden at once; the views keep the last content, transparent. A fade-out still
+        // running belongs to a record the card no longer holds: its completion must not bring
+        // the card back.
+        ++m_fadeNumber;
         setAlpha(0);
         UIView::animateWithDuration(fadeOutDuration, [card] { card->setAlpha(0); });
         return;
@@ -190,12 +201,16 @@ void NimbrelApplicationLayoutContainer::updateWithLayoutStruct(NimbrelApplicatio
     m_snapshotImage = record->snapshot();
     m_applicationIconImage = record->icon();
 
+    unsigned long long fade = m_fadeNumber;
     UIView::animateWithDuration(
         fadeOutDuration, [card] { card->setAlpha(0); },
-        [card](bool finished) {
+        [card, fade](bool finished) {
+            if (fade != card->m_fadeNumber)
+                return;
             // The staging fields are read now, so the latest update's content is the one shown.
             card->showStagedContent();
-            UIView::animateWithDuration(fadeInDuration, [card, finished] { card->setAlpha(finished ? 1 : 0); });
+            bool visible = finished && card->layoutStruct();
+            UIView::animateWithDuration(fadeInDuration, [card, visible] { card->setAlpha(visible ? 1 : 0); });
         });
 }
 
@@ -211,6 +226,27 @@ void NimbrelApplicationLayoutContainer::showStagedContent()
         m_applicationNameLabel->setText(m_applicationName.get());
     if (m_applicationBundleIDLabel)
         m_applicationBundleIDLabel->setText(m_applicationBundleID.get());
+    updateRowWidth();
+}
+
+CGFloat NimbrelApplicationLayoutContainer::naturalRowWidth() const
+{
+    CGFloat name = m_applicationNameLabel ? m_applicationNameLabel->intrinsicContentSize().width : 0;
+    CGFloat bundleID = m_applicationBundleIDLabel ? m_applicationBundleIDLabel->intrinsicContentSize().width : 0;
+    return iconSide + iconToTextGap + std::max(name, bundleID);
+}
+
+void NimbrelApplicationLayoutContainer::updateRowWidth()
+{
+    if (!m_rowWidthConstraint)
+        return;
+    CGFloat width = naturalRowWidth();
+    // A card that has no width yet (not laid out) sets no bound.
+    CGFloat available = bounds().size.width - 2 * margin;
+    if (available > 0)
+        width = std::min(width, available);
+    if (m_rowWidthConstraint->constant() != width)
+        m_rowWidthConstraint->setConstant(width);
 }
 
 void NimbrelApplicationLayoutContainer::updateShadowWithColor(UIColor* color)

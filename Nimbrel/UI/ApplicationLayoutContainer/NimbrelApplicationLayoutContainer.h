@@ -14,9 +14,18 @@
 // itself (layoutStruct) changes as soon as the call returns, so the host can compare it by
 // identity with the next record under the finger.
 //
+// The card is never drawn without a record: an update with null cancels the fades still
+// pending, and a fade-in brings the card back only while it still holds a record.
+//
+// The row under the snapshot is as wide as the icon, the gap and the wider label, bounded by
+// the card's width less its margins; the card works that width out whenever its content
+// changes, and both labels truncate at the tail.
+//
 // Pitfall: a fade-out that the animation service reports as not finished still swaps the
-// content, but fades the card to transparent rather than back in.
+// content, but fades the card to transparent rather than back in. The row's bound is the
+// card's width when the content changes; a card resized later keeps it until the next change.
 
+#include <uikit/NSLayoutConstraint.h>
 #include <uikit/UIColor.h>
 #include <uikit/UIImage.h>
 #include <uikit/UIImageView.h>
@@ -62,6 +71,8 @@ public:
 private:
     // Copies the staged content into the views.
     void showStagedContent();
+    CGFloat naturalRowWidth() const;
+    void updateRowWidth();
 
     Ref<NSString> m_applicationName;
     Ref<NSString> m_applicationBundleID;
@@ -75,4 +86,7 @@ private:
     Ref<UILabel> m_applicationNameLabel;
     Ref<UILabel> m_applicationBundleIDLabel;
     Ref<NimbrelApplicationLayoutStruct> m_layoutStruct;
+    Ref<NSLayoutConstraint> m_rowWidthConstraint;
+    // Counts the updates with null; a fade-out completion that sees another number is stale.
+    unsigned long long m_fadeNumber { 0 };
 };

@@ -20,6 +20,7 @@ Class NimbrelApplicationLayoutStruct::staticClass()
                            .method<&NimbrelApplicationLayoutStruct::setAppName>("setAppName:")
                            .method<&NimbrelApplicationLayoutStruct::appBundleID>("appBundleID")
                            .method<&NimbrelApplicationLayoutStruct::setAppBundleID>("setAppBundleID:")
+                           .method<&NimbrelApplicationLayoutStruct::description>("description")
                            .build();
     return cls;
 }
@@ -45,3 +46,8 @@ void NimbrelApplicationLayoutStruct::setIcon(UIImage* icon) { m_icon = icon; }
 void NimbrelApplicationLayoutStruct::setAppName(NSString* appName) { m_appName = ownCopy(appName); }
 
 void NimbrelApplicationLayoutStruct::setAppBundleID(NSString* appBundleID) { m_appBundleID = ownCopy(appBundleID); }
+
+Ref<NSString> NimbrelApplicationLayoutStruct::description() const
+{
+    return NSString::stringWithFormat(NS("<NimbrelApplicationLayoutStruct: %@>"), m_appBundleID.get());
+}

@@ -13,6 +13,10 @@
 // a change. The images are shared with whoever gave them; the strings are the record's own
 // immutable copies, so changing a mutable string afterwards does not reach the record.
 //
+// A record describes itself by its bundle identifier ("<NimbrelApplicationLayoutStruct:
+// com.example.mail>"), which is what a log line about it needs; its address would tell a
+// reader of the log where SpringBoard's heap lies, and differ from run to run.
+//
 // Pitfall: nothing is validated; any field may be null, and readers must allow for that.
 
 #include <foundation/NSString.h>
@@ -38,6 +42,8 @@ public:
     void setAppName(NSString*) override;
     NSString* appBundleID() const override { return m_appBundleID.get(); }
     void setAppBundleID(NSString*) override;
+
+    Ref<NSString> description() const override;
 
 private:
     Ref<UIImage> m_snapshot;

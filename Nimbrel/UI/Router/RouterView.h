@@ -81,6 +81,8 @@ public:
 
     // Tracking; the position is in the window's coordinates.
     void handleGestureWithPosition(CGPoint position, unsigned long long phase, bool interactionEnabled);
+    // Unselects every cell and removes every button's highlight, as a new showing begins.
+    void clearSelectionAndHighlights();
 
     UIBlurEffect* nimbrelBlurEffect() const { return m_nimbrelBlurEffect.get(); }
     void setNimbrelBlurEffect(UIBlurEffect*);

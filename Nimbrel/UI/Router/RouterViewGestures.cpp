@@ -22,28 +22,33 @@ void RouterView::handleGestureWithPosition(CGPoint position, unsigned long long 
     CGPoint point = convertPointFromView(position, nullptr);
     bool ended = phase == gesturePhaseEnded;
 
-    // No early exit: where cells overlap, every one under the finger is treated.
-    bool hit = false;
+    // Where cells overlap (the stack cell over the first cell of a full router), the first
+    // candidate under the finger, in list order, is the one hit; every other is unselected,
+    // so one finger selects one cell and the host hears of one record per event.
+    RouterReusableCellView* hit = nullptr;
     for (const Ref<Object>& candidate : candidates->objects()) {
         auto* cell = objectCast<RouterReusableCellView>(candidate.get());
         if (!cell)
             continue;
-        if (!CGRectContainsPoint(cell->frame(), point)) {
-            cell->setUnselected();
+        if (!hit && CGRectContainsPoint(cell->frame(), point)) {
+            hit = cell;
             continue;
         }
-        hit = true;
-        cell->setSelected();
-        Ref<NimbrelApplicationLayoutStruct> record = cell->layoutStruct();
-        callLayoutUpdateBlock(record.get());
-        if (ended) {
-            cell->setUnselected();
-            launchApplicationOfRecord(record.get());
-            callLayoutUpdateBlock(nullptr);
-        }
+        cell->setUnselected();
     }
-    if (!hit)
+    if (!hit) {
         callLayoutUpdateBlock(nullptr);
+    } else if (ended) {
+        // The finger is lifted: the cell's application comes to the front and the card goes.
+        Ref<NimbrelApplicationLayoutStruct> record = hit->layoutStruct();
+        hit->setUnselected();
+        launchApplicationOfRecord(record.get());
+        callLayoutUpdateBlock(nullptr);
+    } else {
+        hit->setSelected();
+        Ref<NimbrelApplicationLayoutStruct> record = hit->layoutStruct();
+        callLayoutUpdateBlock(record.get());
+    }
 
     // Until the overlay is fully shown the buttons are left exactly as they are.
     if (!interactionEnabled)
@@ -67,6 +72,23 @@ void RouterView::handleGestureWithPosition(CGPoint position, unsigned long long 
             button->setHighlighted(false);
             button->sendActionsForControlEvents(UIControlEventTouchUpInside);
         }
+    }
+}
+
+void RouterView::clearSelectionAndHighlights()
+{
+    if (m_reusableRouterCells) {
+        for (const Ref<Object>& object : m_reusableRouterCells->objects()) {
+            if (auto* cell = objectCast<RouterReusableCellView>(object.get()))
+                cell->setUnselected();
+        }
+    }
+    if (m_staticRouterStackCell)
+        m_staticRouterStackCell->setUnselected();
+    Ref<UIButton> buttons[] = { m_closeAppButton, m_goToPreviousAppButton, m_searchButton };
+    for (const Ref<UIButton>& button : buttons) {
+        if (button && button->isHighlighted())
+            button->setHighlighted(false);
     }
 }
 

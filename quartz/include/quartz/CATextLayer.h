@@ -3,7 +3,8 @@
 // A layer that draws one line of text: its string in its font and colour, on top of what any
 // layer draws. Labels draw through one. The text starts at the left edge of the bounds and is
 // centred vertically in them, as a label sets its text; what runs past the bounds is drawn
-// unless the layer masks to its bounds.
+// unless the layer masks to its bounds, or, with a truncation mode, cut to fit the width with
+// an ellipsis.
 //
 //     Ref<CATextLayer> text = CATextLayer::layer();
 //     text->setString("com.example.mail");
@@ -16,6 +17,15 @@
 #include <quartz/TextMeasure.h>
 
 #include <string>
+
+// Where a line too wide for the layer's bounds loses its characters for an ellipsis. With None
+// the whole line is set, running past the bounds.
+enum class CATextLayerTruncationMode {
+    None,
+    Start,
+    Middle,
+    End,
+};
 
 class CATextLayer : public CALayer {
 public:
@@ -31,9 +41,12 @@ public:
     // Null draws nothing; the default is opaque black.
     CGColor* foregroundColor() const { return m_foregroundColor.get(); }
     void setForegroundColor(CGColor* color) { m_foregroundColor = color; }
+    CATextLayerTruncationMode truncationMode() const { return m_truncationMode; }
+    void setTruncationMode(CATextLayerTruncationMode mode) { m_truncationMode = mode; }
 
 private:
     std::string m_string;
     quartz::FontDescription m_font;
     Ref<CGColor> m_foregroundColor { CGColorCreateSRGB(0, 0, 0, 1) };
+    CATextLayerTruncationMode m_truncationMode { CATextLayerTruncationMode::None };
 };

@@ -156,6 +156,17 @@ namespace {
         return out;
     }
 
+    // A view's frame as [x, y, width, height], offset by the origin of the space it is taken
+    // into, rounded to 2 decimals; null when there is no view.
+    ordered_json frameOrNull(Object* view, CGPoint origin)
+    {
+        std::optional<CGRect> frame = ask<CGRect>(view, "frame");
+        if (!frame)
+            return nullptr;
+        return ordered_json::array({ rounded(frame->origin.x + origin.x, 2), rounded(frame->origin.y + origin.y, 2),
+            rounded(frame->size.width, 2), rounded(frame->size.height, 2) });
+    }
+
     ordered_json cardFields(Object* card, const RecordNumbers& numbers)
     {
         if (!card)
@@ -165,6 +176,18 @@ namespace {
         out["record"] = recordNumber(numbers, askObject(card, "layoutStruct").get());
         out["name"] = stringOrNull(askObject(askObject(card, "applicationNameLabel").get(), "text").get());
         out["bundleID"] = stringOrNull(askObject(askObject(card, "applicationBundleIDLabel").get(), "text").get());
+        // The card's size, and the row's views in the card's own space.
+        if (std::optional<CGRect> bounds = ask<CGRect>(card, "bounds"))
+            out["size"] = ordered_json::array({ rounded(bounds->size.width, 2), rounded(bounds->size.height, 2) });
+        else
+            out["size"] = nullptr;
+        Ref<Object> row = askObject(card, "bottomViewContainer");
+        CGPoint rowOrigin = ask<CGRect>(row.get(), "frame").value_or(CGRectZero).origin;
+        out["row"] = {
+            { "icon", frameOrNull(askObject(card, "applicationIconImageView").get(), rowOrigin) },
+            { "name", frameOrNull(askObject(card, "applicationNameLabel").get(), rowOrigin) },
+            { "bundleID", frameOrNull(askObject(card, "applicationBundleIDLabel").get(), rowOrigin) },
+        };
         return out;
     }
 

@@ -3,7 +3,8 @@
 // UILabel shows one line of text in a font and colour. Its layer is a CATextLayer, which sets
 // the text from the left edge of the bounds, centred vertically. Its natural size is the
 // measured size of its text (nothing for no text), so layout sizes a label that nothing else
-// sizes to fit its text.
+// sizes to fit its text. A label narrower than its text cuts it to fit by its line break mode:
+// at the tail, with an ellipsis, unless told otherwise, as on the platform.
 //
 //     Ref<UILabel> name = make<UILabel>()->init();
 //     name->setFont(UIFont::systemFontOfSize(22));
@@ -19,6 +20,17 @@ enum NSTextAlignment : NSInteger {
     NSTextAlignmentLeft = 0,
     NSTextAlignmentCenter = 1,
     NSTextAlignmentRight = 2,
+};
+
+// The platform's numbering. A label shows one line, so the wrapping modes set the whole line
+// and clip nothing, as clipping does.
+enum NSLineBreakMode : NSInteger {
+    NSLineBreakByWordWrapping = 0,
+    NSLineBreakByCharWrapping = 1,
+    NSLineBreakByClipping = 2,
+    NSLineBreakByTruncatingHead = 3,
+    NSLineBreakByTruncatingTail = 4,
+    NSLineBreakByTruncatingMiddle = 5,
 };
 
 class UILabel : public UIView {
@@ -48,6 +60,8 @@ public:
     void setTextAlignment(NSTextAlignment alignment) { m_textAlignment = alignment; }
     NSInteger numberOfLines() const { return m_numberOfLines; }
     void setNumberOfLines(NSInteger lines) { m_numberOfLines = lines; }
+    NSLineBreakMode lineBreakMode() const { return m_lineBreakMode; }
+    void setLineBreakMode(NSLineBreakMode);
 
     CGSize intrinsicContentSize() const;
     CGSize sizeThatFits(CGSize) const;
@@ -62,4 +76,5 @@ private:
     Ref<UIColor> m_textColor;
     NSTextAlignment m_textAlignment { NSTextAlignmentLeft };
     NSInteger m_numberOfLines { 1 };
+    NSLineBreakMode m_lineBreakMode { NSLineBreakByTruncatingTail };
 };
