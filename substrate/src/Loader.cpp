@@ -68,6 +68,8 @@ std::vector<LoadedLibrary> loadDynamicLibraries(const LoaderOptions& options)
         }
         if (result.verdict == FilterVerdict::DoesNotMatch)
             continue;
+        if (options.loading)
+            options.loading(library);
         void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_GLOBAL);
         if (!handle) {
             const char* reason = dlerror();
