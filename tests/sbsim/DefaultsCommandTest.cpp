@@ -18,6 +18,7 @@ protected:
         char pattern[] = "/tmp/nimbrel-defaults-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_root = pattern;
+        fs::create_directories(fs::path(m_root) / "Library" / "MobileSubstrate" / "DynamicLibraries");
     }
     void TearDown() override { fs::remove_all(m_root); }
 
@@ -119,4 +120,18 @@ TEST_F(DefaultsCommandTest, ACorruptSuiteIsReportedAndNeverOverwritten)
     EXPECT_FALSE(fs::exists(suitePath("s")));
 }
 
+}
+
+TEST_F(DefaultsCommandTest, AFolderThatIsNotARootIsRefusedAndLeftAsItIs)
+{
+    fs::path typo = fs::path(m_root) / "typo";
+    for (auto args : std::vector<std::vector<std::string>> {
+             { "write", "s", "k", "-int", "1" }, { "read", "s" }, { "delete", "s" } }) {
+        SCOPED_TRACE(args[0]);
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(sbsim::runDefaultsCommand(args, typo.string(), out, err), 1);
+        EXPECT_EQ(err.str(), "sbsim defaults: " + typo.string() + " is not a simulator root (it has no Library/MobileSubstrate/DynamicLibraries folder)\n");
+        EXPECT_FALSE(fs::exists(typo)) << "nothing is made under a mistyped root";
+    }
 }

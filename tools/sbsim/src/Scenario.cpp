@@ -225,14 +225,15 @@ private:
         std::map<std::string, PreferenceSuite> suites;
         for (auto it = value.begin(); it != value.end(); ++it) {
             std::string here = at + "/" + escapePointerToken(it.key());
-            refuseZero(it.key(), here, "a suite name");
+            // The pointer names the object, as a key with U+0000 cannot be shown as one.
+            refuseZero(it.key(), at, "suite names");
             if (it.key().empty() || it.key().find('/') != std::string::npos || it.key() == "." || it.key() == "..")
                 throw Invalid { here, "a suite name that is a plain file name" };
             requireObject(*it, here);
             PreferenceSuite suite;
             for (auto kv = it->begin(); kv != it->end(); ++kv) {
                 std::string key = here + "/" + escapePointerToken(kv.key());
-                refuseZero(kv.key(), key, "a preference key");
+                refuseZero(kv.key(), here, "preference keys");
                 const json& v = *kv;
                 if (v.is_boolean())
                     suite[kv.key()] = v.get<bool>();

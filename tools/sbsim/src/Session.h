@@ -10,6 +10,7 @@
 //     ... play ...
 //     return session.finish();                         // 0, or 3 in safe mode
 
+#include "Root.h"
 #include "SafeMode.h"
 #include "Simulator.h"
 
@@ -29,11 +30,6 @@ enum ExitStatus : int {
     ExitUsage = 2,
     ExitSafeMode = 3,
 };
-
-// Whether the folder is a simulator root: it has the loader's folder.
-bool isSimulatorRoot(const std::filesystem::path& root);
-// The one line for a folder that is not one (a mistyped --root).
-std::string notARootMessage(const std::filesystem::path& root);
 
 class Session {
 public:

@@ -219,16 +219,13 @@ bool Simulator::chooseReceiver(std::string& message)
     return true;
 }
 
-std::string Simulator::tracePath(const std::filesystem::path& path) const
+std::string Simulator::tracePath(const std::filesystem::path& path, const std::filesystem::path& base)
 {
-    for (auto& base : { m_options.framesFolder, m_options.root }) {
-        if (base.empty())
-            continue;
-        std::error_code error;
-        std::filesystem::path relative = std::filesystem::proximate(path, base, error);
-        if (!error && !relative.empty() && *relative.begin() != "..")
-            return relative.string();
-    }
+    // Relative to the folder it lies in, so that two runs' traces are the same wherever they ran.
+    std::error_code error;
+    std::filesystem::path relative = std::filesystem::proximate(path, base, error);
+    if (!error && !relative.empty() && *relative.begin() != "..")
+        return relative.string();
     return path.string();
 }
 
@@ -243,7 +240,7 @@ void Simulator::loadExtensions()
         m_symbols.addHandle(library.handle);
         ExtensionSymbols own;
         own.addHandle(library.handle);
-        m_trace.event("loaded", { { "path", tracePath(library.path) }, { "enabled", own.flag("isEnabled").value_or(false) } });
+        m_trace.event("loaded", { { "path", tracePath(library.path, m_options.root) }, { "enabled", own.flag("isEnabled").value_or(false) } });
     };
     options.loading = m_options.loading;
     if (m_options.safeMode)

@@ -84,8 +84,8 @@ private:
     bool writePreferences(std::string& message);
     bool copyRootPreferences(std::string& message);
     bool chooseReceiver(std::string& message);
-    // A path as the trace shows it: relative to the root or the frames folder when inside one.
-    std::string tracePath(const std::filesystem::path&) const;
+    // A path as the trace shows it: relative to the folder it lies in (the root, the frames folder).
+    static std::string tracePath(const std::filesystem::path&, const std::filesystem::path& base);
     void loadExtensions();
     void installObservers();
     void removeObservers();

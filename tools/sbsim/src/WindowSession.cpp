@@ -164,18 +164,25 @@ bool WindowSession::open(std::string& error)
     // The frames are drawn here already: the window's surface needs no GPU (nor a software
     // OpenGL) behind it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot start SDL's video: ") + SDL_GetError();
-        return false;
-    }
-    m_ownsVideo = true;
     // Without a display SDL falls back to a driver that draws nowhere, and the window would run
     // forever unseen. That fallback is refused unless the person asked for such a driver.
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    bool driverChosen = chosen && *chosen;
+    const char* noDisplay = "no display: set DISPLAY or run it under Xvfb (xvfb-run -a sbsim window ...)";
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        auto named = [](const char* variable) {
+            const char* value = std::getenv(variable);
+            return value && *value;
+        };
+        bool displayNamed = named("DISPLAY") || named("WAYLAND_DISPLAY");
+        error = !driverChosen && !displayNamed ? std::string(noDisplay) : std::string("cannot start SDL's video: ") + SDL_GetError();
+        return false;
+    }
+    m_ownsVideo = true;
     const char* driver = SDL_GetCurrentVideoDriver();
     bool invisible = driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
-    if (invisible && !(chosen && *chosen)) {
-        error = "no display: set DISPLAY or run it under Xvfb (xvfb-run -a sbsim window ...)";
+    if (invisible && !driverChosen) {
+        error = noDisplay;
         return false;
     }
 

@@ -100,7 +100,7 @@ int main(int argc, char** argv)
                 char* end = nullptr;
                 double value = std::strtod(text.c_str(), &end);
                 if (end == text.c_str() || *end || !(value > 0) || value > 8)
-                    return "--scale needs a number above 0 and at most 8, not " + text;
+                    return "a number above 0 and at most 8 is needed, not " + text;
                 return {};
             },
             "NUMBER"));
