@@ -10,7 +10,7 @@ packages=(
     libplist-dev libeigen3-dev nlohmann-json3-dev
     libcairo2-dev libpango1.0-dev fonts-inter libpng-dev liblz4-dev
     clang libclang-rt-14-dev clang-format
-    libsdl2-dev xvfb xdotool
+    libsdl2-dev xvfb xdotool libcli11-dev
 )
 
 missing=()

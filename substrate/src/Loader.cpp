@@ -96,6 +96,8 @@ std::vector<LoadedLibrary> loadDynamicLibraries(const LoaderOptions& options)
             log("Substrate: skipping " + name + ": not a regular file");
             continue;
         }
+        if (options.loading)
+            options.loading(library);
         void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_GLOBAL);
         if (!handle) {
             const char* reason = dlerror();

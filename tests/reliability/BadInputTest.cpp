@@ -144,18 +144,17 @@ TEST_F(BadInput, RunRefusesEachWithOneLineAndWritesNothing)
     }
 }
 
-TEST_F(BadInput, RunWithAPreferenceFileThatIsNotAPlistStopsAndLeavesTheFile)
+// A replay plays on preferences made from the scenario alone: a root's suite that is not a
+// property list is neither read nor touched.
+TEST_F(BadInput, RunLeavesAPreferenceFileThatIsNotAPlistAsItIs)
 {
     std::string trace = (m_folder.path() / "trace.jsonl").string();
     fs::path suite = m_root / "Library" / "Preferences" / "dr.tavisk.nimbrelprefs.plist";
     SbsimResult result = runSbsim({ "run", dir("good.json").string(), "--root", m_root.string(), "--trace", trace });
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err,
-        "sbsim run: " + dir("good.json").string()
-            + ": cannot store the remote-log receiver in the preference suite dr.tavisk.nimbrelprefs under " + m_root.string() + "\n");
+    EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(readFile(suite), "this is not a property list");
-    EXPECT_EQ(readFile(trace), "") << "the run stopped before anything happened";
-    EXPECT_FALSE(fs::exists(m_root / ".sbsim-extensions-loaded")) << "nothing was loaded, so no safe-mode marker stays";
+    EXPECT_NE(readFile(trace).find("\"event\":\"loaded\""), std::string::npos);
+    EXPECT_TRUE(safeModeMarkers(m_root).empty()) << "a clean exit leaves no safe-mode marker";
 }
 
 TEST_F(BadInput, DefaultsRefusesEachWithOneLineAndLeavesTheSuites)
@@ -225,40 +224,48 @@ TEST_F(BadInput, DefaultsRefusesEachWithOneLineAndLeavesTheSuites)
     }
 }
 
-TEST_F(BadInput, DefaultsReadFromARootWithoutTheFoldersSaysTheSuiteIsAbsent)
+// A folder without the loader's folder is a mistyped --root: every command refuses it with
+// the same line, exit 1, and makes nothing in it.
+TEST_F(BadInput, EveryCommandRefusesARootWithoutTheFoldersAlike)
 {
-    SbsimResult result = runSbsim({ "--root", m_bare.string(), "defaults", "read", "dr.tavisk.nimbrelprefs" });
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Domain dr.tavisk.nimbrelprefs does not exist\n");
-    EXPECT_TRUE(fs::is_empty(m_bare));
+    const std::vector<std::vector<std::string>> commands {
+        { "defaults", "read", "dr.tavisk.nimbrelprefs" },
+        { "defaults", "write", "dr.tavisk.nimbrelprefs", "isEnabled", "-bool", "NO" },
+        { "demo", "--out", dir("demo-out").string() },
+        { "window", dir("good.json").string() },
+    };
+    for (auto& command : commands) {
+        SCOPED_TRACE(command[0] + " " + command[1]);
+        std::vector<std::string> args { "--root", m_bare.string() };
+        args.insert(args.end(), command.begin(), command.end());
+        SbsimResult result = runSbsim(args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "sbsim " + command[0] + ": " + m_bare.string()
+                + " is not a simulator root (it has no Library/MobileSubstrate/DynamicLibraries folder)\n");
+        EXPECT_TRUE(fs::is_empty(m_bare));
+    }
 }
 
-// The commands that are still being built are covered once they answer: a wrong option, a
-// scenario that is not valid and a root without the folders are each refused with a line.
-TEST_F(BadInput, DemoAndWindowRefuseBadArgumentsWhenTheyExist)
+// A wrong option, a scenario that is not valid and an output that is a file are each refused
+// with a line.
+TEST_F(BadInput, DemoAndWindowRefuseBadArguments)
 {
     for (std::string command : { "demo", "window" }) {
         SCOPED_TRACE(command);
         SbsimResult probe = runSbsim({ command, "--no-such-option" });
-        if (probe.err.find("unknown command") != std::string::npos)
-            continue;
-        EXPECT_NE(probe.status, 0);
+        EXPECT_EQ(probe.status, 2);
         EXPECT_NE(firstLine(probe.err), "");
         EXPECT_EQ(probe.out, "");
     }
     SbsimResult windowInvalid = runSbsim({ "window", dir("wrong-type.json").string() });
-    if (windowInvalid.err.find("unknown command") == std::string::npos) {
-        EXPECT_EQ(windowInvalid.status, 2);
-        EXPECT_EQ(windowInvalid.err, dir("wrong-type.json").string() + ": /steps/0/x: expected a number (window points)\n");
-    }
+    EXPECT_EQ(windowInvalid.status, 2);
+    EXPECT_EQ(windowInvalid.err, dir("wrong-type.json").string() + ": /steps/0/x: expected a number (window points)\n");
     fs::path file = dir("a-file-as-out");
     writeBytes(file, "keep");
     SbsimResult demoIntoFile = runSbsim({ "--root", m_root.string(), "demo", "--out", file.string() });
-    if (demoIntoFile.err.find("unknown command") == std::string::npos) {
-        EXPECT_NE(demoIntoFile.status, 0);
-        EXPECT_EQ(lineCount(demoIntoFile.err), 1u) << demoIntoFile.err;
-        EXPECT_EQ(readFile(file), "keep");
-    }
+    EXPECT_NE(demoIntoFile.status, 0);
+    EXPECT_EQ(lineCount(demoIntoFile.err), 1u) << demoIntoFile.err;
+    EXPECT_EQ(readFile(file), "keep");
 }
 
 }

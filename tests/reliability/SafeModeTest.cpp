@@ -1,6 +1,7 @@
-// Safe mode through the built sbsim: a run killed while its extensions are loaded leaves the
-// marker, the next start loads nothing and says so, and a clean exit or --clear-safe-mode
-// lets the one after load again.
+// Safe mode through the built sbsim: a run that dies while its extensions are loaded leaves its
+// marker, the next start loads nothing, says so and exits 3, and a clean exit of that safe run
+// or --clear-safe-mode lets the one after load again. Runs that are alive never put another
+// into safe mode, and runs ended on purpose (a closed trace pipe, Ctrl-C, SIGTERM) leave none.
 
 #include "SbsimProcess.h"
 
@@ -23,16 +24,6 @@ namespace {
 using namespace scenarios;
 namespace fs = std::filesystem;
 
-const fs::path markerName = ".sbsim-extensions-loaded";
-
-// A remote-log receiver of this process's own, so that runs of tests side by side never
-// compete for one loopback address.
-std::string ownReceiver()
-{
-    unsigned pid = static_cast<unsigned>(getpid());
-    return "127.62." + std::to_string((pid >> 8) & 255) + "." + std::to_string(pid & 255);
-}
-
 // A scenario whose trace is far longer than a pipe holds, so that a run writing into a pipe
 // nobody reads stops inside its steps, with the extension loaded.
 std::string longScenario()
@@ -40,50 +31,21 @@ std::string longScenario()
     nlohmann::json steps = nlohmann::json::array();
     for (int i = 0; i < 5000; ++i)
         steps.push_back({ { "post", "KeepsTheTraceBusy" } });
-    return nlohmann::json { { "remoteLog", ownReceiver() }, { "steps", steps } }.dump();
+    return nlohmann::json { { "steps", steps } }.dump();
 }
 
-std::string shortScenario() { return nlohmann::json { { "remoteLog", ownReceiver() }, { "steps", { { { "post", "Short" } } } } }.dump(); }
+std::string shortScenario() { return nlohmann::json { { "steps", { { { "post", "Short" } } } } }.dump(); }
 
 void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-// Starts sbsim with its trace going into a FIFO, reads the trace until the marker has come
-// (by default the extension's loaded event), then kills the process, which by then is blocked
-// writing the rest. Returns the trace lines read before the kill.
-std::string killAfterTraced(
-    const fs::path& scenario, const fs::path& root, const fs::path& fifo, std::string_view marker = "\"event\":\"loaded\"")
+// Starts a long run, waits until its extension is loaded, and kills it there.
+void killWhileLoaded(const fs::path& scenario, const fs::path& root)
 {
-    if (mkfifo(fifo.c_str(), 0600) != 0)
-        throw std::runtime_error("cannot make a fifo");
-    std::vector<std::string> argvStrings { SBSIM_PATH, "run", scenario.string(), "--trace", fifo.string(), "--root", root.string() };
-    std::vector<char*> argv;
-    for (auto& a : argvStrings)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, SBSIM_PATH, &actions, nullptr, argv.data(), environ) != 0)
-        throw std::runtime_error("cannot start sbsim");
-    posix_spawn_file_actions_destroy(&actions);
-
-    int fd = open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
-    std::string seen;
-    char buffer[4096];
-    while (fd >= 0 && seen.find(marker) == std::string::npos) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        seen.append(buffer, static_cast<std::size_t>(n));
-    }
-    kill(pid, SIGKILL);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-    if (fd >= 0)
-        close(fd);
-    EXPECT_TRUE(WIFSIGNALED(status)) << "the run was meant to die inside its steps";
-    return seen;
+    LiveRun run = startRun(scenario, root);
+    EXPECT_TRUE(run.readUntil("\"event\":\"loaded\""));
+    kill(run.pid, SIGKILL);
+    int status = run.wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the run was meant to die inside its steps";
 }
 
 std::vector<nlohmann::json> traceEvents(const fs::path& trace)
@@ -103,86 +65,132 @@ int countEvents(const std::vector<nlohmann::json>& events, const std::string& na
     return count;
 }
 
-TEST(SafeMode, AKilledRunMakesTheNextStartLoadNothingUntilACleanExit)
+class SafeMode : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        makeRoot(root(), true);
+        writeText(longFile(), longScenario());
+        writeText(shortFile(), shortScenario());
+    }
+    fs::path root() const { return m_folder.path() / "root"; }
+    fs::path longFile() const { return m_folder.path() / "long.json"; }
+    fs::path shortFile() const { return m_folder.path() / "short.json"; }
+    fs::path traceFile() const { return m_folder.path() / "trace.jsonl"; }
+    SbsimResult runShort(std::vector<std::string> more = {})
+    {
+        std::vector<std::string> args { "run", shortFile().string(), "--trace", traceFile().string(), "--root", root().string() };
+        args.insert(args.end(), more.begin(), more.end());
+        return runSbsim(args);
+    }
+
+    TemporaryFolder m_folder;
+};
+
+TEST_F(SafeMode, AKilledRunMakesTheNextStartLoadNothingAndExitThreeUntilACleanExit)
 {
-    TemporaryFolder folder;
-    fs::path root = folder.path() / "root";
-    makeRoot(root, true);
-    writeText(folder.path() / "long.json", longScenario());
-    writeText(folder.path() / "short.json", shortScenario());
+    killWhileLoaded(longFile(), root());
+    ASSERT_EQ(safeModeMarkers(root()).size(), 1u) << "the killed run's marker stays";
 
-    std::string before = killAfterTraced(folder.path() / "long.json", root, folder.path() / "trace.fifo");
-    ASSERT_NE(before.find("\"event\":\"loaded\""), std::string::npos);
-    EXPECT_TRUE(fs::exists(root / markerName)) << "the killed run's marker stays";
-
-    fs::path trace = folder.path() / "safe.jsonl";
-    std::vector<std::string> args { "run", (folder.path() / "short.json").string(), "--trace", trace.string(), "--root", root.string() };
-    SbsimResult safe = runSbsim(args);
-    EXPECT_EQ(safe.status, 0);
+    SbsimResult safe = runShort();
+    EXPECT_EQ(safe.status, 3) << "a script can tell a safe run from a real one";
     EXPECT_EQ(safe.err,
-        "sbsim run: safe mode: the last run ended with extensions loaded, so none is loaded (sbsim run --clear-safe-mode clears it)\n");
-    auto safeEvents = traceEvents(trace);
+        "sbsim run: safe mode: a run ended with extensions loaded (TestExtension.dylib), so none is loaded (sbsim run "
+        "--clear-safe-mode clears it)\n");
+    auto safeEvents = traceEvents(traceFile());
     EXPECT_EQ(countEvents(safeEvents, "safeMode"), 1);
     EXPECT_EQ(countEvents(safeEvents, "loaded"), 0);
     EXPECT_EQ(countEvents(safeEvents, "notification"), 1) << "the steps still run";
-    EXPECT_FALSE(fs::exists(root / markerName)) << "a clean exit of the safe run ends safe mode";
+    EXPECT_TRUE(safeModeMarkers(root()).empty()) << "a clean exit of the safe run ends safe mode";
 
-    SbsimResult normal = runSbsim(args);
+    SbsimResult normal = runShort();
     EXPECT_EQ(normal.status, 0);
     EXPECT_EQ(normal.err, "");
-    auto normalEvents = traceEvents(trace);
+    auto normalEvents = traceEvents(traceFile());
     EXPECT_EQ(countEvents(normalEvents, "safeMode"), 0);
     EXPECT_EQ(countEvents(normalEvents, "loaded"), 1);
-    EXPECT_FALSE(fs::exists(root / markerName)) << "a clean exit removes the marker";
+    EXPECT_TRUE(safeModeMarkers(root()).empty()) << "a clean exit removes the marker";
 }
 
-TEST(SafeMode, AKilledSafeRunKeepsTheMarkerUntilItIsCleared)
+TEST_F(SafeMode, AKilledSafeRunKeepsTheMarkerUntilItIsCleared)
 {
-    TemporaryFolder folder;
-    fs::path root = folder.path() / "root";
-    makeRoot(root, true);
-    writeText(folder.path() / "long.json", longScenario());
-    writeText(folder.path() / "short.json", shortScenario());
-    killAfterTraced(folder.path() / "long.json", root, folder.path() / "first.fifo");
-    ASSERT_TRUE(fs::exists(root / markerName));
+    killWhileLoaded(longFile(), root());
+    ASSERT_FALSE(safeModeMarkers(root()).empty());
 
-    // A safe run loads nothing, so its reader waits for the safeMode event instead; the kill
+    // A safe run loads nothing, so the reader waits for the safeMode event instead; the kill
     // still leaves the marker, as the safe run has not exited cleanly.
-    {
-        std::string seen = killAfterTraced(folder.path() / "long.json", root, folder.path() / "second.fifo", "\"event\":\"safeMode\"");
-        EXPECT_NE(seen.find("\"event\":\"safeMode\""), std::string::npos);
-        EXPECT_EQ(seen.find("\"event\":\"loaded\""), std::string::npos);
-    }
-    EXPECT_TRUE(fs::exists(root / markerName));
+    LiveRun safe = startRun(longFile(), root());
+    EXPECT_TRUE(safe.readUntil("\"event\":\"safeMode\""));
+    kill(safe.pid, SIGKILL);
+    safe.wait();
+    EXPECT_EQ(safe.seen.find("\"event\":\"loaded\""), std::string::npos);
+    EXPECT_FALSE(safeModeMarkers(root()).empty());
 
-    SbsimResult cleared = runSbsim({ "run", "--clear-safe-mode", "--root", root.string() });
+    SbsimResult cleared = runSbsim({ "run", "--clear-safe-mode", "--root", root().string() });
     EXPECT_EQ(cleared.status, 0);
     EXPECT_EQ(cleared.err, "");
-    EXPECT_FALSE(fs::exists(root / markerName));
+    EXPECT_TRUE(safeModeMarkers(root()).empty());
 
-    fs::path trace = folder.path() / "after.jsonl";
-    SbsimResult after = runSbsim({ "run", (folder.path() / "short.json").string(), "--trace", trace.string(), "--root", root.string() });
+    SbsimResult after = runShort();
     EXPECT_EQ(after.status, 0);
-    EXPECT_EQ(countEvents(traceEvents(trace), "loaded"), 1);
+    EXPECT_EQ(countEvents(traceEvents(traceFile()), "loaded"), 1);
 }
 
-TEST(SafeMode, ClearingWithAScenarioClearsAndThenRunsWithExtensions)
+TEST_F(SafeMode, ClearingWithAScenarioClearsAHandMadeMarkerAndThenRunsWithExtensions)
 {
-    TemporaryFolder folder;
-    fs::path root = folder.path() / "root";
-    makeRoot(root, true);
-    writeText(folder.path() / "short.json", shortScenario());
-    writeText(root / markerName, "");
-
-    fs::path trace = folder.path() / "trace.jsonl";
-    SbsimResult result = runSbsim(
-        { "run", (folder.path() / "short.json").string(), "--clear-safe-mode", "--trace", trace.string(), "--root", root.string() });
+    writeText(root() / ".sbsim-extensions-loaded", "");
+    SbsimResult result = runShort({ "--clear-safe-mode" });
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    auto events = traceEvents(trace);
+    auto events = traceEvents(traceFile());
     EXPECT_EQ(countEvents(events, "safeMode"), 0);
     EXPECT_EQ(countEvents(events, "loaded"), 1);
-    EXPECT_FALSE(fs::exists(root / markerName));
+    EXPECT_TRUE(safeModeMarkers(root()).empty());
+}
+
+// A run that is alive with its extensions loaded is no reason for safe mode; the same run
+// killed is.
+TEST_F(SafeMode, ALiveRunPutsNoOtherIntoSafeModeAndTheSameRunKilledDoes)
+{
+    LiveRun live = startRun(longFile(), root());
+    ASSERT_TRUE(live.readUntil("\"event\":\"loaded\""));
+    ASSERT_EQ(safeModeMarkers(root()).size(), 1u) << "the live run holds its marker";
+
+    SbsimResult beside = runShort();
+    EXPECT_EQ(beside.status, 0) << beside.err;
+    EXPECT_EQ(beside.err, "");
+    EXPECT_EQ(countEvents(traceEvents(traceFile()), "loaded"), 1);
+    EXPECT_EQ(safeModeMarkers(root()).size(), 1u) << "the run beside it leaves the live run's marker alone";
+
+    kill(live.pid, SIGKILL);
+    live.wait();
+    SbsimResult after = runShort();
+    EXPECT_EQ(after.status, 3);
+    EXPECT_EQ(countEvents(traceEvents(traceFile()), "safeMode"), 1);
+}
+
+// Ending a run on purpose is no crash: a trace pipe closed early (`sbsim run s.json | head -1`),
+// Ctrl-C and SIGTERM remove the marker, and the next run loads its extensions.
+TEST_F(SafeMode, ARunEndedOnPurposeLeavesNoMarker)
+{
+    struct Case {
+        const char* what;
+        int signal; // 0: the reader closes the pipe
+    };
+    for (Case c : { Case { "trace pipe closed", 0 }, Case { "SIGINT", SIGINT }, Case { "SIGTERM", SIGTERM }, Case { "SIGHUP", SIGHUP } }) {
+        SCOPED_TRACE(c.what);
+        LiveRun run = startRun(longFile(), root());
+        ASSERT_TRUE(run.readUntil("\"event\":\"loaded\""));
+        if (c.signal)
+            kill(run.pid, c.signal);
+        else
+            run.closeTrace();
+        int status = run.wait();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == (c.signal ? c.signal : SIGPIPE)) << "status " << status;
+        EXPECT_TRUE(safeModeMarkers(root()).empty());
+        SbsimResult next = runShort();
+        EXPECT_EQ(next.status, 0) << next.err;
+    }
 }
 
 }

@@ -15,6 +15,9 @@ namespace {
 
 class DefaultsCommandTest : public ::testing::Test {
 protected:
+    // A root is a phone: it holds the folder of extensions, or the command refuses it.
+    void SetUp() override { fs::create_directories(fs::path(m_root) / "Library" / "MobileSubstrate" / "DynamicLibraries"); }
+
     struct Result {
         int status;
         std::string out;
@@ -114,4 +117,18 @@ TEST_F(DefaultsCommandTest, ACorruptSuiteIsReportedAndNeverOverwritten)
     EXPECT_FALSE(fs::exists(suitePath("s")));
 }
 
+}
+
+TEST_F(DefaultsCommandTest, AFolderThatIsNotARootIsRefusedAndLeftAsItIs)
+{
+    fs::path typo = fs::path(m_root) / "typo";
+    for (auto args : std::vector<std::vector<std::string>> {
+             { "write", "s", "k", "-int", "1" }, { "read", "s" }, { "delete", "s" } }) {
+        SCOPED_TRACE(args[0]);
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(sbsim::runDefaultsCommand(args, typo.string(), out, err), 1);
+        EXPECT_EQ(err.str(), "sbsim defaults: " + typo.string() + " is not a simulator root (it has no Library/MobileSubstrate/DynamicLibraries folder)\n");
+        EXPECT_FALSE(fs::exists(typo)) << "nothing is made under a mistyped root";
+    }
 }

@@ -133,8 +133,8 @@ TEST_F(DemoCommandTest, WritesTraceFramesAndContactSheet)
     ASSERT_EQ(frames.size(), 8u);
     for (auto& frame : frames) {
         SCOPED_TRACE(frame);
-        EXPECT_EQ(fs::path(frame).parent_path(), out);
-        std::optional<PngSize> size = pngSize(frame);
+        EXPECT_EQ(fs::path(frame).parent_path(), "") << "frames are named relative to the output folder";
+        std::optional<PngSize> size = pngSize(out / frame);
         ASSERT_TRUE(size);
         EXPECT_EQ(size->width, 1170u);
         EXPECT_EQ(size->height, 2532u);
@@ -150,6 +150,52 @@ TEST_F(DemoCommandTest, RefusesAnUnknownArgument)
     std::string printed;
     EXPECT_EQ(runSbsim({ "--root", (m_folder / "root").string(), "demo", "--frames", "x" }, printed), 2);
     EXPECT_FALSE(fs::exists(m_folder / "x"));
+}
+
+}
+
+namespace {
+
+// The demo is about the extension: with the extension turned off in the root it refuses to
+// show plain home screens as if they were the extension's. And a mistyped root is refused.
+TEST_F(DemoCommandTest, FailsWhenTheExtensionDidNotLoadEnabledOrTheRootIsWrong)
+{
+    std::string printed;
+    fs::path libraries = m_folder / "root/Library/MobileSubstrate/DynamicLibraries";
+    fs::remove(libraries / "Nimbrel.dylib");
+    EXPECT_EQ(runSbsim({ "--root", (m_folder / "root").string(), "demo", "--out", (m_folder / "a").string() }, printed), 1);
+    EXPECT_EQ(printed, "");
+    EXPECT_FALSE(fs::exists(m_folder / "a" / "contact-sheet.png"));
+
+    EXPECT_EQ(runSbsim({ "--root", (m_folder / "nosuchroot").string(), "demo", "--out", (m_folder / "b").string() }, printed), 1);
+    EXPECT_FALSE(fs::exists(m_folder / "nosuchroot"));
+    EXPECT_FALSE(fs::exists(m_folder / "b"));
+}
+
+// The examples in the repository stay valid: each plays to its end with the real extension.
+TEST_F(DemoCommandTest, EveryExampleRuns)
+{
+    int examples = 0;
+    for (auto& entry : fs::directory_iterator(EXAMPLES_DIR)) {
+        if (entry.path().extension() != ".json")
+            continue;
+        ++examples;
+        SCOPED_TRACE(entry.path().filename().string());
+        fs::path out = m_folder / entry.path().stem();
+        fs::create_directories(out);
+        std::string printed;
+        EXPECT_EQ(runSbsim({ "run", entry.path().string(), "--trace", (out / "trace.jsonl").string(), "--root", (m_folder / "root").string() },
+                      printed),
+            0);
+        std::ifstream trace(out / "trace.jsonl");
+        std::string first;
+        std::getline(trace, first);
+        EXPECT_NE(first.find("\"event\":\"loaded\""), std::string::npos) << first;
+        std::stringstream rest;
+        rest << trace.rdbuf();
+        EXPECT_NE(rest.str().find("\"event\":\"dump\""), std::string::npos);
+    }
+    EXPECT_EQ(examples, 3);
 }
 
 }

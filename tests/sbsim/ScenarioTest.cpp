@@ -24,7 +24,7 @@ TEST(Scenario, ReadsEveryFieldWithItsDefaults)
     EXPECT_EQ(s->screen.scale, 3);
     EXPECT_EQ(s->screen.safeAreaTop, 47);
     EXPECT_EQ(s->screen.orientation, 1);
-    EXPECT_EQ(s->remoteLog, "127.0.0.1");
+    EXPECT_FALSE(s->remoteLog) << "no receiver named: the run picks one";
     EXPECT_FALSE(s->frontMost);
     EXPECT_FALSE(s->nowPlaying);
     EXPECT_TRUE(s->switcher.empty());
@@ -108,6 +108,11 @@ TEST(Scenario, RefusesInvalidFilesWithThePlaceAndWhatWasExpected)
         { "preference of an unusable type", withApps(R"("defaults": {"s": {"k": [1]}}, "steps": [])"), "/defaults/s/k", "true, false, a number or a string" },
         { "home false", withApps(R"("steps": [{"home": false}])"), "/steps/0/home", "true" },
         { "null gesture with a position", withApps(R"("steps": [{"swipe": "update", "gesture": null, "x": 1}])"), "/steps/0/x", "nothing" },
+        { "U+0000 in a suite name", withApps(R"("defaults": {"s\u0000": {}}, "steps": [])"), "/defaults", "a string without U+0000 (suite names)" },
+        { "U+0000 in a preference key", withApps(R"("defaults": {"s": {"k\u0000x": 1}}, "steps": [])"), "/defaults/s", "a string without U+0000 (preference keys)" },
+        { "U+0000 in a preference value", withApps(R"("defaults": {"s": {"k": "a\u0000b"}}, "steps": [])"), "/defaults/s/k", "a string without U+0000" },
+        { "U+0000 in a bundle identifier", R"({"apps": [{"bundleID": "a\u0000x", "name": "A"}], "steps": []})", "/apps/0/bundleID", "a string without U+0000" },
+        { "U+0000 in a notification name", withApps(R"("steps": [{"post": "N\u0000"}])"), "/steps/0/post", "a string without U+0000" },
         { "unknown top-level field", withApps(R"("stepz": [], "steps": [])"), "/stepz", "no field of this name" },
     };
     for (auto& c : cases) {

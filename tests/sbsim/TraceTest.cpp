@@ -49,3 +49,31 @@ TEST(RemoteLogListener, ReceivesDatagramsInOrderOnLoopbackOnly)
 }
 
 }
+
+// A burst far beyond what a socket buffers by default (about 200 KB): the listener takes the
+// datagrams off the socket as they arrive, so every one is there, in order, and none is lost.
+TEST(RemoteLogListener, ABurstLargerThanTheSocketBufferArrivesWhole)
+{
+    sbsim::RemoteLogListener listener;
+    std::string error;
+    std::string address = "127.71." + std::to_string((getpid() >> 8) & 255) + "." + std::to_string(getpid() & 255);
+    ASSERT_TRUE(listener.listen(address, error)) << error;
+    int sender = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+    ASSERT_GE(sender, 0);
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(sbsim::RemoteLogListener::port);
+    inet_pton(AF_INET, address.c_str(), &to.sin_addr);
+    constexpr int count = 3000;
+    std::string padding(900, 'x');
+    for (int i = 0; i < count; ++i) {
+        std::string line = "line " + std::to_string(i) + " " + padding;
+        ASSERT_EQ(sendto(sender, line.data(), line.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to), static_cast<ssize_t>(line.size()));
+    }
+    close(sender);
+    std::vector<std::string> received = listener.drain();
+    ASSERT_EQ(received.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; i += 499)
+        EXPECT_EQ(received[static_cast<std::size_t>(i)].rfind("line " + std::to_string(i) + " ", 0), 0u);
+    EXPECT_EQ(listener.lost(), 0u);
+}

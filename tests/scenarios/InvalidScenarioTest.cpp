@@ -64,10 +64,14 @@ TEST(InvalidScenario, AMissingFileAndABadCommandLineAreRefusedToo)
         const char* firstLine;
     };
     Case cases[] = {
-        { { "run" }, "sbsim run: a scenario file is needed" },
-        { { "run", "a.json", "--trace" }, "sbsim run: --trace needs a value" },
-        { { "run", "a.json", "--speed", "2" }, "sbsim run: unknown option --speed" },
-        { { "run", "a.json", "b.json" }, "sbsim run: one scenario file, not both a.json and b.json" },
+        { { "run" }, "sbsim run: a scenario file is needed (sbsim run --help says how it is used)" },
+        { { "run", "a.json", "--trace" }, "sbsim run: --trace: 1 required TEXT missing (sbsim run --help says how it is used)" },
+        { { "run", "a.json", "--speed" }, "sbsim run: The following argument was not expected: --speed (sbsim run --help says how it is used)" },
+        { { "run", "a.json", "b.json" }, "sbsim run: The following argument was not expected: b.json (sbsim run --help says how it is used)" },
+        // The same mistake gets the same line from every command.
+        { { "demo", "--out" }, "sbsim demo: --out: 1 required TEXT missing (sbsim demo --help says how it is used)" },
+        { { "window", "--trace" }, "sbsim window: --trace: 1 required TEXT missing (sbsim window --help says how it is used)" },
+        { { "frobnicate" }, "sbsim: A subcommand is required (sbsim --help says how it is used)" },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.firstLine);
@@ -76,6 +80,42 @@ TEST(InvalidScenario, AMissingFileAndABadCommandLineAreRefusedToo)
         EXPECT_EQ(result.err.substr(0, result.err.find('\n')), c.firstLine);
         EXPECT_EQ(result.out, "");
     }
+}
+
+// Every command says what it does and its options on standard output, and exits 0.
+TEST(CommandLine, EveryCommandAnswersHelp)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* usage;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        { { "--help" }, "Usage: sbsim [OPTIONS] SUBCOMMAND", "Exit status: 0 when every step ran; 3 when it ran in safe mode" },
+        { { "help" }, "Usage: sbsim [OPTIONS] SUBCOMMAND", "defaults" },
+        { { "run", "--help" }, "Usage: sbsim run [OPTIONS] [FILE]", "--clear-safe-mode" },
+        { { "help", "run" }, "Usage: sbsim run [OPTIONS] [FILE]", "3 when it ran in safe mode" },
+        { { "demo", "--help" }, "Usage: sbsim demo [OPTIONS]", "--out" },
+        { { "help", "demo" }, "Usage: sbsim demo [OPTIONS]", "did not load enabled" },
+        { { "window", "--help" }, "Usage: sbsim window [OPTIONS] [SCENARIO]", "--play" },
+        { { "help", "window" }, "Usage: sbsim window [OPTIONS] [SCENARIO]", "no display" },
+        { { "defaults", "--help" }, "Usage: sbsim defaults [OPTIONS]", "-bool YES|NO" },
+        { { "help", "defaults" }, "Usage: sbsim defaults [OPTIONS]", "-bool YES|NO" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.args.size() == 1 ? c.args[0] : c.args[0] + " " + c.args[1]);
+        SbsimResult result = runSbsim(c.args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_NE(result.out.find(c.usage), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find(c.mentions), std::string::npos) << result.out;
+    }
+    SbsimResult version = runSbsim({ "--version" });
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("sbsim ", 0), 0u) << version.out;
+    SbsimResult unknown = runSbsim({ "help", "frobnicate" });
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err, "sbsim help: no command \"frobnicate\" (run, demo, window or defaults)\n");
 }
 
 }

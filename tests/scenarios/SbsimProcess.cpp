@@ -24,4 +24,77 @@ SbsimResult runSbsim(const std::vector<std::string>& args)
 
 fs::path scenarioFile(const std::string& name) { return fs::path(SCENARIOS_DIR) / name; }
 
+std::vector<fs::path> safeModeMarkers(const fs::path& root)
+{
+    std::vector<fs::path> markers;
+    std::error_code error;
+    for (fs::directory_iterator it(root, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+        if (it->path().filename().string().rfind(".sbsim-extensions-loaded", 0) == 0)
+            markers.push_back(it->path());
+    }
+    return markers;
+}
+
+bool LiveRun::readUntil(const std::string& text)
+{
+    char buffer[4096];
+    while (seen.find(text) == std::string::npos) {
+        ssize_t n = read(trace, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        seen.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+void LiveRun::readToEnd()
+{
+    char buffer[65536];
+    for (ssize_t n; trace >= 0 && (n = read(trace, buffer, sizeof buffer)) > 0;)
+        seen.append(buffer, static_cast<std::size_t>(n));
+}
+
+void LiveRun::closeTrace()
+{
+    if (trace >= 0)
+        close(trace);
+    trace = -1;
+}
+
+int LiveRun::wait()
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    closeTrace();
+    return status;
+}
+
+LiveRun startRun(const fs::path& scenario, const fs::path& root)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error("cannot make a pipe");
+    std::vector<std::string> argvStrings { SBSIM_PATH, "run", scenario.string(), "--root", root.string() };
+    std::vector<char*> argv;
+    for (auto& a : argvStrings)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    LiveRun run;
+    pid_t pid = -1;
+    int spawned = posix_spawn(&pid, SBSIM_PATH, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        throw std::runtime_error("cannot start sbsim");
+    }
+    run.pid = pid;
+    run.trace = fds[0];
+    return run;
+}
+
 }

@@ -22,6 +22,28 @@ void makeRoot(const std::filesystem::path& root, bool withTestExtension);
 // Runs sbsim with the arguments (no shell in between) and waits for it.
 SbsimResult runSbsim(const std::vector<std::string>& args);
 
+std::string readFile(const std::filesystem::path&);
+// A run whose trace goes to standard output into a pipe that the test reads: it blocks once
+// the pipe is full, so it stays alive inside its steps until the test reads on.
+struct LiveRun {
+    int pid { -1 };
+    int trace { -1 };
+    std::string seen;
+
+    // Reads the trace until the text has come (false when the trace ended first).
+    bool readUntil(const std::string& text);
+    // Reads the rest of the trace.
+    void readToEnd();
+    void closeTrace();
+    // Waits for the run; its wait status.
+    int wait();
+};
+
+// Starts `sbsim run SCENARIO --root ROOT` with its trace on standard output into a pipe.
+LiveRun startRun(const std::filesystem::path& scenario, const std::filesystem::path& root);
+
+// The safe-mode markers in a root: those of live runs and those of runs that died.
+std::vector<std::filesystem::path> safeModeMarkers(const std::filesystem::path& root);
 // The scenario file of that name in the source folder.
 std::filesystem::path scenarioFile(const std::string& name);
 

@@ -161,11 +161,9 @@ TEST_F(ScenarioRun, ADisabledExtensionChangesNothingAndNoExtensionLeavesItsField
     SbsimResult result = run("disabled.json", true);
     ASSERT_EQ(result.status, 0) << result.err;
     expectTrace(readFile(trace()), "disabled.expected.jsonl", root(), frames());
-    EXPECT_TRUE(fs::exists(root() / "Library" / "Preferences" / "com.example.testextension.plist"))
-        << "the scenario's defaults are stored in the root";
-    SbsimResult receiver = runSbsim({ "--root", root().string(), "defaults", "read", "dr.tavisk.nimbrelprefs", "RemoteLogHost" });
-    EXPECT_NE(receiver.out.find("127.0.61.2"), std::string::npos)
-        << "the scenario's receiver is where the extension reads it: " << receiver.out;
+    EXPECT_FALSE(fs::exists(root() / "Library" / "Preferences" / "com.example.testextension.plist"))
+        << "a replay plays on preferences of its own and never stores the scenario's in the root";
+    EXPECT_FALSE(fs::exists(root() / "Library" / "Preferences" / "dr.tavisk.nimbrelprefs.plist"));
 
     TemporaryFolder other;
     fs::path bare = other.path() / "root";

@@ -62,7 +62,7 @@ protected:
 
     std::vector<std::string> load(std::vector<std::string>& log)
     {
-        substrate::LoaderOptions options { m_root, springBoard(), [&](const std::string& line) { log.push_back(line); }, {} };
+        substrate::LoaderOptions options { m_root, springBoard(), [&](const std::string& line) { log.push_back(line); }, {}, {} };
         std::vector<std::string> names;
         for (auto& library : substrate::loadDynamicLibraries(options)) {
             auto answer = reinterpret_cast<int (*)()>(dlsym(library.handle, "loaderProbeAnswer"));

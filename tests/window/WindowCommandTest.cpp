@@ -14,12 +14,12 @@ TEST(WindowCommand, WrongCommandLinesAreRefusedWithStatusTwo)
         const char* says;
     };
     const Case cases[] = {
-        { { "--scale", "0" }, "--scale needs a number above 0" },
-        { { "--scale", "2x" }, "--scale needs a number above 0" },
-        { { "--scale", "nan" }, "--scale needs a number above 0" },
-        { { "--trace" }, "--trace needs a value" },
-        { { "--fast" }, "unknown option --fast" },
-        { { "a.json", "b.json" }, "one scenario file" },
+        { { "--scale", "0" }, "--scale: a number above 0 and at most 8 is needed" },
+        { { "--scale", "2x" }, "--scale: a number above 0 and at most 8 is needed" },
+        { { "--scale", "nan" }, "--scale: a number above 0 and at most 8 is needed" },
+        { { "--trace" }, "--trace: 1 required TEXT missing" },
+        { { "--fast" }, "not expected: --fast" },
+        { { "a.json", "b.json" }, "not expected: b.json" },
         { { "/nonexistent/scenario.json" }, "/nonexistent/scenario.json" },
     };
     for (const Case& c : cases) {
@@ -45,4 +45,28 @@ TEST(WindowCommand, AWindowThatCannotOpenFailsWithStatusOne)
         = runProgram({ SBSIM_PATH, "window", scenario.string(), "--root", root.string() }, { { "SDL_VIDEODRIVER", "no-such-driver" } });
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("cannot start SDL's video"), std::string::npos) << result.err;
+}
+
+// Without a display and without a driver the person chose, SDL would fall back to one that
+// draws nowhere and the window would run unseen for ever: it says so and exits instead.
+TEST(WindowCommand, WithoutADisplayTheWindowSaysSoAndExitsOne)
+{
+    TemporaryFolder folder;
+    std::filesystem::path root = folder.path() / "root";
+    makeNimbrelRoot(root);
+    ProcessResult result = runProgram(
+        { "/usr/bin/timeout", "-s", "KILL", "20", SBSIM_PATH, "window", "--root", root.string() },
+        { { "DISPLAY", "" }, { "WAYLAND_DISPLAY", "" }, { "SDL_VIDEODRIVER", "" } });
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.err, "sbsim window: no display: set DISPLAY or run it under Xvfb (xvfb-run -a sbsim window ...)\n");
+}
+
+// A mistyped --root is refused before any window opens, as run refuses it.
+TEST(WindowCommand, AFolderThatIsNotARootIsRefused)
+{
+    TemporaryFolder folder;
+    ProcessResult result = runProgram({ SBSIM_PATH, "window", "--root", (folder.path() / "typo").string() }, { { "SDL_VIDEODRIVER", "dummy" } });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("is not a simulator root"), std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "typo"));
 }

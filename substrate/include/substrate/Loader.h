@@ -52,6 +52,9 @@ struct LoaderOptions {
     std::function<void(const std::string&)> log;
     // Called right after each library is loaded, before the next one is looked at.
     std::function<void(const LoadedLibrary&)> loaded;
+    // Called just before each library is opened, so that a host can note which one a crash
+    // in its constructor came from.
+    std::function<void(const std::filesystem::path&)> loading;
 };
 
 std::filesystem::path dynamicLibrariesFolder(const std::filesystem::path& root);

@@ -1,5 +1,7 @@
 #include "DefaultsCommand.h"
 
+#include "Root.h"
+
 #include <foundation/Foundation.h>
 
 #include <cctype>
@@ -143,6 +145,11 @@ int runDefaultsCommand(const std::vector<std::string>& args, const std::string& 
     }
     const std::string& verb = args[0];
     const std::string& suiteName = args[1];
+    // A mistyped --root would get a Library/Preferences of its own that nothing reads.
+    if (!isSimulatorRoot(root)) {
+        err << "sbsim defaults: " << notARootMessage(root) << '\n';
+        return 1;
+    }
     NSUserDefaults::setPreferencesRoot(root);
     Ref<NSUserDefaults> suite = make<NSUserDefaults>()->initWithSuiteName(NSString::stringWithUTF8String(suiteName.c_str()).get());
     if (!suite) {

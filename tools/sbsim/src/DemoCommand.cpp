@@ -2,7 +2,7 @@
 
 #include "ContactSheet.h"
 #include "DemoScenario.h"
-#include "SafeMode.h"
+#include "Session.h"
 #include "Scenario.h"
 #include "Simulator.h"
 #include "Trace.h"
@@ -19,8 +19,6 @@ namespace sbsim {
 
 namespace {
 
-    constexpr const char* usage = "usage: sbsim demo [--out DIR] [--root DIR]";
-
     const DemoFrame* captionedFrame(const std::string& file)
     {
         for (auto& frame : demoFrames()) {
@@ -32,18 +30,14 @@ namespace {
 
 }
 
-int runDemoCommand(const std::vector<std::string>& args, const std::string& defaultRoot, std::ostream& out, std::ostream& err)
+int runDemoCommand(const DemoOptions& parsed, std::ostream& out, std::ostream& err)
 {
-    std::filesystem::path folder = "demo";
-    std::filesystem::path root = defaultRoot;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if ((args[i] == "--out" || args[i] == "--root") && i + 1 < args.size()) {
-            (args[i] == "--out" ? folder : root) = args[i + 1];
-            ++i;
-            continue;
-        }
-        err << "sbsim demo: unexpected argument " << args[i] << '\n' << usage << '\n';
-        return 2;
+    const std::filesystem::path& folder = parsed.out;
+    Session session("sbsim demo", parsed.root, err);
+    std::string message;
+    if (!session.checkRoot(message)) {
+        err << message << '\n';
+        return ExitFailure;
     }
 
     ScenarioError scenarioError;
@@ -51,38 +45,41 @@ int runDemoCommand(const std::vector<std::string>& args, const std::string& defa
     if (!scenario) {
         // The scenario is part of the program, so this is the program's fault, not the user's.
         err << "sbsim demo: the built-in scenario is not valid: " << scenarioError.pointer << ": " << scenarioError.expected << '\n';
-        return 1;
+        return ExitFailure;
     }
 
     std::error_code made;
     std::filesystem::create_directories(folder, made);
     if (made) {
         err << "sbsim demo: cannot make the folder " << folder.string() << ": " << made.message() << '\n';
-        return 1;
+        return ExitFailure;
     }
     std::filesystem::path tracePath = folder / "trace.jsonl";
     std::ofstream traceFile(tracePath, std::ios::binary | std::ios::trunc);
     if (!traceFile) {
         err << "sbsim demo: cannot write the trace to " << tracePath.string() << '\n';
-        return 1;
+        return ExitFailure;
     }
     Trace trace(traceFile, [] { return CAClock::shared().now(); });
 
-    // The demo loads extensions as a run does, so it keeps the same safe-mode marker.
-    SafeMode safeMode(root);
     SimulatorOptions options;
-    options.root = root;
     options.framesFolder = folder;
-    options.safeMode = safeMode.markerPresent();
-    if (options.safeMode)
-        err << "sbsim demo: safe mode: the last run ended with extensions loaded, so none is loaded (sbsim run --clear-safe-mode clears "
-               "it)\n";
-    else
-        options.beforeLoading = [&safeMode] { safeMode.writeMarker(); };
+    session.prepare(options);
+    if (session.inSafeMode()) {
+        // Pictures without the extension would show nothing of it.
+        session.finish(false);
+        return ExitSafeMode;
+    }
+    // The demo is about the extension: it must have loaded with its hooks installed.
+    bool enabled = false;
+    trace.setObserver([&enabled](const std::string& line) {
+        auto event = nlohmann::json::parse(line, nullptr, false);
+        if (!event.is_discarded() && event.value("event", "") == "loaded" && event.value("enabled", false))
+            enabled = true;
+    });
 
     CGSize screen = CGSizeMake(scenario->screen.width, scenario->screen.height);
     ContactSheet sheet(screen);
-    std::string message;
     bool ran = true;
     {
         Simulator simulator(*scenario, std::move(options), trace);
@@ -105,21 +102,27 @@ int runDemoCommand(const std::vector<std::string>& args, const std::string& defa
             sheet.add(small, captioned ? captioned->caption : step.text);
         }
     }
-    safeMode.removeMarker();
+    session.finish(ran);
     if (!ran) {
         err << "sbsim demo: " << message << '\n';
-        return 1;
+        return ExitFailure;
     }
     if (!traceFile.flush()) {
         err << "sbsim demo: the trace could not be written completely\n";
-        return 1;
+        return ExitFailure;
+    }
+
+    if (!enabled) {
+        err << "sbsim demo: the extension did not load enabled from " << parsed.root.string()
+            << "/Library/MobileSubstrate/DynamicLibraries, so the pictures would not show it\n";
+        return ExitFailure;
     }
 
     std::filesystem::path sheetPath = folder / "contact-sheet.png";
     std::string error;
     if (!sheet.write(sheetPath, error)) {
         err << "sbsim demo: " << error << '\n';
-        return 1;
+        return ExitFailure;
     }
     out << "sbsim demo: the pictures are in " << std::filesystem::absolute(folder).lexically_normal().string() << " (contact-sheet.png and "
         << sheet.count() << " frames; trace.jsonl beside them)\n";

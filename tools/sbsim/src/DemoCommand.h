@@ -1,19 +1,24 @@
 #pragma once
 
-// `sbsim demo [--out DIR]`: plays the built-in demo scenario (DemoScenario.h) with the
-// extensions under the root and writes into DIR (default: "demo" in the current folder) its
+// `sbsim demo [--out DIR] [--root DIR]`: plays the built-in demo scenario (DemoScenario.h) with
+// the extensions under the root and writes into DIR (default: "demo" in the current folder) its
 // trace as trace.jsonl, the PNG frames of its key moments, and contact-sheet.png with those
 // frames side by side and captioned. Prints one line saying where the pictures are.
 //
 // Exit status as for `sbsim run`: 0 when every step ran and everything was written; 2 for a
-// wrong command line; 1 for any other failure, with a message.
+// wrong command line; 1 for any other failure, with a message, and also when the extension did
+// not load enabled (the pictures would show plain home screens); 3 in safe mode.
 
+#include <filesystem>
 #include <ostream>
-#include <string>
-#include <vector>
 
 namespace sbsim {
 
-int runDemoCommand(const std::vector<std::string>& args, const std::string& defaultRoot, std::ostream& out, std::ostream& err);
+struct DemoOptions {
+    std::filesystem::path root;
+    std::filesystem::path out { "demo" };
+};
+
+int runDemoCommand(const DemoOptions&, std::ostream& out, std::ostream& err);
 
 }

@@ -11,10 +11,9 @@ namespace {
     // begins at the bottom edge; ending there touches nothing. A swipe shows fully 0.9 seconds
     // after it begins (a 0.2-second delay and a 0.7-second spring).
     //
-    // The receiver of the extension's remote log is a loopback address of the demo's own, so
-    // that the demo does not collide with anything listening on 127.0.0.1.
+    // No remote-log receiver is named: the simulator picks a free loopback address, so that
+    // demos side by side never meet on one.
     constexpr std::string_view scenario = R"json({
-  "remoteLog": "127.0.0.90",
   "apps": [
     {"bundleID": "com.example.music", "name": "Music", "color": "#FA2D55"},
     {"bundleID": "com.example.mail", "name": "Mail", "color": "#2F7DF6"},

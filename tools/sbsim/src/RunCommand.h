@@ -1,19 +1,31 @@
 #pragma once
 
-// `sbsim run FILE [--trace OUT] [--frames DIR] [--root DIR]`: plays a scenario file and writes
+// `sbsim run FILE [--trace OUT] [--frames DIR] [--root DIR] [--clear-safe-mode]`: plays a
+// scenario file on preferences made only from it, with the extensions of the root, and writes
 // its trace to OUT (standard output when absent or "-"), its frames to DIR (default: the folder
-// of OUT, else the current folder), with the extensions and preferences under the root.
+// of OUT, else the current folder).
 //
-// Exit status: 0 when every step ran; 2 when the command line is wrong or the file is not a
-// valid scenario (nothing is run or written; one line on standard error says where and what
-// was expected); 1 for any other failure, with a message.
+// Exit status: 0 when every step ran; 3 when every step ran in safe mode (no extension was
+// loaded); 2 when the command line is wrong or the file is not a valid scenario (nothing is run
+// or written; one line on standard error says where and what was expected); 1 for any other
+// failure, with a message.
 
+#include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
-#include <vector>
 
 namespace sbsim {
 
-int runRunCommand(const std::vector<std::string>& args, const std::string& defaultRoot, std::ostream& out, std::ostream& err);
+struct RunOptions {
+    std::filesystem::path root;
+    // Empty only with clearSafeMode: clearing is then the whole command.
+    std::string file;
+    std::string trace { "-" };
+    std::optional<std::string> frames;
+    bool clearSafeMode { false };
+};
+
+int runRunCommand(const RunOptions&, std::ostream& out, std::ostream& err);
 
 }

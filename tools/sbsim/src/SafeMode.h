@@ -1,31 +1,57 @@
 #pragma once
 
 // Safe mode, as the substrate loader keeps it on the phone: a marker under the root says that
-// extensions are loaded in a running simulator. It is written before the first extension is
-// loaded and removed when the run ends cleanly, so a marker found at start means the last run
-// died with extensions loaded; that start loads none, and the marker stays until a clean exit
-// of that safe run or until it is cleared by hand (`sbsim run --clear-safe-mode`).
+// a simulator has extensions loaded. Each session that loads extensions takes a marker of its
+// own and holds a lock on it for as long as it lives; the marker names the libraries it is
+// loading. A clean exit, Ctrl-C, SIGTERM and a closed trace pipe remove it. A marker whose lock
+// nobody holds was left by a session that died (a crash, SIGKILL): the next start loads no
+// extension. Markers of sessions still alive never count, so sessions run side by side freely.
+// A stale marker stays until a safe session exits cleanly or it is cleared by hand
+// (`sbsim run --clear-safe-mode`).
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace sbsim {
 
 class SafeMode {
 public:
     explicit SafeMode(const std::filesystem::path& root);
+    ~SafeMode();
+    SafeMode(const SafeMode&) = delete;
+    SafeMode& operator=(const SafeMode&) = delete;
 
-    // The marker's place under the root.
-    const std::filesystem::path& markerPath() const { return m_marker; }
-    // Whether the last run died with extensions loaded.
-    bool markerPresent() const;
-    // Written before loading. False when it cannot be written (a root without room for it);
-    // the run then goes on without the protection rather than refusing to start.
-    bool writeMarker() const;
-    // Removed on a clean exit and by --clear-safe-mode. False when a marker stays behind.
-    bool removeMarker() const;
+    // What a session that died left behind: the marker and the libraries it named.
+    struct Stale {
+        std::filesystem::path marker;
+        std::string libraries;
+    };
+    std::vector<Stale> staleMarkers() const;
+    bool markerPresent() const { return !staleMarkers().empty(); }
+
+    // Takes this session's marker, locked, before the first library is opened, and removes it
+    // on the signals that end a session on purpose. False when it cannot be written (a root
+    // without room for it); the session then goes on without the protection.
+    bool writeMarker();
+    // Notes in the marker that the library is about to be opened.
+    void noteLibrary(const std::filesystem::path& library);
+    // Removes this session's own marker. False when it stays behind.
+    bool removeMarker();
+    // Removes the markers of sessions that died. False when one stays behind.
+    bool clearStale() const;
+
+    // The one line that says why nothing is loaded.
+    static std::string explanation(const std::vector<Stale>&);
+
+    // Where this session's marker is (empty before writeMarker).
+    const std::filesystem::path& ownMarker() const { return m_own; }
 
 private:
-    std::filesystem::path m_marker;
+    std::filesystem::path m_root;
+    std::filesystem::path m_own;
+    std::string m_libraries;
+    int m_fd { -1 };
 };
 
 }

@@ -133,7 +133,17 @@ private:
     {
         if (!value.is_string())
             throw Invalid { at, std::string("a string (") + what + ")" };
-        return value.get<std::string>();
+        std::string text = value.get<std::string>();
+        refuseZero(text, at, what);
+        return text;
+    }
+
+    // A U+0000 would cut the string wherever it meets C text (a suite name, a bundle
+    // identifier), so that two different strings would become one.
+    static void refuseZero(const std::string& text, const std::string& at, const char* what)
+    {
+        if (text.find('\0') != std::string::npos)
+            throw Invalid { at, std::string("a string without U+0000 (") + what + ")" };
     }
 
     ScreenSettings readScreen(const json& value, const std::string& at)
@@ -215,12 +225,15 @@ private:
         std::map<std::string, PreferenceSuite> suites;
         for (auto it = value.begin(); it != value.end(); ++it) {
             std::string here = at + "/" + escapePointerToken(it.key());
+            // The pointer names the object, as a key with U+0000 cannot be shown as one.
+            refuseZero(it.key(), at, "suite names");
             if (it.key().empty() || it.key().find('/') != std::string::npos || it.key() == "." || it.key() == "..")
                 throw Invalid { here, "a suite name that is a plain file name" };
             requireObject(*it, here);
             PreferenceSuite suite;
             for (auto kv = it->begin(); kv != it->end(); ++kv) {
                 std::string key = here + "/" + escapePointerToken(kv.key());
+                refuseZero(kv.key(), here, "preference keys");
                 const json& v = *kv;
                 if (v.is_boolean())
                     suite[kv.key()] = v.get<bool>();
@@ -229,7 +242,7 @@ private:
                 else if (v.is_number())
                     suite[kv.key()] = number(v, key, -1e300, 1e300, "a preference value");
                 else if (v.is_string())
-                    suite[kv.key()] = v.get<std::string>();
+                    suite[kv.key()] = string(v, key, "a preference value");
                 else
                     throw Invalid { key, "true, false, a number or a string" };
             }

@@ -87,7 +87,8 @@ struct Scenario {
     std::vector<std::vector<std::string>> switcher;
     std::optional<std::string> frontMost;
     std::optional<std::string> nowPlaying;
-    std::string remoteLog { "127.0.0.1" };
+    // The remote-log receiver; absent: the simulator picks a free loopback address.
+    std::optional<std::string> remoteLog;
     std::vector<Step> steps;
 
     const AppInfo* app(std::string_view bundleID) const;

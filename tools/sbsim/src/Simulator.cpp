@@ -9,6 +9,12 @@
 #include <substrate/Loader.h>
 #include <uikit/UIImpactFeedbackGenerator.h>
 
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
 namespace sbsim {
 
 using nlohmann::ordered_json;
@@ -53,7 +59,14 @@ Simulator::Simulator(const Scenario& scenario, SimulatorOptions options, Trace& 
 {
 }
 
-Simulator::~Simulator() { removeObservers(); }
+Simulator::~Simulator()
+{
+    removeObservers();
+    if (!m_preferenceFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_preferenceFolder, ignored);
+    }
+}
 
 void Simulator::installObservers()
 {
@@ -88,39 +101,132 @@ void Simulator::removeObservers()
     springboard::setEventObserver({});
 }
 
+bool Simulator::makePreferenceFolder(std::string& message)
+{
+    std::error_code error;
+    std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+    if (error)
+        temporary = "/tmp";
+    std::string pattern = (temporary / "sbsim-preferences-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        message = "cannot make a private folder for the preferences under " + temporary.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    m_preferenceFolder = pattern;
+    std::filesystem::create_directories(m_preferenceFolder / "Library" / "Preferences", error);
+    if (error) {
+        message = "cannot make " + (m_preferenceFolder / "Library" / "Preferences").string() + ": " + error.message();
+        return false;
+    }
+    NSUserDefaults::setPreferencesRoot(m_preferenceFolder.string());
+    return true;
+}
+
 bool Simulator::writePreferences(std::string& message)
 {
-    NSUserDefaults::setPreferencesRoot(m_options.root.string());
     for (auto& [suiteName, values] : m_scenario.defaults) {
         Ref<NSUserDefaults> suite = make<NSUserDefaults>()->initWithSuiteName(NSString::stringWithUTF8String(suiteName.c_str()).get());
-        // The scenario says what the suite holds: whatever an earlier run left in it goes.
-        if (!suite || !suite->removeSuite()) {
-            message = "cannot replace the preference suite " + suiteName + " under " + m_options.root.string();
+        if (!suite) {
+            message = "cannot store the preference suite " + suiteName;
             return false;
         }
         for (auto& [key, value] : values) {
             if (!suite->writeObject(preferenceObject(value).get(), NSString::stringWithUTF8String(key.c_str()).get())) {
-                message = "cannot store " + key + " in the preference suite " + suiteName + " under " + m_options.root.string();
+                message = "cannot store " + key + " in the preference suite " + suiteName + " under " + m_preferenceFolder.string();
                 return false;
             }
         }
     }
+    return true;
+}
 
-    // The extension sends its remote log to the receiver its suite names, so the scenario's
-    // receiver goes there, unless the scenario's defaults name one themselves. Nothing else of
-    // the suite is touched.
-    auto own = m_scenario.defaults.find(remoteLogSuite);
-    if (own == m_scenario.defaults.end() || !own->second.count(remoteLogKey)) {
-        Ref<NSUserDefaults> suite = make<NSUserDefaults>()->initWithSuiteName(NSString::stringWithUTF8String(remoteLogSuite).get());
-        if (!suite
-            || !suite->writeObject(
-                NSString::stringWithUTF8String(m_scenario.remoteLog.c_str()).get(), NSString::stringWithUTF8String(remoteLogKey).get())) {
-            message = std::string("cannot store the remote-log receiver in the preference suite ") + remoteLogSuite + " under "
-                + m_options.root.string();
+bool Simulator::copyRootPreferences(std::string& message)
+{
+    std::filesystem::path from = m_options.root / "Library" / "Preferences";
+    std::error_code error;
+    std::filesystem::directory_iterator it(from, error);
+    if (error)
+        return true; // a root without preferences: every suite is absent
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        // Only plain files: a suite that is a link, a pipe or a folder stays behind, as the
+        // extension could not read it either.
+        std::error_code kind;
+        if (!it->is_regular_file(kind) || it->is_symlink(kind) || it->path().extension() != ".plist")
+            continue;
+        std::error_code copied;
+        std::filesystem::copy_file(it->path(), m_preferenceFolder / "Library" / "Preferences" / it->path().filename(), copied);
+        if (copied) {
+            message = "cannot copy the preference suite " + it->path().string() + ": " + copied.message();
             return false;
         }
     }
     return true;
+}
+
+bool Simulator::chooseReceiver(std::string& message)
+{
+    // The receiver the extension will use: the one its suite names when that is an address,
+    // 127.0.0.1 when the suite names something else; a suite that names none gets the
+    // scenario's, or a free loopback address the simulator picks for itself.
+    Ref<NSUserDefaults> suite = make<NSUserDefaults>()->initWithSuiteName(NSString::stringWithUTF8String(remoteLogSuite).get());
+    Ref<Object> named = suite ? suite->objectForKey(NSString::stringWithUTF8String(remoteLogKey).get()) : nullptr;
+    bool give = false;
+    if (named) {
+        auto* text = objectCast<NSString>(named.get());
+        in_addr parsed {};
+        m_receiver = text && ::inet_pton(AF_INET, text->UTF8String(), &parsed) == 1 ? text->utf8() : std::string("127.0.0.1");
+    } else if (m_scenario.remoteLog) {
+        m_receiver = *m_scenario.remoteLog;
+        give = true;
+    } else {
+        // Random addresses of 127.0.0.0/8, so that runs side by side do not meet on one.
+        std::random_device random;
+        for (int attempt = 0; attempt < 64 && m_receiver.empty(); ++attempt) {
+            std::uint32_t bits = random();
+            std::string candidate = "127." + std::to_string(1 + bits % 254) + "." + std::to_string((bits >> 8) % 256) + "."
+                + std::to_string(1 + (bits >> 16) % 254);
+            std::string error;
+            bool inUse = false;
+            if (m_listener.listen(candidate, error, &inUse))
+                m_receiver = candidate;
+            else if (!inUse) {
+                message = "remote log: " + error;
+                return false;
+            }
+        }
+        if (m_receiver.empty()) {
+            message = "remote log: no free loopback address found for the receiver";
+            return false;
+        }
+        give = true;
+    }
+    if (give
+        && (!suite
+            || !suite->writeObject(
+                NSString::stringWithUTF8String(m_receiver.c_str()).get(), NSString::stringWithUTF8String(remoteLogKey).get()))) {
+        message = std::string("cannot store the remote-log receiver in the preference suite ") + remoteLogSuite;
+        return false;
+    }
+    // On a loopback receiver the simulator listens itself, before anything is loaded; a run
+    // that cannot listen there fails rather than run deaf.
+    if (!m_listener.isListening() && RemoteLogListener::isLoopback(m_receiver)) {
+        std::string error;
+        if (!m_listener.listen(m_receiver, error)) {
+            message = "remote log: " + error;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Simulator::tracePath(const std::filesystem::path& path, const std::filesystem::path& base)
+{
+    // Relative to the folder it lies in, so that two runs' traces are the same wherever they ran.
+    std::error_code error;
+    std::filesystem::path relative = std::filesystem::proximate(path, base, error);
+    if (!error && !relative.empty() && *relative.begin() != "..")
+        return relative.string();
+    return path.string();
 }
 
 void Simulator::loadExtensions()
@@ -134,8 +240,9 @@ void Simulator::loadExtensions()
         m_symbols.addHandle(library.handle);
         ExtensionSymbols own;
         own.addHandle(library.handle);
-        m_trace.event("loaded", { { "path", library.path.string() }, { "enabled", own.flag("isEnabled").value_or(false) } });
+        m_trace.event("loaded", { { "path", tracePath(library.path, m_options.root) }, { "enabled", own.flag("isEnabled").value_or(false) } });
     };
+    options.loading = m_options.loading;
     if (m_options.safeMode)
         m_trace.event("safeMode");
     else {
@@ -148,15 +255,6 @@ void Simulator::loadExtensions()
 
 bool Simulator::start(std::string& message)
 {
-    // On a loopback receiver the simulator listens itself, before anything is loaded.
-    if (RemoteLogListener::isLoopback(m_scenario.remoteLog)) {
-        std::string error;
-        if (!m_listener.listen(m_scenario.remoteLog, error)) {
-            message = "remote log: " + error;
-            return false;
-        }
-    }
-
     springboard::SpringBoardConfiguration config;
     config.screenSize = CGSizeMake(m_scenario.screen.width, m_scenario.screen.height);
     config.scale = m_scenario.screen.scale;
@@ -172,9 +270,12 @@ bool Simulator::start(std::string& message)
 
     // The scenario's preferences are stored first, so that a suite that cannot be stored stops
     // the run before anything has started; the loader runs well after.
-    installObservers();
-    if (!writePreferences(message))
+    if (!makePreferenceFolder(message))
         return false;
+    bool placed = m_options.preferences == PreferenceSource::Root ? copyRootPreferences(message) : writePreferences(message);
+    if (!placed || !chooseReceiver(message))
+        return false;
+    installObservers();
     m_springBoard = springboard::launch(config);
     drainRemoteLog();
     return true;
@@ -205,6 +306,11 @@ void Simulator::drainRemoteLog()
 {
     for (auto& datagram : m_listener.drain())
         m_trace.event("remoteLog", { { "text", datagram } });
+    std::uint64_t lost = m_listener.lost();
+    if (lost > m_lostReported) {
+        m_trace.event("remoteLogLost", { { "count", lost - m_lostReported } });
+        m_lostReported = lost;
+    }
 }
 
 }

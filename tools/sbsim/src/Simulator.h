@@ -21,6 +21,7 @@
 #include "Trace.h"
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -30,13 +31,25 @@ class SpringBoard;
 
 namespace sbsim {
 
+// Where the preference suites the extension reads come from. Either way they are played on
+// in a private folder that goes with the simulator, so the root's own suites never change.
+enum class PreferenceSource {
+    // Made only from the scenario's defaults (a suite left out is absent): a replay.
+    Scenario,
+    // A copy of the root's Library/Preferences as it is at start: the window.
+    Root,
+};
+
 struct SimulatorOptions {
     std::filesystem::path root;
     std::filesystem::path framesFolder;
+    PreferenceSource preferences { PreferenceSource::Scenario };
     // Safe mode: no extension is loaded, and the trace says so with a safeMode event.
     bool safeMode { false };
     // Runs just before the loader opens the first extension (the safe-mode marker is written).
     std::function<void()> beforeLoading;
+    // Runs just before the loader opens each library.
+    std::function<void(const std::filesystem::path&)> loading;
 };
 
 class Simulator {
@@ -61,9 +74,18 @@ public:
 
     // Null before start().
     SpringBoard* springBoard() const { return m_springBoard; }
+    // The receiver the extension sends its remote log to (known after start()).
+    const std::string& remoteLogReceiver() const { return m_receiver; }
+    // Remote-log datagrams the system dropped before the simulator read them.
+    std::uint64_t remoteLogLost() const { return m_lostReported; }
 
 private:
+    bool makePreferenceFolder(std::string& message);
     bool writePreferences(std::string& message);
+    bool copyRootPreferences(std::string& message);
+    bool chooseReceiver(std::string& message);
+    // A path as the trace shows it: relative to the folder it lies in (the root, the frames folder).
+    static std::string tracePath(const std::filesystem::path&, const std::filesystem::path& base);
     void loadExtensions();
     void installObservers();
     void removeObservers();
@@ -82,6 +104,9 @@ private:
     Ref<SBFluidSwitcherGesture> m_gesture;
     std::uint64_t m_swipes { 0 };
     bool m_observing { false };
+    std::filesystem::path m_preferenceFolder;
+    std::string m_receiver;
+    std::uint64_t m_lostReported { 0 };
 };
 
 }

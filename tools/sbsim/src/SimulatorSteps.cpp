@@ -121,7 +121,7 @@ bool Simulator::frame(const Step& step, std::string& message)
         message = "frame " + step.text + ": " + error;
         return false;
     }
-    m_trace.event("frame", { { "path", path.string() } });
+    m_trace.event("frame", { { "path", tracePath(path, m_options.framesFolder) } });
     return true;
 }
 

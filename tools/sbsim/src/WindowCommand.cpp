@@ -1,6 +1,7 @@
 #include "WindowCommand.h"
 
 #include "DemoScenario.h"
+#include "Session.h"
 #include "Simulator.h"
 #include "Trace.h"
 #include "WindowSession.h"
@@ -15,75 +16,17 @@
 
 namespace sbsim {
 
-namespace {
-
-    constexpr const char* usage = "usage: sbsim window [SCENARIO] [--trace OUT] [--scale N] [--frames DIR] [--root DIR]";
-
-    struct WindowArguments {
-        std::optional<std::string> file;
-        std::optional<std::string> trace;
-        std::optional<std::string> scale;
-        std::optional<std::string> frames;
-        std::optional<std::string> root;
-    };
-
-    bool parse(const std::vector<std::string>& args, WindowArguments& parsed, std::string& error)
-    {
-        for (std::size_t i = 0; i < args.size(); ++i) {
-            const std::string& arg = args[i];
-            std::optional<std::string>* option = arg == "--trace" ? &parsed.trace
-                : arg == "--scale"                                ? &parsed.scale
-                : arg == "--frames"                               ? &parsed.frames
-                : arg == "--root"                                 ? &parsed.root
-                                                                  : nullptr;
-            if (option) {
-                if (i + 1 >= args.size()) {
-                    error = "sbsim window: " + arg + " needs a value";
-                    return false;
-                }
-                *option = args[++i];
-                continue;
-            }
-            if (arg.size() > 1 && arg[0] == '-') {
-                error = "sbsim window: unknown option " + arg;
-                return false;
-            }
-            if (parsed.file) {
-                error = "sbsim window: one scenario file, not both " + *parsed.file + " and " + arg;
-                return false;
-            }
-            parsed.file = arg;
-        }
-        return true;
-    }
-
-}
-
-int runWindowCommand(const std::vector<std::string>& args, const std::string& defaultRoot, std::ostream& out, std::ostream& err)
+int runWindowCommand(const WindowCommandOptions& parsed, std::ostream& out, std::ostream& err)
 {
-    WindowArguments parsed;
     std::string error;
-    if (!parse(args, parsed, error)) {
-        err << error << '\n' << usage << '\n';
-        return 2;
-    }
-    double scale = 0;
-    if (parsed.scale) {
-        char* end = nullptr;
-        scale = std::strtod(parsed.scale->c_str(), &end);
-        if (end == parsed.scale->c_str() || *end || !(scale > 0) || scale > 8) {
-            err << "sbsim window: --scale needs a number above 0 and at most 8, not " << *parsed.scale << '\n';
-            return 2;
-        }
-    }
-
+    double scale = parsed.scale;
     std::string message;
     Scenario scenario;
     if (parsed.file) {
         std::optional<Scenario> read = readScenarioFile(*parsed.file, message);
         if (!read) {
             err << message << '\n';
-            return 2;
+            return ExitUsage;
         }
         scenario = std::move(*read);
     } else {
@@ -92,21 +35,34 @@ int runWindowCommand(const std::vector<std::string>& args, const std::string& de
         std::optional<Scenario> demo = parseScenario(demoScenarioText(), invalid);
         if (!demo) {
             err << "sbsim window: the demo's scenario is not valid at " << invalid.pointer << ": " << invalid.expected << '\n';
-            return 1;
+            return ExitFailure;
         }
         scenario = std::move(*demo);
     }
-    // The window starts from the set-up; the person plays the rest.
+    Session session("sbsim window", parsed.root, err);
+    if (!session.checkRoot(message)) {
+        err << message << '\n';
+        return ExitFailure;
+    }
+    // The window starts from the set-up, or with --play from the steps played; the person
+    // plays the rest.
+    std::vector<Step> steps = std::move(scenario.steps);
     scenario.steps.clear();
+    if (!parsed.play)
+        steps.clear();
 
     bool toStandardOutput = parsed.trace && *parsed.trace == "-";
     std::ofstream file;
     std::ostringstream discarded;
     if (parsed.trace && !toStandardOutput) {
+        if (parsed.file && samePlace(*parsed.trace, *parsed.file)) {
+            err << "sbsim window: the trace " << *parsed.trace << " is also an input; name another file\n";
+            return ExitFailure;
+        }
         file.open(*parsed.trace, std::ios::binary | std::ios::trunc);
         if (!file) {
             err << "sbsim window: cannot write the trace to " << *parsed.trace << '\n';
-            return 1;
+            return ExitFailure;
         }
     }
     std::ostream& traceStream = toStandardOutput ? out : parsed.trace ? static_cast<std::ostream&>(file) : discarded;
@@ -122,30 +78,41 @@ int runWindowCommand(const std::vector<std::string>& args, const std::string& de
         frames = ".";
 
     SimulatorOptions simulatorOptions;
-    simulatorOptions.root = parsed.root ? std::filesystem::path(*parsed.root) : std::filesystem::path(defaultRoot);
     simulatorOptions.framesFolder = frames;
+    simulatorOptions.preferences = PreferenceSource::Root;
+    session.prepare(simulatorOptions);
     Simulator simulator(scenario, simulatorOptions, trace);
     if (!simulator.start(message)) {
+        session.finish(false);
         err << "sbsim window: " << message << '\n';
-        return 1;
+        return ExitFailure;
+    }
+    for (auto& step : steps) {
+        if (!simulator.playStep(step, message)) {
+            session.finish(false);
+            err << "sbsim window: " << (parsed.file ? *parsed.file : std::string("the demo")) << ": " << message << '\n';
+            return ExitFailure;
+        }
     }
 
     WindowOptions options;
     options.scale = scale;
     options.framesFolder = frames;
-    WindowSession session(simulator, scenario, trace, options);
-    if (!session.open(error)) {
+    WindowSession window(simulator, scenario, trace, options);
+    if (!window.open(error)) {
+        session.finish(false);
         err << "sbsim window: " << error << '\n';
-        return 1;
+        return ExitFailure;
     }
-    int status = session.run();
+    int status = window.run();
+    int ended = session.finish(status == 0);
     if (status != 0)
-        err << "sbsim window: " << session.message() << '\n';
+        err << "sbsim window: " << window.message() << '\n';
     if (parsed.trace && !traceStream) {
         err << "sbsim window: the trace could not be written completely\n";
-        return 1;
+        return ExitFailure;
     }
-    return status;
+    return status != 0 ? status : ended;
 }
 
 }

@@ -15,6 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
 #include <nlohmann/json.hpp>
 
 // Last, as it brings in Xlib and its macros.
@@ -68,6 +71,12 @@ namespace {
             text = "haptic style " + field("style");
         else if (event == "remoteLog")
             text = "log " + field("text");
+        else if (event == "nowPlaying")
+            text = "now playing " + field("bundleID");
+        else if (event == "frame")
+            text = "frame " + field("path");
+        else if (event == "frameFailed")
+            text = "frame failed: " + field("reason");
         else
             return std::nullopt;
         char time[32];
@@ -157,11 +166,27 @@ bool WindowSession::open(std::string& error)
     // The frames are drawn here already: the window's surface needs no GPU (nor a software
     // OpenGL) behind it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Without a display SDL falls back to a driver that draws nowhere, and the window would run
+    // forever unseen. That fallback is refused unless the person asked for such a driver.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    bool driverChosen = chosen && *chosen;
+    const char* noDisplay = "no display: set DISPLAY or run it under Xvfb (xvfb-run -a sbsim window ...)";
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot start SDL's video: ") + SDL_GetError();
+        auto named = [](const char* variable) {
+            const char* value = std::getenv(variable);
+            return value && *value;
+        };
+        bool displayNamed = named("DISPLAY") || named("WAYLAND_DISPLAY");
+        error = !driverChosen && !displayNamed ? std::string(noDisplay) : std::string("cannot start SDL's video: ") + SDL_GetError();
         return false;
     }
     m_ownsVideo = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool invisible = driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
+    if (invisible && !driverChosen) {
+        error = noDisplay;
+        return false;
+    }
 
     m_scale = m_options.scale;
     if (!(m_scale > 0)) {
@@ -301,6 +326,9 @@ void WindowSession::perform(const std::vector<WindowCommand>& commands)
                 m_failed = true;
                 return;
             }
+            // What plays changes nothing on the screen, so the trace and the panel say it.
+            if (command.step.kind == StepKind::Play)
+                m_trace.event("nowPlaying", { { "bundleID", command.step.bundleID ? nlohmann::ordered_json(*command.step.bundleID) : nlohmann::ordered_json(nullptr) } });
             m_dirty = true;
             break;
         case WindowCommand::Kind::SaveFrame:
@@ -343,11 +371,13 @@ void WindowSession::saveFrame()
     std::filesystem::path path = m_options.framesFolder / ("window-" + std::to_string(++m_savedFrames) + ".png");
     std::string error;
     if (!writeFrame(window->layer(), m_scenario.screen.scale, path, error)) {
-        // A frame that cannot be written is said where the person sees it; the session goes on.
-        NSLog(NS("sbsim window: %s"), error.c_str());
+        // A frame that cannot be written is said where the person sees it (standard error and
+        // the panel); the session goes on.
+        std::fprintf(stderr, "sbsim window: %s\n", error.c_str());
+        m_trace.event("frameFailed", { { "path", path.string() }, { "reason", error } });
         return;
     }
-    m_trace.event("frame", { { "path", path.string() } });
+    m_trace.event("frame", { { "path", path.filename().string() } });
 }
 
 void WindowSession::draw()
@@ -403,7 +433,9 @@ void WindowSession::drawRing(double time)
     double opacity = 0.9 * (1 - progress);
     double cx = m_ringX * m_scale;
     double cy = m_ringY * m_scale;
-    int phoneWidth = m_frame ? m_frame->pixelWidth() : surface->w;
+    // The ring stays on the phone's picture, and never beyond the surface: a window made
+    // smaller than the picture has a surface narrower than it.
+    int phoneWidth = m_frame ? std::min(m_frame->pixelWidth(), surface->w) : surface->w;
     int left = std::max(0, static_cast<int>(cx - radius - thickness));
     int right = std::min(phoneWidth - 1, static_cast<int>(cx + radius + thickness));
     int top = std::max(0, static_cast<int>(cy - radius - thickness));

@@ -1,0 +1,80 @@
+#include "Session.h"
+
+namespace sbsim {
+
+bool samePlace(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error) && !error)
+        return true;
+    std::error_code ea;
+    std::error_code eb;
+    auto left = std::filesystem::weakly_canonical(a, ea);
+    auto right = std::filesystem::weakly_canonical(b, eb);
+    return !ea && !eb && left == right;
+}
+
+Session::Session(std::string command, std::filesystem::path root, std::ostream& err)
+    : m_command(std::move(command))
+    , m_root(std::move(root))
+    , m_err(err)
+    , m_safeMode(m_root)
+{
+}
+
+bool Session::checkRoot(std::string& message) const
+{
+    // A root without the loader's folder is a mistyped --root, not a phone without extensions:
+    // the session would quietly load nothing.
+    if (isSimulatorRoot(m_root))
+        return true;
+    message = m_command + ": " + notARootMessage(m_root);
+    return false;
+}
+
+void Session::prepare(SimulatorOptions& options)
+{
+    options.root = m_root;
+    auto stale = m_safeMode.staleMarkers();
+    m_safe = !stale.empty();
+    options.safeMode = m_safe;
+    if (m_safe) {
+        m_err << m_command << ": " << SafeMode::explanation(stale) << '\n';
+        return;
+    }
+    options.beforeLoading = [this] { m_safeMode.writeMarker(); };
+    options.loading = [this](const std::filesystem::path& library) { m_safeMode.noteLibrary(library); };
+}
+
+int Session::finish(bool played)
+{
+    // The session ended without dying, whether or not every step ran: its marker goes.
+    m_safeMode.removeMarker();
+    if (!m_safe)
+        return ExitSuccess;
+    if (played)
+        m_safeMode.clearStale();
+    return ExitSafeMode;
+}
+
+bool TraceOutput::open(const std::string& path, std::ostream& standardOutput, const std::vector<std::filesystem::path>& inputs, std::string& message)
+{
+    if (path == "-") {
+        m_stream = &standardOutput;
+        return true;
+    }
+    for (auto& input : inputs) {
+        if (samePlace(path, input)) {
+            message = "the trace " + path + " is also an input; name another file";
+            return false;
+        }
+    }
+    m_file.open(path, std::ios::binary | std::ios::trunc);
+    if (!m_file) {
+        message = "cannot write the trace to " + path;
+        return false;
+    }
+    return true;
+}
+
+}
