@@ -82,6 +82,11 @@ public:
     // Tracking; the position is in the window's coordinates.
     void handleGestureWithPosition(CGPoint position, unsigned long long phase, bool interactionEnabled);
 
+    // The screen reader's order: the cells and the stack cell from left to right, then the
+    // previous-application, search and close buttons. A new array at every call, read from the
+    // frames as they are laid out then.
+    Ref<NSArray> accessibilityElements() const;
+
     UIBlurEffect* nimbrelBlurEffect() const { return m_nimbrelBlurEffect.get(); }
     void setNimbrelBlurEffect(UIBlurEffect*);
     UIColor* nimbrelViewBackgroundColor() const { return m_nimbrelViewBackgroundColor.get(); }
