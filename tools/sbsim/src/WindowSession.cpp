@@ -9,6 +9,7 @@
 #include <quartz/Render/LayerRenderer.h>
 #include <springboard/SpringBoard.h>
 #include <springboard/SpringBoardClasses.h>
+#include <uikit/UIAccessibility.h>
 #include <uikit/UIWindow.h>
 
 #include <SDL.h>
@@ -66,6 +67,8 @@ namespace {
             text = "haptic style " + field("style");
         else if (event == "remoteLog")
             text = "log " + field("text");
+        else if (event == "announcement")
+            text = "says " + field("text");
         else
             return std::nullopt;
         char time[32];
@@ -307,6 +310,11 @@ void WindowSession::perform(const std::vector<WindowCommand>& commands)
         case WindowCommand::Kind::TogglePanel:
             m_showPanel = !m_showPanel;
             resize();
+            break;
+        case WindowCommand::Kind::ToggleReduceMotion:
+            // Read by the extension at the next show, as a change in the phone's settings is.
+            uikit::setReduceMotionEnabled(!UIAccessibilityIsReduceMotionEnabled());
+            m_dirty = true;
             break;
         case WindowCommand::Kind::Quit:
             m_quit = true;
