@@ -41,6 +41,8 @@ protected:
             if (notification == UIAccessibilityAnnouncementNotification)
                 m_announced.push_back(text(objectCast<NSString>(argument)));
         });
+        // The screen reader reads only what is on screen: a window shows once it is made visible.
+        m_window->makeKeyAndVisible();
         m_router = makeRouter();
     }
 

@@ -79,8 +79,9 @@ TEST(AccessibilityScenario, WithReduceMotionTheShowAndTheHideFadeWithoutScaling)
         bool completed = t >= fadeDuration;
         EXPECT_EQ(dump["flags"]["handleRouterGestures"], !completed);
         EXPECT_EQ(dump["flags"]["routerViewIsPresented"], !completed);
-        if (completed)
+        if (completed) {
             EXPECT_EQ(dump["card"]["record"], Json(nullptr)) << "the hide's completion cleared the card";
+        }
     }
 }
 
