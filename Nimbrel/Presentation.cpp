@@ -1,10 +1,12 @@
 // Presentation: the host shows the overlay when a swipe begins and hides it when the swipe is
-// abandoned or ends, with one spring animation each way, and keeps the two flags that tell the
-// gesture bridge and the router where the presentation stands.
+// abandoned or ends, with one animation each way (a spring, or a fade with reduce motion: see
+// PresentationMotion.h), and keeps the two flags that tell the gesture bridge and the router
+// where the presentation stands.
 
 #include "Hooks.h"
 #include "ModuleState.h"
 #include "Notifications.h"
+#include "PresentationMotion.h"
 #include "RemoteLog.h"
 #include "SpringBoard.h"
 
@@ -17,12 +19,6 @@ namespace nimbrel::host {
 
 namespace {
 
-constexpr double springDuration = 0.7;
-constexpr double springDelay = 0.2;
-constexpr double springDamping = 0.6;
-constexpr double springVelocity = 1.0;
-constexpr UIViewAnimationOptions showOptions = UIViewAnimationOptionCurveEaseIn;
-constexpr UIViewAnimationOptions hideOptions = UIViewAnimationOptionCurveEaseIn | UIViewAnimationOptionBeginFromCurrentState;
 constexpr long long portrait = 1;
 
 // Every show and every hide takes the next number; an animation's completion acts only while
@@ -73,8 +69,8 @@ void showNimbrelView(id self, SEL)
         return;
 
     router->setTransform(CGAffineTransformMakeScale(0, 0));
-    UIView::animateWithDuration(
-        springDuration, springDelay, springDamping, springVelocity, showOptions,
+    animateOverlayTransition(
+        OverlayTransition::Show, router.get(),
         [] {
             router->setTransform(CGAffineTransformMakeScale(1, 1));
             router->setAlpha(1);
@@ -91,8 +87,8 @@ void showNimbrelView(id self, SEL)
 void HideNimbrelView(id, SEL)
 {
     unsigned long long presentation = ++latestPresentation;
-    UIView::animateWithDuration(
-        springDuration, springDelay, springDamping, springVelocity, hideOptions,
+    animateOverlayTransition(
+        OverlayTransition::Hide, router.get(),
         [] {
             router->setTransform(CGAffineTransformMakeScale(0, 0));
             router->setAlpha(0);

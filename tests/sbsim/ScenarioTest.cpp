@@ -24,6 +24,8 @@ TEST(Scenario, ReadsEveryFieldWithItsDefaults)
     EXPECT_EQ(s->screen.scale, 3);
     EXPECT_EQ(s->screen.safeAreaTop, 47);
     EXPECT_EQ(s->screen.orientation, 1);
+    EXPECT_FALSE(s->screen.reduceMotion);
+    EXPECT_FALSE(s->screen.voiceOver);
     EXPECT_FALSE(s->remoteLog) << "no receiver named: the run picks one";
     EXPECT_FALSE(s->frontMost);
     EXPECT_FALSE(s->nowPlaying);
@@ -34,7 +36,8 @@ TEST(Scenario, ReadsEveryFieldWithItsDefaults)
     EXPECT_FALSE(s->apps[1].color);
 
     auto full = parseScenario(withApps(R"(
-        "screen": {"width": 320, "height": 568, "scale": 2, "safeAreaTop": 20, "orientation": 3},
+        "screen": {"width": 320, "height": 568, "scale": 2, "safeAreaTop": 20, "orientation": 3,
+                   "reduceMotion": true, "voiceOver": true},
         "defaults": {"dr.tavisk.nimbrelprefs": {"isEnabled": false, "count": 3, "ratio": 0.5, "name": "x"}},
         "switcher": [["com.example.mail"], [], ["com.example.notes", "com.example.mail"]],
         "frontMost": "com.example.mail", "nowPlaying": null, "remoteLog": "127.0.0.5",
@@ -50,6 +53,8 @@ TEST(Scenario, ReadsEveryFieldWithItsDefaults)
         error);
     ASSERT_TRUE(full) << error.pointer << ": " << error.expected;
     EXPECT_EQ(full->screen.scale, 2);
+    EXPECT_TRUE(full->screen.reduceMotion);
+    EXPECT_TRUE(full->screen.voiceOver);
     EXPECT_EQ(std::get<bool>(full->defaults["dr.tavisk.nimbrelprefs"]["isEnabled"]), false);
     EXPECT_EQ(std::get<std::int64_t>(full->defaults["dr.tavisk.nimbrelprefs"]["count"]), 3);
     EXPECT_EQ(std::get<double>(full->defaults["dr.tavisk.nimbrelprefs"]["ratio"]), 0.5);
@@ -97,6 +102,8 @@ TEST(Scenario, RefusesInvalidFilesWithThePlaceAndWhatWasExpected)
         { "negative advance", withApps(R"("steps": [{"advance": -1}])"), "/steps/0/advance", "a number from 0" },
         { "huge advance", withApps(R"("steps": [{"advance": 1e308}])"), "/steps/0/advance", "a number from 0" },
         { "huge screen", withApps(R"("screen": {"width": 1e9}, "steps": [])"), "/screen/width", "a number from 0 to 4096" },
+        { "reduce motion as a number", withApps(R"("screen": {"reduceMotion": 1}, "steps": [])"), "/screen/reduceMotion", "true or false" },
+        { "screen reader as a string", withApps(R"("screen": {"voiceOver": "yes"}, "steps": [])"), "/screen/voiceOver", "true or false" },
         { "zero scale", withApps(R"("screen": {"scale": 0}, "steps": [])"), "/screen/scale", "a number greater than 0" },
         { "negative phase", withApps(R"("steps": [{"swipe": "end", "x": 1, "y": 1, "phase": -3}])"), "/steps/0/phase", "a non-negative integer" },
         { "frame with a folder", withApps(R"("steps": [{"frame": "../outside.png"}])"), "/steps/0/frame", "a plain file name ending in .png" },

@@ -159,6 +159,7 @@ TEST(WindowInput, KeysLaunchGoHomeTogglePlayingAndCommandTheWindow)
         WindowCommand::Kind kind;
     };
     for (Simple c : { Simple { 'p', WindowCommand::Kind::SaveFrame }, Simple { 't', WindowCommand::Kind::TogglePanel },
+             Simple { 'r', WindowCommand::Kind::ToggleReduceMotion }, Simple { 'R', WindowCommand::Kind::ToggleReduceMotion },
              Simple { escapeKey, WindowCommand::Kind::Quit } }) {
         SCOPED_TRACE(c.key);
         auto commands = input.key(c.key, home);

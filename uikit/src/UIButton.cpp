@@ -20,7 +20,13 @@ Class UIButton::staticClass()
     return cls;
 }
 
-UIButton::UIButton() = default;
+UIButton::UIButton()
+{
+    // A button is read as one element, a button; its label is for its owner to give, as it has
+    // no title here.
+    setIsAccessibilityElement(true);
+    setAccessibilityTraits(UIAccessibilityTraitButton);
+}
 
 UIButton::~UIButton() = default;
 

@@ -26,6 +26,7 @@ Class UIControl::staticClass()
                            .method<&UIControl::isSelected>("isSelected")
                            .method<&UIControl::setSelected>("setSelected:")
                            .method<&UIControl::state>("state")
+                           .method<&UIControl::accessibilityTraits>("accessibilityTraits")
                            .method<&UIControl::contentHorizontalAlignment>("contentHorizontalAlignment")
                            .method<&UIControl::setContentHorizontalAlignment>("setContentHorizontalAlignment:")
                            .method<&UIControl::contentVerticalAlignment>("contentVerticalAlignment")
@@ -37,6 +38,16 @@ Class UIControl::staticClass()
                            .method<&UIControl::sendAction>("sendAction:to:forEvent:")
                            .build();
     return cls;
+}
+
+UIAccessibilityTraits UIControl::accessibilityTraits() const
+{
+    UIAccessibilityTraits traits = UIView::accessibilityTraits();
+    if (!m_enabled)
+        traits |= UIAccessibilityTraitNotEnabled;
+    if (m_selected)
+        traits |= UIAccessibilityTraitSelected;
+    return traits;
 }
 
 void UIControl::setEnabled(bool enabled)

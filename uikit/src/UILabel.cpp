@@ -21,6 +21,7 @@ Class UILabel::staticClass()
                            .method<&UILabel::setLineBreakMode>("setLineBreakMode:")
                            .method<&UILabel::intrinsicContentSize>("intrinsicContentSize")
                            .method<&UILabel::sizeThatFits>("sizeThatFits:")
+                           .method<&UILabel::accessibilityLabel>("accessibilityLabel")
                            .build();
     return cls;
 }
@@ -53,6 +54,9 @@ UILabel::UILabel()
     , m_textColor(UIColor::labelColor())
 {
     setUserInteractionEnabled(false);
+    // A label is read as its text unless it is given a label of its own.
+    setIsAccessibilityElement(true);
+    setAccessibilityTraits(UIAccessibilityTraitStaticText);
     if (CATextLayer* layer = textLayer()) {
         layer->setFont(m_font->fontDescription());
         layer->setForegroundColor(m_textColor->CGColor());
@@ -60,6 +64,13 @@ UILabel::UILabel()
     }
     // Not through the run time yet: a subclass is not made until this constructor is done.
     setIntrinsicSizeForLayout(CGSizeZero);
+}
+
+NSString* UILabel::accessibilityLabel() const
+{
+    if (NSString* own = UIView::accessibilityLabel())
+        return own;
+    return m_text.get();
 }
 
 CATextLayer* UILabel::textLayer() const { return objectCast<CATextLayer>(layer()); }

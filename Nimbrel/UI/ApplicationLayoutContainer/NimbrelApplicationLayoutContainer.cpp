@@ -50,6 +50,7 @@ Class NimbrelApplicationLayoutContainer::staticClass()
                            .method<&NimbrelApplicationLayoutContainer::setApplicationBundleIDLabel>("setApplicationBundleIDLabel:")
                            .method<&NimbrelApplicationLayoutContainer::layoutStruct>("layoutStruct")
                            .method<&NimbrelApplicationLayoutContainer::setLayoutStruct>("setLayoutStruct:")
+                           .method<&NimbrelApplicationLayoutContainer::accessibilityLabel>("accessibilityLabel")
                            .build();
     return cls;
 }
@@ -80,7 +81,24 @@ NimbrelApplicationLayoutContainer* NimbrelApplicationLayoutContainer::initWithLa
     return this;
 }
 
-void NimbrelApplicationLayoutContainer::setupContainer() { setupSubviews(); }
+void NimbrelApplicationLayoutContainer::setupContainer()
+{
+    setupSubviews();
+    // Read as one element, so the screen reader does not read the labels and images apart.
+    setIsAccessibilityElement(true);
+    setAccessibilityTraits(UIAccessibilityTraitStaticText);
+}
+
+Ref<NSString> NimbrelApplicationLayoutContainer::accessibilityLabel() const
+{
+    if (!m_layoutStruct)
+        return nullptr;
+    NSString* name = m_layoutStruct->appName();
+    NSString* identifier = m_layoutStruct->appBundleID();
+    if (name && identifier)
+        return NSString::stringWithFormat(NS("%@, %@"), name, identifier);
+    return name ? Ref<NSString>(name) : Ref<NSString>(identifier);
+}
 
 void NimbrelApplicationLayoutContainer::setupSubviews()
 {

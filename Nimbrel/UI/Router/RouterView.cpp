@@ -1,4 +1,5 @@
 #include <foundation/NSLog.h>
+#include <foundation/NSMutableArray.h>
 #include <foundation/NSNotificationCenter.h>
 #include <uikit/NSLayoutConstraint.h>
 #include <uikit/UIImage.h>
@@ -6,7 +7,9 @@
 
 #include <UI/Router/RouterView.h>
 
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -14,14 +17,20 @@ namespace {
 constexpr double routerCornerRadius = 150;
 constexpr CGFloat buttonImageInset = 10;
 
-Ref<UIButton> makeButton(RouterView* target, SEL action, NSString* symbol)
+Ref<UIButton> makeButton(RouterView* target, SEL action, NSString* symbol, NSString* label)
 {
     Ref<UIButton> button = make<UIButton>();
     button->init();
     button->addTarget(target, action, UIControlEventTouchUpInside);
     button->setImage(UIImage::systemImageNamed(symbol).get(), UIControlStateNormal);
+    // The symbol says nothing to the screen reader; the platform adds "dimmed" while disabled.
+    button->setAccessibilityLabel(label);
     return button;
 }
+
+// The centre's distance from the router's left edge, which orders the cells for the screen
+// reader as they stand along the circle.
+CGFloat midX(UIView* view) { return CGRectGetMidX(view->frame()); }
 
 }
 
@@ -63,6 +72,7 @@ Class RouterView::staticClass()
               .method<&RouterView::setSearchButton>("setSearchButton:")
               .method<&RouterView::layoutUpdateBlock>("layoutUpdateBlock")
               .method<&RouterView::setLayoutUpdateBlock>("setLayoutUpdateBlock:")
+              .method<&RouterView::accessibilityElements>("accessibilityElements")
               .build();
     return cls;
 }
@@ -123,11 +133,11 @@ void RouterView::setupStaticCell() { updateStaticCellPosition(); }
 
 void RouterView::setupQuickActionButtons()
 {
-    m_closeAppButton = makeButton(this, NIM_SEL("closeApp"), NS("xmark"));
-    m_goToPreviousAppButton = makeButton(this, NIM_SEL("openPrevousApp"), NS("arrow.left"));
+    m_closeAppButton = makeButton(this, NIM_SEL("closeApp"), NS("xmark"), NS("Close app"));
+    m_goToPreviousAppButton = makeButton(this, NIM_SEL("openPrevousApp"), NS("arrow.left"), NS("Previous app"));
     if (!m_reusableRouterCells || !m_reusableRouterCells->count())
         m_goToPreviousAppButton->setEnabled(false);
-    m_searchButton = makeButton(this, NIM_SEL("searchApp"), NS("magnifyingglass"));
+    m_searchButton = makeButton(this, NIM_SEL("searchApp"), NS("magnifyingglass"), NS("Search"));
 
     UIButton* buttons[] = { m_goToPreviousAppButton.get(), m_searchButton.get(), m_closeAppButton.get() };
     constexpr std::size_t buttonCount = std::size(buttons);
@@ -186,6 +196,31 @@ void RouterView::searchApp()
     Class serverClass = objc_getClass("AXSpringBoardServer");
     Ref<Object> server = msgSend<Ref<Object>>(serverClass, NIM_SEL("server"));
     msgSend<void>(server, NIM_SEL("revealSpotlight"));
+}
+
+Ref<NSArray> RouterView::accessibilityElements() const
+{
+    // Left to right along the circle, whatever the list's order and wherever the stack cell
+    // stands, then the buttons as they stand from left to right.
+    std::vector<UIView*> cells;
+    if (m_reusableRouterCells) {
+        for (const Ref<Object>& entry : *m_reusableRouterCells) {
+            if (auto* cell = objectCast<UIView>(entry.get()))
+                cells.push_back(cell);
+        }
+    }
+    if (m_staticRouterStackCell)
+        cells.push_back(m_staticRouterStackCell.get());
+    std::stable_sort(cells.begin(), cells.end(), [](UIView* a, UIView* b) { return midX(a) < midX(b); });
+
+    Ref<NSMutableArray> order = NSMutableArray::arrayWithCapacity(cells.size() + 3);
+    for (UIView* cell : cells)
+        order->addObject(cell);
+    for (UIButton* button : { m_goToPreviousAppButton.get(), m_searchButton.get(), m_closeAppButton.get() }) {
+        if (button)
+            order->addObject(button);
+    }
+    return order->copy();
 }
 
 void RouterView::setNimbrelBlurEffect(UIBlurEffect* effect) { m_nimbrelBlurEffect = effect; }

@@ -84,6 +84,11 @@ public:
     // Unselects every cell and removes every button's highlight, as a new showing begins.
     void clearSelectionAndHighlights();
 
+    // The screen reader's order: the cells and the stack cell from left to right, then the
+    // previous-application, search and close buttons. A new array at every call, read from the
+    // frames as they are laid out then.
+    Ref<NSArray> accessibilityElements() const;
+
     UIBlurEffect* nimbrelBlurEffect() const { return m_nimbrelBlurEffect.get(); }
     void setNimbrelBlurEffect(UIBlurEffect*);
     UIColor* nimbrelViewBackgroundColor() const { return m_nimbrelViewBackgroundColor.get(); }

@@ -4,6 +4,7 @@
 // but the cells' selection and the buttons' highlight.
 
 #include <foundation/NSMutableArray.h>
+#include <uikit/UIAccessibility.h>
 #include <uikit/UIApplication.h>
 
 #include <UI/Router/RouterView.h>
@@ -65,6 +66,7 @@ void RouterView::handleGestureWithPosition(CGPoint position, unsigned long long 
         if (!button->isHighlighted() && button->isEnabled()) {
             button->setHighlighted(true);
             m_impactFeedbackGenerator->impactOccurred();
+            UIAccessibilityPostNotification(UIAccessibilityAnnouncementNotification, button->accessibilityLabel());
         }
         // Fired whether or not it is enabled; the previous-application action makes its own
         // test on the cell list.

@@ -2,8 +2,11 @@
 
 #include <foundation/Foundation.h>
 #include <quartz/AffineTransform.h>
+#include <quartz/CALayer.h>
 #include <springboard/SBMediaController.h>
 #include <springboard/SBWorkspace.h>
+#include <uikit/UIAccessibility.h>
+#include <uikit/UIView.h>
 
 #include <cmath>
 #include <optional>
@@ -126,6 +129,80 @@ namespace {
         return out;
     }
 
+    ordered_json scaleOf(const CGAffineTransform& transform)
+    {
+        return ordered_json::array({ rounded(std::hypot(transform.a, transform.b), 6), rounded(std::hypot(transform.c, transform.d), 6) });
+    }
+
+    // What the view's layer draws at this moment, where an animation may be on its way: the
+    // one place of a dump that is not a model value, so that a test can follow a fade or a
+    // spring frame by frame.
+    ordered_json drawn(Object* view, bool withScale)
+    {
+        Ref<Object> layerObject = askObject(view, "layer");
+        auto* layer = objectCast<CALayer>(layerObject.get());
+        if (!layer)
+            return nullptr;
+        CALayerProperties properties = layer->presentation();
+        ordered_json out = ordered_json::object();
+        out["alpha"] = rounded(properties.opacity, 6);
+        if (withScale)
+            out["scale"] = scaleOf(properties.transform);
+        return out;
+    }
+
+    ordered_json traitNames(UIAccessibilityTraits traits)
+    {
+        struct Name {
+            UIAccessibilityTraits trait;
+            const char* name;
+        };
+        static constexpr Name names[] = {
+            { UIAccessibilityTraitButton, "button" },
+            { UIAccessibilityTraitLink, "link" },
+            { UIAccessibilityTraitImage, "image" },
+            { UIAccessibilityTraitSelected, "selected" },
+            { UIAccessibilityTraitStaticText, "staticText" },
+            { UIAccessibilityTraitNotEnabled, "notEnabled" },
+            { UIAccessibilityTraitHeader, "header" },
+        };
+        ordered_json out = ordered_json::array();
+        UIAccessibilityTraits named = 0;
+        for (const Name& n : names) {
+            named |= n.trait;
+            if (traits & n.trait)
+                out.push_back(n.name);
+        }
+        // Bits without a name here are written as their numbers, so nothing goes unseen.
+        for (int bit = 0; bit < 64; ++bit) {
+            UIAccessibilityTraits trait = UIAccessibilityTraits(1) << bit;
+            if ((traits & trait) && !(named & trait))
+                out.push_back("bit" + std::to_string(bit));
+        }
+        return out;
+    }
+
+    // The overlay as the screen reader reads it: the elements of the blur, the router and the
+    // card, in the order those stand in the host.
+    ordered_json accessibilityList(const ExtensionSymbols& symbols)
+    {
+        ordered_json list = ordered_json::array();
+        for (const char* name : { "nimbrelBackgroundBlurView", "router", "container" }) {
+            auto* view = objectCast<UIView>(symbols.object(name));
+            if (!view)
+                continue;
+            for (const uikit::AccessibilityElement& element : uikit::accessibilityElements(view)) {
+                ordered_json entry = ordered_json::object();
+                entry["label"] = stringOrNull(element.label.get());
+                entry["traits"] = traitNames(element.traits);
+                entry["frame"] = ordered_json::array({ rounded(element.frame.origin.x, 2), rounded(element.frame.origin.y, 2),
+                    rounded(element.frame.size.width, 2), rounded(element.frame.size.height, 2) });
+                list.push_back(entry);
+            }
+        }
+        return list;
+    }
+
     ordered_json routerFields(Object* router, const RecordNumbers& numbers)
     {
         if (!router)
@@ -133,8 +210,7 @@ namespace {
         ordered_json out = ordered_json::object();
         out["alpha"] = numberOrNull(ask<double>(router, "alpha"), 6);
         if (auto transform = ask<CGAffineTransform>(router, "transform"))
-            out["scale"] = ordered_json::array(
-                { rounded(std::hypot(transform->a, transform->b), 6), rounded(std::hypot(transform->c, transform->d), 6) });
+            out["scale"] = scaleOf(*transform);
         else
             out["scale"] = nullptr;
         auto bounds = ask<CGRect>(router, "bounds");
@@ -153,6 +229,7 @@ namespace {
         buttons["search"] = button(askObject(router, "searchButton").get());
         buttons["close"] = button(askObject(router, "closeAppButton").get());
         out["buttons"] = buttons;
+        out["drawn"] = drawn(router, true);
         return out;
     }
 
@@ -188,6 +265,7 @@ namespace {
             { "name", frameOrNull(askObject(card, "applicationNameLabel").get(), rowOrigin) },
             { "bundleID", frameOrNull(askObject(card, "applicationBundleIDLabel").get(), rowOrigin) },
         };
+        out["drawn"] = drawn(card, false);
         return out;
     }
 
@@ -197,6 +275,7 @@ namespace {
             return nullptr;
         ordered_json out = ordered_json::object();
         out["alpha"] = numberOrNull(ask<double>(blur, "alpha"), 6);
+        out["drawn"] = drawn(blur, false);
         return out;
     }
 
@@ -242,6 +321,12 @@ ordered_json dumpFields(const std::string& label, const ExtensionSymbols& symbol
     out["router"] = routerFields(symbols.object("router"), numbers);
     out["card"] = cardFields(symbols.object("container"), numbers);
     out["blur"] = blurFields(symbols.object("nimbrelBackgroundBlurView"));
+
+    out["reduceMotion"] = UIAccessibilityIsReduceMotionEnabled();
+    bool voiceOver = UIAccessibilityIsVoiceOverRunning();
+    out["voiceOver"] = voiceOver;
+    if (voiceOver)
+        out["accessibility"] = accessibilityList(symbols);
     return out;
 }
 

@@ -129,6 +129,13 @@ private:
         return v;
     }
 
+    static bool boolean(const json& value, const std::string& at, const char* what)
+    {
+        if (!value.is_boolean())
+            throw Invalid { at, std::string("true or false (") + what + ")" };
+        return value.get<bool>();
+    }
+
     static std::string string(const json& value, const std::string& at, const char* what)
     {
         if (!value.is_string())
@@ -149,7 +156,7 @@ private:
     ScreenSettings readScreen(const json& value, const std::string& at)
     {
         requireObject(value, at);
-        allowOnly(value, at, { "width", "height", "scale", "safeAreaTop", "orientation" });
+        allowOnly(value, at, { "width", "height", "scale", "safeAreaTop", "orientation", "reduceMotion", "voiceOver" });
         ScreenSettings screen;
         if (auto* v = find(value, "width"))
             screen.width = positive(*v, at + "/width", largestScreenSide, "points");
@@ -161,6 +168,10 @@ private:
             screen.safeAreaTop = number(*v, at + "/safeAreaTop", 0, screen.height, "points, at most the screen's height");
         if (auto* v = find(value, "orientation"))
             screen.orientation = integer(*v, at + "/orientation", 0, 4, "an interface orientation");
+        if (auto* v = find(value, "reduceMotion"))
+            screen.reduceMotion = boolean(*v, at + "/reduceMotion", "whether reduce motion is on");
+        if (auto* v = find(value, "voiceOver"))
+            screen.voiceOver = boolean(*v, at + "/voiceOver", "whether the screen reader is on");
         return screen;
     }
 

@@ -21,6 +21,9 @@ struct ScreenSettings {
     double scale { 3 };
     double safeAreaTop { 47 };
     std::int64_t orientation { 1 };
+    // The phone's accessibility settings: reduce motion, and the screen reader being on.
+    bool reduceMotion { false };
+    bool voiceOver { false };
 };
 
 struct RGB {

@@ -7,6 +7,7 @@
 #include <springboard/SpringBoard.h>
 #include <springboard/SpringBoardClasses.h>
 #include <substrate/Loader.h>
+#include <uikit/UIAccessibility.h>
 #include <uikit/UIImpactFeedbackGenerator.h>
 
 #include <arpa/inet.h>
@@ -88,6 +89,13 @@ void Simulator::installObservers()
     springBoardEvents.gestureCallback = [this](std::string_view call) { m_trace.event("springboard", { { "call", std::string(call) } }); };
     springBoardEvents.spotlight = [this] { m_trace.event("spotlight"); };
     springboard::setEventObserver(std::move(springBoardEvents));
+    // What the screen reader would speak; the platform posts only while it is on.
+    uikit::setAccessibilityObserver([this](UIAccessibilityNotifications notification, Object* argument) {
+        if (notification != UIAccessibilityAnnouncementNotification)
+            return;
+        auto* text = objectCast<NSString>(argument);
+        m_trace.event("announcement", { { "text", stringOrNull(text) } });
+    });
 }
 
 void Simulator::removeObservers()
@@ -99,6 +107,7 @@ void Simulator::removeObservers()
     ns::setSystemLogObserver(nullptr);
     UIImpactFeedbackGenerator::setObserver(nullptr);
     springboard::setEventObserver({});
+    uikit::setAccessibilityObserver(nullptr);
 }
 
 bool Simulator::makePreferenceFolder(std::string& message)
@@ -267,6 +276,11 @@ bool Simulator::start(std::string& message)
     config.frontMost = m_scenario.frontMost;
     config.nowPlaying = m_scenario.nowPlaying;
     config.loadExtensions = [this] { loadExtensions(); };
+
+    // The phone's settings are as the scenario says before anything watches, so setting them is
+    // not an event of the run.
+    uikit::setReduceMotionEnabled(m_scenario.screen.reduceMotion);
+    uikit::setVoiceOverRunning(m_scenario.screen.voiceOver);
 
     // The scenario's preferences are stored first, so that a suite that cannot be stored stops
     // the run before anything has started; the loader runs well after.

@@ -10,7 +10,8 @@
 // Everything the trace says comes from where it happens: notifications from the default
 // center's post watcher (before observers run), system-log lines from NSLog's observer,
 // launches, deletions, SpringBoard's own gesture callbacks and system search from
-// SpringBoard's reports, haptics from the feedback generators' observer, remote-log datagrams
+// SpringBoard's reports, haptics from the feedback generators' observer, announcements from
+// the accessibility observer (only while the screen reader is on), remote-log datagrams
 // from the loopback listener (after each step's other events), and loads from the loader.
 //
 // One run per process: SpringBoard, the clock and the loaded extensions are the process's.

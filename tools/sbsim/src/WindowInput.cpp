@@ -135,6 +135,8 @@ std::vector<WindowCommand> WindowInput::key(int code, const PhoneState& phone)
         return { command(WindowCommand::Kind::SaveFrame) };
     case 't':
         return { command(WindowCommand::Kind::TogglePanel) };
+    case 'r':
+        return { command(WindowCommand::Kind::ToggleReduceMotion) };
     default:
         return {};
     }

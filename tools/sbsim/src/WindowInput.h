@@ -16,7 +16,8 @@
 // extension's threshold and a fast flick goes past it, as on the phone.
 //
 // Keys: 1 to 9 then 0 launch the installed applications in order, H goes home, M toggles the
-// now-playing application, P asks for a PNG of the frame, T toggles the side panel, Esc quits.
+// now-playing application, P asks for a PNG of the frame, T toggles the side panel, R toggles
+// the phone's reduce-motion setting, Esc quits.
 // Key codes are those of the characters (lower-case letters, digits, 27 for Esc).
 
 #include "Scenario.h"
@@ -34,6 +35,7 @@ struct WindowCommand {
         Play, // play `step` now
         SaveFrame,
         TogglePanel,
+        ToggleReduceMotion,
         Quit,
     };
     Kind kind { Kind::Play };

@@ -9,6 +9,7 @@
 #include <quartz/Render/LayerRenderer.h>
 #include <springboard/SpringBoard.h>
 #include <springboard/SpringBoardClasses.h>
+#include <uikit/UIAccessibility.h>
 #include <uikit/UIWindow.h>
 
 #include <SDL.h>
@@ -77,6 +78,8 @@ namespace {
             text = "frame " + field("path");
         else if (event == "frameFailed")
             text = "frame failed: " + field("reason");
+        else if (event == "announcement")
+            text = "says " + field("text");
         else
             return std::nullopt;
         char time[32];
@@ -337,6 +340,11 @@ void WindowSession::perform(const std::vector<WindowCommand>& commands)
         case WindowCommand::Kind::TogglePanel:
             m_showPanel = !m_showPanel;
             resize();
+            break;
+        case WindowCommand::Kind::ToggleReduceMotion:
+            // Read by the extension at the next show, as a change in the phone's settings is.
+            uikit::setReduceMotionEnabled(!UIAccessibilityIsReduceMotionEnabled());
+            m_dirty = true;
             break;
         case WindowCommand::Kind::Quit:
             m_quit = true;

@@ -70,6 +70,9 @@ public:
     void setSelected(bool);
     // The state bits: highlighted, disabled, selected.
     UIControlState state() const;
+    // The view's traits, with "not enabled" while the control is disabled and "selected" while
+    // it is selected, so the screen reader says so.
+    UIAccessibilityTraits accessibilityTraits() const;
 
     UIControlContentHorizontalAlignment contentHorizontalAlignment() const { return m_horizontalAlignment; }
     void setContentHorizontalAlignment(UIControlContentHorizontalAlignment);

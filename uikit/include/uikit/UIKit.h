@@ -4,6 +4,7 @@
 
 #include <uikit/NSLayoutAnchor.h>
 #include <uikit/NSLayoutConstraint.h>
+#include <uikit/UIAccessibility.h>
 #include <uikit/UIApplication.h>
 #include <uikit/UIBezierPath.h>
 #include <uikit/UIBlurEffect.h>

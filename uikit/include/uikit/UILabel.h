@@ -65,6 +65,8 @@ public:
 
     CGSize intrinsicContentSize() const;
     CGSize sizeThatFits(CGSize) const;
+    // The label given to it, else its text.
+    NSString* accessibilityLabel() const;
 
     CATextLayer* textLayer() const;
 

@@ -34,6 +34,7 @@
 
 #include <uikit/Layout/LayoutTypes.h>
 #include <uikit/NSLayoutAnchor.h>
+#include <uikit/UIAccessibility.h>
 #include <uikit/UIColor.h>
 #include <uikit/UIGeometry.h>
 #include <uikit/UIResponder.h>
@@ -215,6 +216,19 @@ public:
     // Runs the block with its changes drawn at once.
     static void performWithoutAnimation(UIViewAnimations);
 
+    // What the screen reader reads of the view (see UIAccessibility.h). A plain view is not an
+    // element and has no label or traits; controls and labels answer for themselves. A view that
+    // is not an element but has accessibilityElements is read through them, in their order,
+    // instead of through its subviews; the array is held strongly.
+    bool isAccessibilityElement() const { return m_isAccessibilityElement; }
+    void setIsAccessibilityElement(bool element) { m_isAccessibilityElement = element; }
+    NSString* accessibilityLabel() const { return m_accessibilityLabel.get(); }
+    void setAccessibilityLabel(NSString*);
+    UIAccessibilityTraits accessibilityTraits() const { return m_accessibilityTraits; }
+    void setAccessibilityTraits(UIAccessibilityTraits traits) { m_accessibilityTraits = traits; }
+    NSArray* accessibilityElements() const { return m_accessibilityElements.get(); }
+    void setAccessibilityElements(NSArray*);
+
     // The constraint engine's item for this view.
     layout::ItemId layoutItem() const { return m_layoutItem; }
     // The untransformed rectangle layout places: the bounds' size around the center.
@@ -249,6 +263,11 @@ private:
     UIViewContentMode m_contentMode { UIViewContentModeScaleToFill };
     bool m_userInteractionEnabled { true };
     NSInteger m_tag { 0 };
+
+    bool m_isAccessibilityElement { false };
+    Ref<NSString> m_accessibilityLabel;
+    UIAccessibilityTraits m_accessibilityTraits { UIAccessibilityTraitNone };
+    Ref<NSArray> m_accessibilityElements;
 
     layout::ItemId m_layoutItem;
     bool m_translatesAutoresizingMask { true };

@@ -24,6 +24,16 @@ constexpr double counterFontSize = 14;
 
 Ref<NSString> counterText(NSUInteger value) { return NSString::stringWithFormat(NS("%lu"), value); }
 
+// What the screen reader says of the stack cell: how many applications it counts.
+Ref<NSString> counterLabel(NSUInteger value)
+{
+    if (value == 0)
+        return NSString::stringWithUTF8String("No apps");
+    if (value == 1)
+        return NSString::stringWithUTF8String("1 app");
+    return NSString::stringWithFormat(NS("%lu apps"), value);
+}
+
 }
 
 Class RouterReusableCellView::staticClass()
@@ -100,6 +110,21 @@ void RouterReusableCellView::configureCell()
 {
     layer()->setCornerRadius(cellCornerRadius);
     setupSubviews();
+    updateAccessibility();
+}
+
+void RouterReusableCellView::updateAccessibility()
+{
+    // Read as one element: an application cell as the button that launches its application,
+    // the stack cell as the count it shows.
+    setIsAccessibilityElement(true);
+    if (m_isStackStyle) {
+        setAccessibilityTraits(UIAccessibilityTraitStaticText);
+        setAccessibilityLabel(counterLabel(m_applicationsCounter).get());
+        return;
+    }
+    setAccessibilityTraits(UIAccessibilityTraitButton);
+    setAccessibilityLabel(m_layoutStruct ? m_layoutStruct->appName() : nullptr);
 }
 
 void RouterReusableCellView::setupSubviews()
@@ -213,6 +238,8 @@ void RouterReusableCellView::setSelected()
         return;
     if (m_isStackStyle && m_staticCellImpactGenerator)
         m_staticCellImpactGenerator->impactOccurred();
+    // The screen reader names what the finger has reached; with it off the post goes nowhere.
+    UIAccessibilityPostNotification(UIAccessibilityAnnouncementNotification, accessibilityLabel());
 
     Ref<RouterReusableCellView> cell(this);
     UIView::animateWithDuration(selectionDuration, [cell] {
@@ -254,6 +281,7 @@ void RouterReusableCellView::updateStaticCounterWithValue(NSUInteger value)
     setApplicationsCounter(value);
     if (m_applicationsCounterLabel)
         m_applicationsCounterLabel->setText(counterText(value).get());
+    updateAccessibility();
 }
 
 void RouterReusableCellView::setIconImageView(UIImageView* view) { m_iconImageView = view; }

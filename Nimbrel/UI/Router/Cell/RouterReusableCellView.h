@@ -14,6 +14,10 @@
 //     cell->updateWithLayoutStruct(record, tint);
 //     cell->setSelected(); // white ring at once, icon shrinks to 0.85 over 0.1 s
 //
+// For the screen reader a cell is one element: an application cell is a button labelled with
+// its application's name, the stack cell reads its count ("No apps", "1 app", "3 apps"), and a
+// cell that becomes selected announces its label.
+//
 // A cell is selected exactly while it has a border layer; setSelected and setUnselected act
 // only on a change of state, so the router may send them on every gesture update.
 //
@@ -21,6 +25,7 @@
 // 60-point square that the router pins it to; the ring in particular is drawn for that size.
 
 #include <quartz/CAShapeLayer.h>
+#include <uikit/UIAccessibility.h>
 #include <uikit/UIColor.h>
 #include <uikit/UIImage.h>
 #include <uikit/UIImageView.h>
@@ -75,6 +80,9 @@ public:
     UIImpactFeedbackGenerator* staticCellImpactGenerator() const { return m_staticCellImpactGenerator.get(); }
 
 private:
+    // The screen reader's label and traits for the cell as it is now.
+    void updateAccessibility();
+
     Ref<UIImpactFeedbackGenerator> m_staticCellImpactGenerator;
     Ref<UIImage> m_routerCellIcon;
     Ref<UIColor> m_routerCellTintColor;
