@@ -40,7 +40,7 @@ Ref<NSMutableDictionary> keptIdentifiers(NSArray* layouts)
 {
     Ref<NSMutableDictionary> kept = make<NSMutableDictionary>();
     Ref<Object> playing = sb::nowPlayingApplication();
-    Ref<NSString> playingIdentifier = playing ? sb::bundleIdentifier(playing) : nullptr;
+    Ref<NSString> playingIdentifier = playing ? sb::bundleIdentifier(playing.get()) : nullptr;
     if (!playingIdentifier)
         return kept;
     kept->setObject(playingIdentifier.get(), playingIdentifier.get());

@@ -135,7 +135,7 @@ void addPhotoRegion(SpringBoard* springBoard, int application)
     Ref<CALayer> photo = CALayer::layer();
     photo->setFrame(CGRectMake(0, bounds.size.height - size.height - 30, size.width, size.height));
     photo->setContents(noise.get());
-    screen->layer()->addSublayer(photo);
+    screen->layer()->addSublayer(photo.get());
     photoBytes += static_cast<double>(noise->residentBytes());
 }
 

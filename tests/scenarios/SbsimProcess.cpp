@@ -1,5 +1,15 @@
 #include "SbsimProcess.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+extern char** environ;
+
 namespace scenarios {
 
 namespace fs = std::filesystem;

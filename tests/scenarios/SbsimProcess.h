@@ -22,7 +22,6 @@ void makeRoot(const std::filesystem::path& root, bool withTestExtension);
 // Runs sbsim with the arguments (no shell in between) and waits for it.
 SbsimResult runSbsim(const std::vector<std::string>& args);
 
-std::string readFile(const std::filesystem::path&);
 // A run whose trace goes to standard output into a pipe that the test reads: it blocks once
 // the pipe is full, so it stays alive inside its steps until the test reads on.
 struct LiveRun {

@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Switch, ReduceMotionSpeed,
     ::testing::Values(SpeedCase { "reduce-motion-speed-2000-before.json", "Exactly2000Before", false, false },
         SpeedCase { "reduce-motion-speed-1999-before.json", "JustBelow2000Before", false, true },
         SpeedCase { "reduce-motion-speed-2000-after.json", "Exactly2000After", true, true }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& each) { return std::string(each.param.name); });
 
 // Calendar in front; the other five applications, each in front at an earlier show, stand on
 // the circle with the most recent (photos) on the right.
