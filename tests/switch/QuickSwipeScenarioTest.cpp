@@ -63,6 +63,19 @@ void reswipeFlick(const Trace& trace)
     EXPECT_EQ(trace.dump("ended")["frontMost"], "com.example.notes");
 }
 
+// The same timing with the finger held on mail's cell from 3.9: the first swipe's hide
+// completes at 4.4, after the second swipe began, and must neither take the card away from the
+// selected cell nor make the next moves on it tick again.
+void reswipeHold(const Trace& trace)
+{
+    EXPECT_EQ(trace.dump("on mail")["card"]["record"], 1);
+    EXPECT_EQ(trace.between("on mail", "held").outline(), Strings {}) << "one tick for one arrival";
+    Json held = trace.dump("held");
+    EXPECT_EQ(held["card"]["record"], 1);
+    EXPECT_EQ(held["card"]["alpha"], 1);
+    EXPECT_EQ(held["router"]["cells"][0]["selected"], true);
+}
+
 // The finger reaches mail's cell at 3.2 and is lifted at 3.25: mail launches and the card,
 // told "no record", stays transparent while the overlay hides.
 void releaseAfterReach(const Trace& trace)
@@ -168,6 +181,7 @@ TEST_P(QuickSwipe, HoldsUp)
 INSTANTIATE_TEST_SUITE_P(Switch, QuickSwipe,
     ::testing::Values(QuickCase { "StaleShowCompletionAfterAHandBack", "quick-handback-then-slow.json", handBackThenSlow },
         QuickCase { "SecondSwipeFlickedWhileTheFirstHides", "quick-reswipe-flick.json", reswipeFlick },
+        QuickCase { "SecondSwipeHeldOnACellWhileTheFirstHides", "quick-reswipe-hold.json", reswipeHold },
         QuickCase { "ReleaseJustAfterReachingACell", "quick-release-after-reach.json", releaseAfterReach },
         QuickCase { "RestingFingerAfterTheShow", "quick-resting-finger.json", restingFinger },
         QuickCase { "StackCellOverlappingTheFirstCell", "quick-overlap.json", overlap },
