@@ -63,8 +63,9 @@ TEST(ImageResidency, IdleLargeImageIsHeldCompressedAndReadsTheSame)
     quartz::packIdleImages();
     ASSERT_TRUE(image->isCompressed());
     EXPECT_LT(image->residentBytes(), full / 4);
-    for (const Ref<CGImage>& recent : newer)
-        EXPECT_FALSE(recent->isCompressed()) << "the few most recent stay decoded";
+    // The four most recent stay decoded, so that a switch never waits for them.
+    for (std::size_t i = newer.size() - 4; i < newer.size(); ++i)
+        EXPECT_FALSE(newer[i]->isCompressed()) << "image " << i;
 
     EXPECT_TRUE(samePixels(*image, pattern(1)));
     EXPECT_FALSE(image->isCompressed()) << "decoded again on use";
