@@ -4,11 +4,11 @@
 #include "SbsimProcess.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <poll.h>
 #include <sys/wait.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 namespace {
@@ -42,7 +42,10 @@ TEST(HermeticRun, ARunChangesNeitherTheNextNorThePersonsOwnSuites)
     TemporaryFolder folder;
     fs::path root = folder.path() / "root";
     makeRoot(root, true);
-    ASSERT_EQ(runSbsim({ "--root", root.string(), "defaults", "write", "dr.tavisk.nimbrelprefs", "RemoteLogHost", "-string", "192.168.1.20" }).status, 0);
+    ASSERT_EQ(
+        runSbsim({ "--root", root.string(), "defaults", "write", "dr.tavisk.nimbrelprefs", "RemoteLogHost", "-string", "192.168.1.20" })
+            .status,
+        0);
     fs::path disabled = withoutReceiver(folder.path(), "disabled.json");
     fs::path plain = folder.path() / "plain.json";
     writeText(plain, R"({"steps": [{"post": "Plain"}]})");

@@ -239,3 +239,90 @@ TEST(WindowSession, PushedMouseEventsGiveTheRunTraceAndTheSurfaceHoldsTheFrame)
     RGB8 panelCorner = surfacePixel(surface, 390 + 295, 840);
     EXPECT_LT(panelCorner.r + panelCorner.g + panelCorner.b, 3 * 64);
 }
+
+// A window made narrower than the phone's picture while a finger is down: the haptic ring near
+// its right edge is drawn only where the surface has pixels (AddressSanitizer sees any write
+// past it).
+TEST(WindowSession, ARingAtTheRightEdgeOfASurfaceNarrowerThanThePictureStaysOnTheSurface)
+{
+    TemporaryFolder folder;
+    std::filesystem::path root = folder.path() / "root";
+    makeNimbrelRoot(root);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::string message;
+    std::optional<Scenario> scenario = readScenarioFile(scenarioPath.string(), message);
+    ASSERT_TRUE(scenario) << message;
+    scenario->steps.clear();
+    std::ostringstream traceText;
+    Trace trace(traceText, [] { return CAClock::shared().now(); });
+    SimulatorOptions simulatorOptions;
+    simulatorOptions.root = root;
+    simulatorOptions.framesFolder = folder.path();
+    Simulator simulator(*scenario, simulatorOptions, trace);
+    ASSERT_TRUE(simulator.start(message)) << message;
+
+    double clock = 0;
+    WindowOptions options;
+    options.scale = 1;
+    options.clock = [&clock] { return clock; };
+    options.framesFolder = folder.path();
+    WindowSession session(simulator, *scenario, trace, options);
+    ASSERT_TRUE(session.open(message)) << message;
+    auto pumpAt = [&](double time) {
+        clock = time;
+        ASSERT_TRUE(session.pumpOnce()) << session.message();
+    };
+    // A record of Mail, then Notes in front and a slow drag towards Mail's cell.
+    pushKey('1');
+    pumpAt(0.1);
+    pushButton(SDL_MOUSEBUTTONDOWN, 195, 830);
+    pumpAt(0.5);
+    pushMotion(195, 700);
+    pumpAt(0.52);
+    pushMotion(195, 560);
+    pumpAt(0.54);
+    pushButton(SDL_MOUSEBUTTONUP, 195, 560);
+    pumpAt(0.56);
+    pushKey('2');
+    pumpAt(1.5);
+    pushButton(SDL_MOUSEBUTTONDOWN, 195, 830);
+    pumpAt(2.0);
+    pushMotion(200, 810);
+    pumpAt(2.1);
+    pushMotion(215, 760);
+    pumpAt(2.3);
+
+    // The window shrinks to end 2 points right of where the ring will be.
+    SDL_SetWindowSize(session.window(), 236, 844);
+    pumpAt(2.4);
+    SDL_Surface* surface = SDL_GetWindowSurface(session.window());
+    ASSERT_NE(surface, nullptr) << SDL_GetError();
+    ASSERT_EQ(surface->w, 236);
+    pushMotion(234, 640);
+    pumpAt(2.6);
+    EXPECT_NE(traceText.str().find("\"event\":\"haptic\""), std::string::npos) << "the finger reached the cell";
+    // The ring's left and lower sides, 10 points out, are drawn where the surface has them:
+    // 90% white over what is drawn there.
+    surface = SDL_GetWindowSurface(session.window());
+    Ref<CGImage> drawn = quartz::renderLayerToImage(simulator.springBoard()->window()->layer(), 1, true);
+    auto mixed = [](int channel) { return static_cast<int>(std::lround(channel + (255 - channel) * 0.9)); };
+    for (auto [x, y] : { std::pair { 224, 640 }, std::pair { 234, 650 } }) {
+        SCOPED_TRACE("at " + std::to_string(x) + ", " + std::to_string(y));
+        RGB8 under = imagePixel(*drawn, x, y);
+        RGB8 got = surfacePixel(surface, x, y);
+        EXPECT_NEAR(got.r, mixed(under.r), 1);
+        EXPECT_NEAR(got.g, mixed(under.g), 1);
+        EXPECT_NEAR(got.b, mixed(under.b), 1);
+    }
+    // What lies past the right edge is not drawn at all: not wrapped onto the left edge of the
+    // rows below, and not past the surface's end.
+    int wrapped = 0;
+    for (int y = 625; y <= 656; ++y) {
+        for (int x = 0; x < 12; ++x) {
+            RGB8 want = imagePixel(*drawn, x, y);
+            RGB8 got = surfacePixel(surface, x, y);
+            wrapped += want.r != got.r || want.g != got.g || want.b != got.b;
+        }
+    }
+    EXPECT_EQ(wrapped, 0);
+}

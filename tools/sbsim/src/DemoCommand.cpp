@@ -2,8 +2,8 @@
 
 #include "ContactSheet.h"
 #include "DemoScenario.h"
-#include "Session.h"
 #include "Scenario.h"
+#include "Session.h"
 #include "Simulator.h"
 #include "Trace.h"
 

@@ -1,12 +1,13 @@
 #include "SafeMode.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace sbsim {
 
@@ -35,11 +36,11 @@ namespace {
         if (text.size() >= sizeof signalMarker)
             return;
         std::memcpy(signalMarker, text.c_str(), text.size() + 1);
-        struct sigaction action {};
+        struct sigaction action { };
         action.sa_handler = removeMarkerAndDie;
         sigemptyset(&action.sa_mask);
         for (int signal : { SIGPIPE, SIGINT, SIGTERM, SIGHUP }) {
-            struct sigaction previous {};
+            struct sigaction previous { };
             // A signal the parent chose to ignore stays ignored (a closed pipe then shows as a
             // failed write, which ends the session cleanly).
             if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)

@@ -57,7 +57,8 @@ int Session::finish(bool played)
     return ExitSafeMode;
 }
 
-bool TraceOutput::open(const std::string& path, std::ostream& standardOutput, const std::vector<std::filesystem::path>& inputs, std::string& message)
+bool TraceOutput::open(
+    const std::string& path, std::ostream& standardOutput, const std::vector<std::filesystem::path>& inputs, std::string& message)
 {
     if (path == "-") {
         m_stream = &standardOutput;

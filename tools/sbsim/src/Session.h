@@ -61,7 +61,8 @@ class TraceOutput {
 public:
     // Opens the output; false with the line to show. An output that is one of the inputs is
     // refused before anything is written to it.
-    bool open(const std::string& path, std::ostream& standardOutput, const std::vector<std::filesystem::path>& inputs, std::string& message);
+    bool open(
+        const std::string& path, std::ostream& standardOutput, const std::vector<std::filesystem::path>& inputs, std::string& message);
     std::ostream& stream() { return m_stream ? *m_stream : m_file; }
 
 private:

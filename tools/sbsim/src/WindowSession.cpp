@@ -18,8 +18,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 // Last, as it brings in Xlib and its macros.
 #include <SDL_syswm.h>
@@ -174,13 +174,17 @@ bool WindowSession::open(std::string& error)
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
     bool driverChosen = chosen && *chosen;
     const char* noDisplay = "no display: set DISPLAY or run it under Xvfb (xvfb-run -a sbsim window ...)";
+    auto named = [](const char* variable) {
+        const char* value = std::getenv(variable);
+        return value && *value;
+    };
+    // Asked first, so that SDL's own probing prints nothing unrelated.
+    if (!driverChosen && !named("DISPLAY") && !named("WAYLAND_DISPLAY")) {
+        error = noDisplay;
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        auto named = [](const char* variable) {
-            const char* value = std::getenv(variable);
-            return value && *value;
-        };
-        bool displayNamed = named("DISPLAY") || named("WAYLAND_DISPLAY");
-        error = !driverChosen && !displayNamed ? std::string(noDisplay) : std::string("cannot start SDL's video: ") + SDL_GetError();
+        error = std::string("cannot start SDL's video: ") + SDL_GetError();
         return false;
     }
     m_ownsVideo = true;
@@ -331,7 +335,9 @@ void WindowSession::perform(const std::vector<WindowCommand>& commands)
             }
             // What plays changes nothing on the screen, so the trace and the panel say it.
             if (command.step.kind == StepKind::Play)
-                m_trace.event("nowPlaying", { { "bundleID", command.step.bundleID ? nlohmann::ordered_json(*command.step.bundleID) : nlohmann::ordered_json(nullptr) } });
+                m_trace.event("nowPlaying",
+                    { { "bundleID",
+                        command.step.bundleID ? nlohmann::ordered_json(*command.step.bundleID) : nlohmann::ordered_json(nullptr) } });
             m_dirty = true;
             break;
         case WindowCommand::Kind::SaveFrame:

@@ -7,13 +7,13 @@
 #include "Session.h"
 #include "WindowCommand.h"
 
-#include <CLI/CLI.hpp>
+#include <limits.h>
+#include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <iostream>
-#include <limits.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -72,7 +72,8 @@ int main(int argc, char** argv)
         "from the scenario, privately, and the root's suites never change.");
     runCommand->add_option("FILE", run.file, "the scenario (JSON)");
     runCommand->add_option("--trace", run.trace, "where the trace goes (\"-\": standard output)")->capture_default_str();
-    runCommand->add_option("--frames", run.frames, "where frame steps write their PNGs (default: the folder of the trace, else the current one)");
+    runCommand->add_option(
+        "--frames", run.frames, "where frame steps write their PNGs (default: the folder of the trace, else the current one)");
     runCommand->add_option("--root", runRoot, "the root to act on");
     runCommand->add_flag("--clear-safe-mode", run.clearSafeMode, "end safe mode first (alone: only that)");
     runCommand->footer(exitStatuses);
@@ -104,7 +105,8 @@ int main(int argc, char** argv)
                 return {};
             },
             "NUMBER"));
-    windowCommand->add_option("--frames", window.frames, "where P writes its PNGs (default: the folder of the trace, else the current one)");
+    windowCommand->add_option(
+        "--frames", window.frames, "where P writes its PNGs (default: the folder of the trace, else the current one)");
     windowCommand->add_option("--root", windowRoot, "the root to act on");
     windowCommand->add_flag("--play", window.play, "play the scenario's steps before the mouse takes over");
     windowCommand->footer("Exit status: 0 when the window was closed; 3 when closed in safe mode; 2 for a wrong command line or "
@@ -147,7 +149,8 @@ int main(int argc, char** argv)
     };
     if (helpCommand->parsed()) {
         if (helpTopic.empty()) {
-            std::cout << app.help();
+            // The whole program's help, not the help command's own.
+            std::cout << app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal);
             return sbsim::ExitSuccess;
         }
         for (CLI::App* command : { runCommand, demoCommand, windowCommand, defaultsCommand }) {
