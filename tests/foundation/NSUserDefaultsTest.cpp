@@ -222,7 +222,8 @@ TEST_F(UserDefaults, BadFilesReadAsAnEmptySuiteAndAreNeverOverwritten)
         // file must read as corrupt before the library sees it.
         { "binary key with zero characters inside",
             [](const fs::path& p) {
-                std::ifstream in(std::string(std::getenv("NIMBREL_SOURCE_DIR")) + "/fuzz/corpus/preferences/regression-nul-in-key.plist", std::ios::binary);
+                std::ifstream in(std::string(std::getenv("NIMBREL_SOURCE_DIR")) + "/fuzz/corpus/preferences/regression-nul-in-key.plist",
+                    std::ios::binary);
                 writeFile(p, std::string((std::istreambuf_iterator<char>(in)), {}));
             },
             NSUserDefaults::SuiteStatus::Corrupt },
@@ -233,11 +234,12 @@ TEST_F(UserDefaults, BadFilesReadAsAnEmptySuiteAndAreNeverOverwritten)
             [](const fs::path& p) { writeFile(p, xmlPlist("<dict><key>is&#x00;Enabled</key><false/></dict>")); },
             NSUserDefaults::SuiteStatus::Corrupt },
         // Nesting that overflowed the stack of every reader, in the plist library or after it.
-        { "XML nested 100,000 levels", [](const fs::path& p) { writeFile(p, hostile::xmlNesting(100000)); }, NSUserDefaults::SuiteStatus::Corrupt },
+        { "XML nested 100,000 levels", [](const fs::path& p) { writeFile(p, hostile::xmlNesting(100000)); },
+            NSUserDefaults::SuiteStatus::Corrupt },
         { "binary nested 100,000 levels", [](const fs::path& p) { writeFile(p, hostile::binaryNesting(100000)); },
             NSUserDefaults::SuiteStatus::Corrupt },
-        { "binary arrays sharing their contents, 2^40 nodes unfolded", [](const fs::path& p) { writeFile(p, hostile::sharedContainers(40)); },
-            NSUserDefaults::SuiteStatus::Corrupt },
+        { "binary arrays sharing their contents, 2^40 nodes unfolded",
+            [](const fs::path& p) { writeFile(p, hostile::sharedContainers(40)); }, NSUserDefaults::SuiteStatus::Corrupt },
         // Opening a named pipe for reading waits for a writer.
         { "a named pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, NSUserDefaults::SuiteStatus::Unreadable },
     };
@@ -316,8 +318,7 @@ TEST_F(UserDefaults, ConcurrentWritersKeepEveryKey)
         if (pid == 0) {
             ::close(barrier[1]);
             char byte;
-            while (::read(barrier[0], &byte, 1) < 0 && errno == EINTR) {
-            }
+            while (::read(barrier[0], &byte, 1) < 0 && errno == EINTR) { }
             Ref<NSString> key = NSString::stringWithUTF8String(("key" + std::to_string(i)).c_str());
             _exit(openPrefs()->writeObject(NSNumber::numberWithInt(i).get(), key.get()) ? 0 : 1);
         }

@@ -137,6 +137,6 @@ INSTANTIATE_TEST_SUITE_P(Lists, Precheck,
         Case { "BinaryCycle", [] { return binaryCycle(); }, Hazard::Cycle },
         Case { "BinaryReferenceBeyondTheObjects", [] { return referenceBeyondTheObjects(); }, Hazard::Unfollowable },
         Case { "BinaryCutShort", [] { return libplistBinary().substr(0, 30); }, Hazard::Unfollowable }),
-    [](const ::testing::TestParamInfo<Case>& each) { return std::string(each.param.name); });
+    [](const ::testing::TestParamInfo<Case>& testCase) { return std::string(testCase.param.name); });
 
 }

@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Files, HostileFiles,
             "malformed filter (the property list holds shared containers that unfold beyond the file's size)" },
         Hostile { "NamedPipe", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, Reads::Unreadable,
             "no readable filter Hostile.plist" }),
-    [](const testing::TestParamInfo<Hostile>& each) { return std::string(each.param.name); });
+    [](const testing::TestParamInfo<Hostile>& testCase) { return std::string(testCase.param.name); });
 
 // A named pipe in a library's place, with a filter that matches: the loader looks at what it
 // would open before it opens it.
