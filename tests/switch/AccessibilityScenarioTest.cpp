@@ -211,9 +211,13 @@ TEST(AccessibilityScenario, TheFingerCrossingTwoCellsIsAnnounced)
     EXPECT_EQ(trace.between("none", "notes").outline(), Strings { "haptic:1" }) << "the card's tick comes as without the screen reader";
 }
 
+// The crossing above with both settings off: the cells are selected and the card ticks, but
+// nothing is said and no dump lists elements.
 TEST(AccessibilityScenario, WithBothSettingsOffNothingIsAnnouncedOrListed)
 {
-    Trace trace = playScenario("haptic.json");
+    Trace trace = playScenario("crossing-silent.json");
+    EXPECT_EQ(trace.dump("mail")["router"]["cells"][0]["selected"], true) << "the finger did reach mail's cell";
+    EXPECT_EQ(trace.between("none", "notes").outline(), Strings { "haptic:1" });
     EXPECT_TRUE(trace.named("announcement").empty());
     for (const Json& dump : trace.named("dump")) {
         EXPECT_EQ(dump["reduceMotion"], false);
