@@ -193,25 +193,31 @@ TEST(AccessibilityScenario, WithTheScreenReaderTheDumpReadsTheOverlayInOrder)
     EXPECT_EQ(trace.dump("hidden")["accessibility"], Json::array()) << "a hidden overlay reads nothing";
 }
 
+// Maps in front; notes' cell on the right, mail's on the left. The finger rests below the
+// cells, reaches notes, moves a little on it and goes on to mail.
 TEST(AccessibilityScenario, TheFingerCrossingTwoCellsIsAnnounced)
 {
-    Trace trace = playScenario("voiceover.json");
+    Trace trace = playScenario("voiceover-crossing.json");
     auto texts = [](const Trace& part) {
         Strings out;
         for (const Json& event : part.named("announcement"))
             out.push_back(event["text"].get<std::string>());
         return out;
     };
-    EXPECT_EQ(texts(trace.between("", "shown")), Strings {}) << "the earlier swipes never reached a cell";
-    EXPECT_EQ(texts(trace.between("shown", "on notes")), Strings { "Notes" });
-    EXPECT_EQ(texts(trace.between("on notes", "on notes again")), Strings {}) << "staying on a cell says nothing more";
-    EXPECT_EQ(texts(trace.between("on notes again", "on maps")), Strings { "Maps" });
-    EXPECT_EQ(trace.between("shown", "on notes").named("haptic").size(), 1u) << "the card's tick comes as without the screen reader";
+    EXPECT_EQ(texts(trace.between("", "none")), Strings {}) << "no cell was reached yet";
+    EXPECT_EQ(texts(trace.between("none", "notes")), Strings { "Notes" });
+    EXPECT_EQ(texts(trace.between("notes", "notes again")), Strings {}) << "staying on a cell says nothing more";
+    EXPECT_EQ(texts(trace.between("notes again", "mail")), Strings { "Mail" });
+    EXPECT_EQ(trace.between("none", "notes").outline(), Strings { "haptic:1" }) << "the card's tick comes as without the screen reader";
 }
 
+// The crossing above with both settings off: the cells are selected and the card ticks, but
+// nothing is said and no dump lists elements.
 TEST(AccessibilityScenario, WithBothSettingsOffNothingIsAnnouncedOrListed)
 {
-    Trace trace = playScenario("haptic.json");
+    Trace trace = playScenario("crossing-silent.json");
+    EXPECT_EQ(trace.dump("mail")["router"]["cells"][0]["selected"], true) << "the finger did reach mail's cell";
+    EXPECT_EQ(trace.between("none", "notes").outline(), Strings { "haptic:1" });
     EXPECT_TRUE(trace.named("announcement").empty());
     for (const Json& dump : trace.named("dump")) {
         EXPECT_EQ(dump["reduceMotion"], false);

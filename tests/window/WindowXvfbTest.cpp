@@ -1,6 +1,6 @@
 // The built sbsim's window on a real X server: Xvfb stands in for the display and xdotool for
-// the person. A flick makes Mail's record, a slow drag over the router ends on Mail's cell, and
-// the trace the window wrote holds the launch.
+// the person. A flick makes Mail's record, R turns reduce motion on, a slow drag over the router
+// ends on Mail's cell, and the trace the window wrote holds the setting's change and the launch.
 
 #include "WindowTestSupport.h"
 
@@ -206,6 +206,9 @@ TEST(WindowUnderXvfb, DragReleasedOverACellLaunchesItsApplication)
     settle(500);
     xdo(join({ at(195, 830), { "mousedown", "1", "sleep", "0.03" }, at(195, 700), { "sleep", "0.03" }, at(195, 560), { "mouseup", "1" } }));
     settle(1000);
+    // Reduce motion on: the next show fades in, and the drag works as it does with the spring.
+    xdo({ "key", "r" });
+    settle(200);
     // Notes in front, then a slow drag, about 200 points a second, to Mail's cell.
     xdo({ "key", "2" });
     settle(800);
@@ -226,7 +229,10 @@ TEST(WindowUnderXvfb, DragReleasedOverACellLaunchesItsApplication)
     std::vector<nlohmann::json> trace = normalisedTrace(readFile(tracePath));
     bool notesInFront = false;
     bool mailFromItsCell = false;
+    bool reduceMotionBeforeNotes = false;
     for (auto& line : trace) {
+        if (line["event"] == "notification" && line["name"] == "UIAccessibilityReduceMotionStatusDidChangeNotification")
+            reduceMotionBeforeNotes = !notesInFront;
         if (line["event"] != "launch")
             continue;
         if (line["bundleID"] == "com.example.notes")
@@ -236,4 +242,5 @@ TEST(WindowUnderXvfb, DragReleasedOverACellLaunchesItsApplication)
     }
     EXPECT_TRUE(notesInFront);
     EXPECT_TRUE(mailFromItsCell) << readFile(tracePath);
+    EXPECT_TRUE(reduceMotionBeforeNotes) << "R posts the setting's change";
 }

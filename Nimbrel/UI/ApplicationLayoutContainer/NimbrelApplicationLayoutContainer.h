@@ -68,7 +68,6 @@ public:
     NimbrelApplicationLayoutStruct* layoutStruct() const { return m_layoutStruct.get(); }
     void setLayoutStruct(NimbrelApplicationLayoutStruct*);
 
-
     // For the screen reader the card is one element that reads the record it holds: the
     // application's name and bundle identifier ("Notes, com.example.notes"); null without one.
     Ref<NSString> accessibilityLabel() const;

@@ -31,7 +31,6 @@ Ref<UIButton> makeButton(RouterView* target, SEL action, NSString* symbol, NSStr
 // The centre's distance from the router's left edge, which orders the cells for the screen
 // reader as they stand along the circle.
 CGFloat midX(UIView* view) { return CGRectGetMidX(view->frame()); }
-
 }
 
 Class RouterView::staticClass()

@@ -136,19 +136,19 @@ namespace {
 
     // What the view's layer draws at this moment, where an animation may be on its way: the
     // one place of a dump that is not a model value, so that a test can follow a fade or a
-    // spring frame by frame.
-    ordered_json drawn(Object* view, bool withScale)
+    // spring frame by frame. Written only for an object that draws through a layer.
+    void addDrawn(ordered_json& out, Object* view, bool withScale)
     {
         Ref<Object> layerObject = askObject(view, "layer");
         auto* layer = objectCast<CALayer>(layerObject.get());
         if (!layer)
-            return nullptr;
+            return;
         CALayerProperties properties = layer->presentation();
-        ordered_json out = ordered_json::object();
-        out["alpha"] = rounded(properties.opacity, 6);
+        ordered_json drawn = ordered_json::object();
+        drawn["alpha"] = rounded(properties.opacity, 6);
         if (withScale)
-            out["scale"] = scaleOf(properties.transform);
-        return out;
+            drawn["scale"] = scaleOf(properties.transform);
+        out["drawn"] = drawn;
     }
 
     ordered_json traitNames(UIAccessibilityTraits traits)
@@ -229,7 +229,7 @@ namespace {
         buttons["search"] = button(askObject(router, "searchButton").get());
         buttons["close"] = button(askObject(router, "closeAppButton").get());
         out["buttons"] = buttons;
-        out["drawn"] = drawn(router, true);
+        addDrawn(out, router, true);
         return out;
     }
 
@@ -265,7 +265,7 @@ namespace {
             { "name", frameOrNull(askObject(card, "applicationNameLabel").get(), rowOrigin) },
             { "bundleID", frameOrNull(askObject(card, "applicationBundleIDLabel").get(), rowOrigin) },
         };
-        out["drawn"] = drawn(card, false);
+        addDrawn(out, card, false);
         return out;
     }
 
@@ -275,7 +275,7 @@ namespace {
             return nullptr;
         ordered_json out = ordered_json::object();
         out["alpha"] = numberOrNull(ask<double>(blur, "alpha"), 6);
-        out["drawn"] = drawn(blur, false);
+        addDrawn(out, blur, false);
         return out;
     }
 

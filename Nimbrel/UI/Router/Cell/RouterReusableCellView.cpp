@@ -33,7 +33,6 @@ Ref<NSString> counterLabel(NSUInteger value)
         return NSString::stringWithUTF8String("1 app");
     return NSString::stringWithFormat(NS("%lu apps"), value);
 }
-
 }
 
 Class RouterReusableCellView::staticClass()
