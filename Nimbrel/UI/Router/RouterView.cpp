@@ -5,6 +5,7 @@
 #include <uikit/UIImageView.h>
 
 #include <UI/Router/RouterView.h>
+#include <SpringBoard.h>
 
 #include <iterator>
 
@@ -68,7 +69,7 @@ Class RouterView::staticClass()
 
 RouterView::~RouterView() = default;
 
-RouterView* RouterView::initWithBlurEffect(UIBlurEffect* blurEffect, UIColor* backgroundColor)
+Ref<RouterView> RouterView::initWithBlurEffect(UIBlurEffect* blurEffect, UIColor* backgroundColor)
 {
     if (!UIView::init())
         return nullptr;
@@ -180,11 +181,7 @@ void RouterView::openPrevousApp()
 
 void RouterView::searchApp()
 {
-    // Looked up at run time: where the accessibility server is absent, or gives no server,
-    // every message below goes to null and does nothing.
-    Class serverClass = objc_getClass("AXSpringBoardServer");
-    Ref<Object> server = msgSend<Ref<Object>>(serverClass, NIM_SEL("server"));
-    msgSend<void>(server, NIM_SEL("revealSpotlight"));
+    sb::revealSpotlight();
 }
 
 void RouterView::setNimbrelBlurEffect(UIBlurEffect* effect) { m_nimbrelBlurEffect = effect; }

@@ -9,8 +9,7 @@
 
 namespace {
 
-// The router pins every cell to this square, so everything inside is laid out for it.
-constexpr CGFloat cellSide = 60;
+constexpr CGFloat cellSide = RouterReusableCellView::side;
 constexpr CGFloat cellCornerRadius = cellSide / 2;
 constexpr CGFloat ringLineWidth = 2.5;
 constexpr double selectionDuration = 0.1;
@@ -58,7 +57,7 @@ Class RouterReusableCellView::staticClass()
 
 RouterReusableCellView::~RouterReusableCellView() = default;
 
-RouterReusableCellView* RouterReusableCellView::initWithLayoutStruct(NimbrelApplicationLayoutStruct* record, UIColor* tintColor)
+Ref<RouterReusableCellView> RouterReusableCellView::initWithLayoutStruct(NimbrelApplicationLayoutStruct* record, UIColor* tintColor)
 {
     if (!UIView::init())
         return nullptr;
@@ -70,7 +69,7 @@ RouterReusableCellView* RouterReusableCellView::initWithLayoutStruct(NimbrelAppl
     return this;
 }
 
-RouterReusableCellView* RouterReusableCellView::initStaticCellWithColor(UIColor* color)
+Ref<RouterReusableCellView> RouterReusableCellView::initStaticCellWithColor(UIColor* color)
 {
     if (!UIView::init())
         return nullptr;
