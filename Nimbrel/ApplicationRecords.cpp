@@ -18,13 +18,6 @@
 
 namespace nimbrel::host {
 
-namespace {
-
-// The icon size format SpringBoard is asked for.
-constexpr int iconFormat = 12;
-
-}
-
 Ref<Object> getPackedLayoutStructForApplication(id self, SEL, Object* application)
 {
     Ref<NSString> bundleIdentifier = sb::bundleIdentifier(application);
@@ -32,13 +25,10 @@ Ref<Object> getPackedLayoutStructForApplication(id self, SEL, Object* applicatio
         return nullptr;
     Ref<NSString> name = sb::displayName(application);
     Ref<UIImage> snapshot = objectCast<UIImage>(performSelector(self, NIM_SEL("screenshot")).get());
-    Ref<UIImage> icon = msgSend<Ref<UIImage>>(UIImage::staticClass(), NIM_SEL("_applicationIconImageForBundleIdentifier:format:scale:"),
-        bundleIdentifier.get(), iconFormat, UIScreen::mainScreen()->scale());
+    Ref<UIImage> icon = sb::applicationIcon(bundleIdentifier.get());
     Ref<NimbrelApplicationLayoutStruct> record
         = make<NimbrelApplicationLayoutStruct>()->initWithSnapshot(snapshot.get(), icon.get(), name.get(), bundleIdentifier.get());
-    if (!mutableReusableContainersData)
-        mutableReusableContainersData = make<NSMutableDictionary>();
-    mutableReusableContainersData->setObject(record.get(), bundleIdentifier.get());
+    recordCache()->setObject(record.get(), bundleIdentifier.get());
     return record;
 }
 
@@ -76,11 +66,7 @@ void updateRouterWithFrontMostApplications(id, SEL, Object* application)
     Ref<NSString> frontMostIdentifier = sb::bundleIdentifier(application);
     Ref<NSMutableArray> records = NSMutableArray::arrayWithCapacity(layouts->count());
     for (NSUInteger i = 0; i < layouts->count(); ++i) {
-        Ref<NSArray> items = sb::allItems(layouts->objectAtIndex(i));
-        Object* first = items ? items->firstObject() : nullptr;
-        if (!first)
-            continue;
-        Ref<NSString> identifier = sb::bundleIdentifier(first);
+        Ref<NSString> identifier = sb::bundleIdentifierOfLayout(layouts->objectAtIndex(i));
         if (!identifier)
             continue;
         if (frontMostIdentifier && identifier->isEqualToString(frontMostIdentifier.get()))

@@ -12,10 +12,10 @@
 
 namespace nimbrel::bridge {
 
-IMP previousDidBeginGesture = nullptr;
-IMP previousDidUpdateGesture = nullptr;
-IMP previousDidEndGesture = nullptr;
-IMP previousSubtitleText = nullptr;
+Previous<&didBeginGesture> previousDidBeginGesture;
+Previous<&didUpdateGesture> previousDidUpdateGesture;
+Previous<&didEndGesture> previousDidEndGesture;
+Previous<&subtitleText> previousSubtitleText;
 
 namespace {
 
@@ -49,7 +49,7 @@ void post(NSString* name, id manager)
 void didBeginGesture(id self, SEL cmd, Object* transaction, Object* gesture)
 {
     if (previousDidBeginGesture)
-        rt::callIMP<void>(previousDidBeginGesture, self, cmd, transaction, gesture);
+        previousDidBeginGesture(self, cmd, transaction, gesture);
     if (routerCanTake(gesture))
         route(gesture);
     // The controller refreshes the recent layouts before the host reads them to fill the router.
@@ -69,13 +69,13 @@ void didUpdateGesture(id self, SEL cmd, Object* transaction, Object* gesture)
     handleRouterGestures = false;
     post(NS("HideNimbrelView"), self);
     if (previousDidUpdateGesture)
-        rt::callIMP<void>(previousDidUpdateGesture, self, cmd, transaction, gesture);
+        previousDidUpdateGesture(self, cmd, transaction, gesture);
 }
 
 void didEndGesture(id self, SEL cmd, Object* transaction, Object* gesture)
 {
     if (previousDidEndGesture)
-        rt::callIMP<void>(previousDidEndGesture, self, cmd, transaction, gesture);
+        previousDidEndGesture(self, cmd, transaction, gesture);
     if (routerCanTake(gesture))
         route(gesture);
     post(NS("HideNimbrelView"), self);

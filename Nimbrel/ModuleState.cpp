@@ -29,3 +29,10 @@ void updateSettings()
     isEnabled = msgSend<bool>(value, NIM_SEL("boolValue"));
 }
 }
+
+NSMutableDictionary* nimbrel::recordCache()
+{
+    if (!mutableReusableContainersData)
+        mutableReusableContainersData = make<NSMutableDictionary>();
+    return mutableReusableContainersData.get();
+}

@@ -69,3 +69,11 @@ NIMBREL_EXPORT extern bool routerViewIsPresented;
 // Registers the default setting with `prefs` and reads "isEnabled". Only the load entry calls it.
 NIMBREL_EXPORT void updateSettings();
 }
+
+namespace nimbrel {
+
+// The record cache, `mutableReusableContainersData`, made empty by whichever part needs to
+// store in it or delete from it first.
+NSMutableDictionary* recordCache();
+
+}

@@ -7,6 +7,7 @@
 
 #include "Hooks.h"
 #include "ModuleState.h"
+#include "SpringBoard.h"
 
 #include <UI/ApplicationLayoutContainer/NimbrelApplicationLayoutContainer.h>
 #include <UI/Router/RouterView.h>
@@ -15,24 +16,15 @@
 
 namespace nimbrel::host {
 
-IMP previousDidMoveToWindow = nullptr;
+Previous<&didMoveToWindow> previousDidMoveToWindow;
 
 namespace {
-
-// The deck switcher's controller class, looked up by name until SpringBoard has it.
-Class deckSwitcherClass()
-{
-    static Class found = nullptr;
-    if (!found)
-        found = objc_getClass("SBDeckSwitcherViewController");
-    return found;
-}
 
 bool qualifiesAsHost(id view)
 {
     if (sbfTouchPassThroughTransitionView)
         return false;
-    Class deck = deckSwitcherClass();
+    Class deck = sb::deckSwitcherViewControllerClass();
     Ref<Object> owner = msgSend<Ref<Object>>(view, NIM_SEL("parentViewController"));
     if (!deck || !owner || !owner->isKindOfClass(deck))
         return false;
@@ -52,7 +44,7 @@ void didMoveToWindow(id self, SEL cmd)
 {
     performSelector(self, NIM_SEL("setupSubviews"));
     if (previousDidMoveToWindow)
-        rt::callIMP<void>(previousDidMoveToWindow, self, cmd);
+        previousDidMoveToWindow(self, cmd);
 }
 
 void setupSubviews(id self, SEL)

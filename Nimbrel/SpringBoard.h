@@ -6,6 +6,7 @@
 
 #include <foundation/Foundation.h>
 #include <quartz/Geometry.h>
+#include <uikit/UIImage.h>
 
 namespace sb {
 
@@ -21,6 +22,12 @@ inline long long activeInterfaceOrientation(Object* controller)
     return msgSend<long long>(controller, NIM_SEL("sbActiveInterfaceOrientation"));
 }
 
+// Deletes every layout of the application from the switcher.
+inline void deleteAppLayoutsMatchingBundleIdentifier(Object* controller, NSString* bundleIdentifier)
+{
+    msgSend<void>(controller, NIM_SEL("_deleteAppLayoutsMatchingBundleIdentifier:"), bundleIdentifier);
+}
+
 // A layout's display items, in order.
 inline Ref<NSArray> allItems(Object* layout)
 {
@@ -31,6 +38,15 @@ inline Ref<NSArray> allItems(Object* layout)
 inline Ref<NSString> bundleIdentifier(Object* itemOrApplication)
 {
     return msgSend<Ref<NSString>>(itemOrApplication, NIM_SEL("bundleIdentifier"));
+}
+
+// The bundle identifier of a layout: that of its first display item; the others are never
+// looked at. Null for a null layout or one without items.
+inline Ref<NSString> bundleIdentifierOfLayout(Object* layout)
+{
+    Ref<NSArray> items = allItems(layout);
+    Object* first = items ? items->firstObject() : nullptr;
+    return first ? bundleIdentifier(first) : nullptr;
 }
 
 inline Ref<NSString> displayName(Object* application)
@@ -52,6 +68,20 @@ Ref<Object> frontMostApplication();
 
 // Asks SpringBoard to bring the application to the front (not suspended).
 void launchApplication(NSString* bundleIdentifier);
+
+// The home-screen icon of the application, in the icon format the extension shows, at the
+// screen's scale.
+Ref<UIImage> applicationIcon(NSString* bundleIdentifier);
+
+// Shows system search, through the accessibility server. Where SpringBoard has no such server,
+// or it gives none, nothing happens.
+void revealSpotlight();
+
+// The deck switcher's controller class, looked up by name until SpringBoard has it; null before.
+Class deckSwitcherViewControllerClass();
+
+// Whether the object is one of SpringBoard's touch-pass-through views.
+bool isTouchPassThroughView(Object*);
 
 // The gesture's current event and what it carries.
 inline Ref<Object> gestureEvent(Object* gesture)

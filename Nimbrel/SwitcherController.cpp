@@ -14,9 +14,9 @@
 
 namespace nimbrel::switcher {
 
-IMP previousViewDidLoad = nullptr;
-IMP previousViewDidAppear = nullptr;
-IMP previousDeleteAppLayouts = nullptr;
+Previous<&viewDidLoad> previousViewDidLoad;
+Previous<&viewDidAppear> previousViewDidAppear;
+Previous<&deleteAppLayoutsMatchingBundleIdentifier> previousDeleteAppLayouts;
 
 namespace {
 
@@ -92,7 +92,7 @@ void releaseFrontMostApplication(id controller)
     Ref<Object> frontMost = sb::frontMostApplication();
     Ref<NSString> identifier = frontMost ? sb::bundleIdentifier(frontMost.get()) : nullptr;
     if (identifier)
-        msgSend<void>(controller, NIM_SEL("_deleteAppLayoutsMatchingBundleIdentifier:"), identifier.get());
+        sb::deleteAppLayoutsMatchingBundleIdentifier(controller, identifier.get());
 }
 
 }
@@ -100,7 +100,7 @@ void releaseFrontMostApplication(id controller)
 void viewDidLoad(id self, SEL cmd)
 {
     if (previousViewDidLoad)
-        rt::callIMP<void>(previousViewDidLoad, self, cmd);
+        previousViewDidLoad(self, cmd);
     mainAppSwitcherVC = self;
     performSelector(self, NIM_SEL("addSBMainSwitcherObserers"));
     // The walk is over the list as it is now; the deletions it makes do not change it.
@@ -115,25 +115,24 @@ void viewDidLoad(id self, SEL cmd)
 void viewDidAppear(id self, SEL cmd, bool animated)
 {
     if (previousViewDidAppear)
-        rt::callIMP<void>(previousViewDidAppear, self, cmd, animated);
+        previousViewDidAppear(self, cmd, animated);
     performSelector(self, NIM_SEL("logBundles"));
 }
 
 void deleteAppLayoutsMatchingBundleIdentifier(id self, SEL cmd, Object* bundleIdentifier)
 {
     if (previousDeleteAppLayouts)
-        rt::callIMP<void>(previousDeleteAppLayouts, self, cmd, bundleIdentifier);
-    if (!mutableReusableContainersData)
-        mutableReusableContainersData = make<NSMutableDictionary>();
+        previousDeleteAppLayouts(self, cmd, bundleIdentifier);
+    NSMutableDictionary* cache = recordCache();
     auto* identifier = objectCast<NSString>(bundleIdentifier);
     if (identifier)
-        mutableReusableContainersData->removeObjectForKey(identifier);
+        cache->removeObjectForKey(identifier);
     if (sbfTouchPassThroughTransitionView) {
         Ref<Object> frontMost = sb::frontMostApplication();
         // The refresh uses only module-level state, so when SpringBoard's last subview is not a
         // pass-through view (the only class that answers it), the overlay's host takes it.
         Ref<Object> target = sbfTouchPassThroughTransitionView.get();
-        if (!target->isKindOfClass(objc_getClass("SBFTouchPassThroughView")))
+        if (!sb::isTouchPassThroughView(target.get()))
             target = msgSend<Ref<Object>>(router.get(), NIM_SEL("superview"));
         msgSend<void>(target, NIM_SEL("updateRouterWithFrontMostApplications:"), frontMost.get());
     }
@@ -197,18 +196,12 @@ void removeAppLayout(id self, SEL, Object* layout)
     }
     if (keeps->objectForKey(identifier.get()))
         return;
-    msgSend<void>(self, NIM_SEL("_deleteAppLayoutsMatchingBundleIdentifier:"), identifier.get());
+    sb::deleteAppLayoutsMatchingBundleIdentifier(self, identifier.get());
 }
 
 Ref<Object> getBundleIDFromAppLayout(id, SEL, Object* layout)
 {
-    if (!layout)
-        return nullptr;
-    Ref<NSArray> items = sb::allItems(layout);
-    Object* first = items ? items->firstObject() : nullptr;
-    if (!first)
-        return nullptr;
-    return sb::bundleIdentifier(first);
+    return sb::bundleIdentifierOfLayout(layout);
 }
 
 }

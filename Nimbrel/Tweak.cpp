@@ -15,53 +15,57 @@ using namespace nimbrel;
 
 namespace {
 
-void add(Class cls, const char* selector, IMP implementation, const char* types)
+// Adds the function under the selector, with the encoding its own signature gives. The result
+// is not used: a method the class already defines itself stays in place.
+template<auto Implementation>
+void add(Class cls, const char* selector)
 {
-    // The result is not used: a method the class already defines itself stays in place.
-    class_addMethod(cls, sel_registerName(selector), implementation, types);
+    class_addMethod(cls, sel_registerName(selector), rt::makeIMP<Implementation>(), rt::encodingOf<Implementation>());
 }
 
-void replace(Class cls, const char* selector, IMP replacement, IMP* previous)
+// Replaces the method under the selector; the slot, of the replacement's own type, receives
+// the implementation that was in place.
+template<auto Replacement>
+void replace(Class cls, const char* selector, Previous<Replacement>& previous)
 {
-    MSHookMessageEx(cls, sel_registerName(selector), replacement, previous);
+    MSHookMessageEx(cls, sel_registerName(selector), rt::makeIMP<Replacement>(), previous.slot());
 }
 
 void installHooks()
 {
     Class controller = objc_getClass("SBMainSwitcherViewController");
-    add(controller, "addSBMainSwitcherObserers", rt::makeIMP<&switcher::addSBMainSwitcherObserers>(), "v@:");
-    add(controller, "performSBMainSwitcherViewControllerNotification:", rt::makeIMP<&switcher::performSBMainSwitcherViewControllerNotification>(), "v@:@");
-    replace(controller, "viewDidLoad", rt::makeIMP<&switcher::viewDidLoad>(), &switcher::previousViewDidLoad);
-    replace(controller, "viewDidAppear:", rt::makeIMP<&switcher::viewDidAppear>(), &switcher::previousViewDidAppear);
-    replace(controller, "_deleteAppLayoutsMatchingBundleIdentifier:", rt::makeIMP<&switcher::deleteAppLayoutsMatchingBundleIdentifier>(),
-        &switcher::previousDeleteAppLayouts);
-    add(controller, "getApps", rt::makeIMP<&switcher::getApps>(), "@@:");
-    add(controller, "logBundles", rt::makeIMP<&switcher::logBundles>(), "v@:");
-    add(controller, "removeAppLayout:", rt::makeIMP<&switcher::removeAppLayout>(), "v@:@");
-    add(controller, "getBundleIDFromAppLayout:", rt::makeIMP<&switcher::getBundleIDFromAppLayout>(), "@@:@");
+    add<&switcher::addSBMainSwitcherObserers>(controller, "addSBMainSwitcherObserers");
+    add<&switcher::performSBMainSwitcherViewControllerNotification>(controller, "performSBMainSwitcherViewControllerNotification:");
+    replace<&switcher::viewDidLoad>(controller, "viewDidLoad", switcher::previousViewDidLoad);
+    replace<&switcher::viewDidAppear>(controller, "viewDidAppear:", switcher::previousViewDidAppear);
+    replace<&switcher::deleteAppLayoutsMatchingBundleIdentifier>(
+        controller, "_deleteAppLayoutsMatchingBundleIdentifier:", switcher::previousDeleteAppLayouts);
+    add<&switcher::getApps>(controller, "getApps");
+    add<&switcher::logBundles>(controller, "logBundles");
+    add<&switcher::removeAppLayout>(controller, "removeAppLayout:");
+    add<&switcher::getBundleIDFromAppLayout>(controller, "getBundleIDFromAppLayout:");
 
     Class passThrough = objc_getClass("SBFTouchPassThroughView");
-    add(passThrough, "addSBSwitcherObserers", rt::makeIMP<&host::addSBSwitcherObserers>(), "v@:");
-    replace(passThrough, "didMoveToWindow", rt::makeIMP<&host::didMoveToWindow>(), &host::previousDidMoveToWindow);
-    add(passThrough, "setupSubviews", rt::makeIMP<&host::setupSubviews>(), "v@:");
-    add(passThrough, "configureUI", rt::makeIMP<&host::configureUI>(), "v@:");
-    add(passThrough, "setupConstraints", rt::makeIMP<&host::setupConstraints>(), "v@:");
-    add(passThrough, "showNimbrelView", rt::makeIMP<&host::showNimbrelView>(), "v@:");
-    add(passThrough, "HideNimbrelView", rt::makeIMP<&host::HideNimbrelView>(), "v@:");
-    add(passThrough, "updateRouterWithFrontMostApplications:", rt::makeIMP<&host::updateRouterWithFrontMostApplications>(), "v@:@");
-    add(passThrough, "screenshot", rt::makeIMP<&host::screenshot>(), "@@:");
-    add(passThrough, "updateLayoutContainerWithStruct:", rt::makeIMP<&host::updateLayoutContainerWithStruct>(), "v@:@");
-    add(passThrough, "getPackedLayoutStructForApplication:", rt::makeIMP<&host::getPackedLayoutStructForApplication>(), "@@:@");
-    add(passThrough, "performSBSwitcherAppSuggestionsContentViewNotification:",
-        rt::makeIMP<&host::performSBSwitcherAppSuggestionsContentViewNotification>(), "v@:@");
+    add<&host::addSBSwitcherObserers>(passThrough, "addSBSwitcherObserers");
+    replace<&host::didMoveToWindow>(passThrough, "didMoveToWindow", host::previousDidMoveToWindow);
+    add<&host::setupSubviews>(passThrough, "setupSubviews");
+    add<&host::configureUI>(passThrough, "configureUI");
+    add<&host::setupConstraints>(passThrough, "setupConstraints");
+    add<&host::showNimbrelView>(passThrough, "showNimbrelView");
+    add<&host::HideNimbrelView>(passThrough, "HideNimbrelView");
+    add<&host::updateRouterWithFrontMostApplications>(passThrough, "updateRouterWithFrontMostApplications:");
+    add<&host::screenshot>(passThrough, "screenshot");
+    add<&host::updateLayoutContainerWithStruct>(passThrough, "updateLayoutContainerWithStruct:");
+    add<&host::getPackedLayoutStructForApplication>(passThrough, "getPackedLayoutStructForApplication:");
+    add<&host::performSBSwitcherAppSuggestionsContentViewNotification>(passThrough, "performSBSwitcherAppSuggestionsContentViewNotification:");
 
     Class gestureManager = objc_getClass("SBFluidSwitcherGestureManager");
-    replace(gestureManager, "fluidSwitcherGestureTransaction:didBeginGesture:", rt::makeIMP<&bridge::didBeginGesture>(), &bridge::previousDidBeginGesture);
-    replace(gestureManager, "fluidSwitcherGestureTransaction:didUpdateGesture:", rt::makeIMP<&bridge::didUpdateGesture>(), &bridge::previousDidUpdateGesture);
-    replace(gestureManager, "fluidSwitcherGestureTransaction:didEndGesture:", rt::makeIMP<&bridge::didEndGesture>(), &bridge::previousDidEndGesture);
+    replace<&bridge::didBeginGesture>(gestureManager, "fluidSwitcherGestureTransaction:didBeginGesture:", bridge::previousDidBeginGesture);
+    replace<&bridge::didUpdateGesture>(gestureManager, "fluidSwitcherGestureTransaction:didUpdateGesture:", bridge::previousDidUpdateGesture);
+    replace<&bridge::didEndGesture>(gestureManager, "fluidSwitcherGestureTransaction:didEndGesture:", bridge::previousDidEndGesture);
 
     Class titleItem = objc_getClass("SBFluidSwitcherSpaceTitleItem");
-    replace(titleItem, "subtitleText", rt::makeIMP<&bridge::subtitleText>(), &bridge::previousSubtitleText);
+    replace<&bridge::subtitleText>(titleItem, "subtitleText", bridge::previousSubtitleText);
 }
 
 __attribute__((constructor)) void nimbrelLoad()

@@ -113,10 +113,7 @@ Ref<Object> objc_class::createInstance()
     auto allocator = ClassAccess::allocator(this);
     if (!allocator || m_isMetaclass)
         return nullptr;
-    rt::detail::setPendingClass(this);
-    Object* object = allocator();
-    rt::detail::setPendingClass(nullptr);
-    return Ref<Object>::adopt(object);
+    return Ref<Object>::adopt(allocator(this));
 }
 
 void rt::invalidateMethodCaches()

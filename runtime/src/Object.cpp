@@ -2,6 +2,9 @@
 #include <runtime/Diagnostics.h>
 #include <runtime/WeakRef.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 Class g_pendingClass = nullptr;
 }
@@ -12,8 +15,14 @@ void rt::detail::setPendingClass(Class cls)
 }
 
 Object::Object()
-    : m_isa(g_pendingClass ? g_pendingClass : Object::staticClass())
+    : m_isa(g_pendingClass)
 {
+    // make<T> names the class just before the constructor runs. An object made any other way
+    // would run as a class it is not, so it stops the process where it was made.
+    if (!m_isa) {
+        std::fputs("runtime: an object was constructed without make<T>\n", stderr);
+        std::abort();
+    }
     g_pendingClass = nullptr;
 }
 

@@ -37,7 +37,7 @@ UIImageView::UIImageView()
     setUserInteractionEnabled(false);
 }
 
-UIImageView* UIImageView::initWithImage(UIImage* image)
+Ref<UIImageView> UIImageView::initWithImage(UIImage* image)
 {
     UIView::init();
     setImage(image);

@@ -22,7 +22,7 @@ Class UIImpactFeedbackGenerator::staticClass()
     return cls;
 }
 
-UIImpactFeedbackGenerator* UIImpactFeedbackGenerator::initWithStyle(UIImpactFeedbackStyle style)
+Ref<UIImpactFeedbackGenerator> UIImpactFeedbackGenerator::initWithStyle(UIImpactFeedbackStyle style)
 {
     m_style = style;
     return this;

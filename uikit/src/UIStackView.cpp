@@ -41,7 +41,7 @@ UIStackView::UIStackView()
 
 UIStackView::~UIStackView() = default;
 
-UIStackView* UIStackView::initWithArrangedSubviews(NSArray* views)
+Ref<UIStackView> UIStackView::initWithArrangedSubviews(NSArray* views)
 {
     UIView::init();
     if (views) {

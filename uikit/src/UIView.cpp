@@ -174,7 +174,7 @@ UIView::~UIView()
     }
 }
 
-UIView* UIView::init()
+Ref<UIView> UIView::init()
 {
     // As on the platform, init goes through initWithFrame: so that a subclass's override of
     // it runs.
@@ -184,7 +184,7 @@ UIView* UIView::init()
     return result.get() == this ? this : nullptr;
 }
 
-UIView* UIView::initWithFrame(CGRect frame)
+Ref<UIView> UIView::initWithFrame(CGRect frame)
 {
     setFrame(frame);
     return this;

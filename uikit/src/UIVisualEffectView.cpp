@@ -24,7 +24,7 @@ UIVisualEffectView::UIVisualEffectView()
     addSubview(m_contentView.get());
 }
 
-UIVisualEffectView* UIVisualEffectView::initWithEffect(UIVisualEffect* effect)
+Ref<UIVisualEffectView> UIVisualEffectView::initWithEffect(UIVisualEffect* effect)
 {
     UIView::init();
     setEffect(effect);

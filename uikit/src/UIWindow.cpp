@@ -46,7 +46,7 @@ UIWindow::UIWindow()
 
 UIWindow::~UIWindow() = default;
 
-UIWindow* UIWindow::init()
+Ref<UIWindow> UIWindow::init()
 {
     UIView::initWithFrame(UIScreen::mainScreen()->bounds());
     return this;

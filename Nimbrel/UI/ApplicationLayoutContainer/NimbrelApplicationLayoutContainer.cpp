@@ -57,7 +57,7 @@ Class NimbrelApplicationLayoutContainer::staticClass()
 
 NimbrelApplicationLayoutContainer::~NimbrelApplicationLayoutContainer() = default;
 
-NimbrelApplicationLayoutContainer* NimbrelApplicationLayoutContainer::init()
+Ref<NimbrelApplicationLayoutContainer> NimbrelApplicationLayoutContainer::init()
 {
     if (!UIView::init())
         return nullptr;
@@ -65,7 +65,7 @@ NimbrelApplicationLayoutContainer* NimbrelApplicationLayoutContainer::init()
     return this;
 }
 
-NimbrelApplicationLayoutContainer* NimbrelApplicationLayoutContainer::initWithLayoutStruct(NimbrelApplicationLayoutStruct* record)
+Ref<NimbrelApplicationLayoutContainer> NimbrelApplicationLayoutContainer::initWithLayoutStruct(NimbrelApplicationLayoutStruct* record)
 {
     // The base's init, not ours: the views are built once, below, already holding the record.
     if (!UIView::init())

@@ -42,9 +42,9 @@ public:
     ~NimbrelApplicationLayoutContainer() override;
 
     // An empty card, its views built once.
-    NimbrelApplicationLayoutContainer* init();
+    Ref<NimbrelApplicationLayoutContainer> init();
     // A card showing the record at once, with no animation.
-    NimbrelApplicationLayoutContainer* initWithLayoutStruct(NimbrelApplicationLayoutStruct*);
+    Ref<NimbrelApplicationLayoutContainer> initWithLayoutStruct(NimbrelApplicationLayoutStruct*);
 
     // Shows another record with a cross-fade, or hides the card for null.
     void updateWithLayoutStruct(NimbrelApplicationLayoutStruct*);

@@ -27,7 +27,7 @@ Class NimbrelApplicationLayoutStruct::staticClass()
 
 NimbrelApplicationLayoutStruct::~NimbrelApplicationLayoutStruct() = default;
 
-NimbrelApplicationLayoutStruct* NimbrelApplicationLayoutStruct::initWithSnapshot(
+Ref<NimbrelApplicationLayoutStruct> NimbrelApplicationLayoutStruct::initWithSnapshot(
     UIImage* snapshot, UIImage* icon, NSString* appName, NSString* appBundleID)
 {
     if (!NSObject::init())

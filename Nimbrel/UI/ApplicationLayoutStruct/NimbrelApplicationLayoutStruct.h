@@ -32,7 +32,7 @@ public:
     ~NimbrelApplicationLayoutStruct() override;
 
     // Gives the record itself, or null when the base initializer gives nothing.
-    NimbrelApplicationLayoutStruct* initWithSnapshot(UIImage* snapshot, UIImage* icon, NSString* appName, NSString* appBundleID);
+    Ref<NimbrelApplicationLayoutStruct> initWithSnapshot(UIImage* snapshot, UIImage* icon, NSString* appName, NSString* appBundleID);
 
     UIImage* snapshot() const override { return m_snapshot.get(); }
     void setSnapshot(UIImage*) override;

@@ -6,6 +6,7 @@
 #include <uikit/UIImageView.h>
 
 #include <UI/Router/RouterView.h>
+#include <SpringBoard.h>
 
 #include <algorithm>
 #include <iterator>
@@ -78,7 +79,7 @@ Class RouterView::staticClass()
 
 RouterView::~RouterView() = default;
 
-RouterView* RouterView::initWithBlurEffect(UIBlurEffect* blurEffect, UIColor* backgroundColor)
+Ref<RouterView> RouterView::initWithBlurEffect(UIBlurEffect* blurEffect, UIColor* backgroundColor)
 {
     if (!UIView::init())
         return nullptr;
@@ -190,11 +191,7 @@ void RouterView::openPrevousApp()
 
 void RouterView::searchApp()
 {
-    // Looked up at run time: where the accessibility server is absent, or gives no server,
-    // every message below goes to null and does nothing.
-    Class serverClass = objc_getClass("AXSpringBoardServer");
-    Ref<Object> server = msgSend<Ref<Object>>(serverClass, NIM_SEL("server"));
-    msgSend<void>(server, NIM_SEL("revealSpotlight"));
+    sb::revealSpotlight();
 }
 
 Ref<NSArray> RouterView::accessibilityElements() const

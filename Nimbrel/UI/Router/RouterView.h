@@ -45,7 +45,7 @@ public:
     // The geometry's constants.
     static constexpr double outerRadius = 150;
     static constexpr double innerRadius = 75;
-    static constexpr CGFloat cellSide = 60;
+    static constexpr CGFloat cellSide = RouterReusableCellView::side;
     static constexpr CGFloat buttonSide = 48;
     static constexpr NSUInteger maximumApplicationCells = 5;
 
@@ -57,7 +57,7 @@ public:
 
     // A router fully built but with no cell list. A null colour leaves the background clear
     // and hands the stack cells the system grey colour.
-    RouterView* initWithBlurEffect(UIBlurEffect*, UIColor* backgroundColor);
+    Ref<RouterView> initWithBlurEffect(UIBlurEffect*, UIColor* backgroundColor);
     void setupView();
     void setupStaticCell();
     void setupQuickActionButtons();

@@ -8,6 +8,7 @@
 #include <uikit/UIApplication.h>
 
 #include <UI/Router/RouterView.h>
+#include <SpringBoard.h>
 
 void RouterView::handleGestureWithPosition(CGPoint position, unsigned long long phase, bool interactionEnabled)
 {
@@ -108,5 +109,5 @@ void RouterView::launchApplicationOfRecord(NimbrelApplicationLayoutStruct* recor
     NSString* identifier = record ? record->appBundleID() : nullptr;
     if (!identifier)
         return;
-    msgSend<bool>(UIApplication::sharedApplication(), NIM_SEL("launchApplicationWithIdentifier:suspended:"), identifier, false);
+    sb::launchApplication(identifier);
 }

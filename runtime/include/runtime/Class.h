@@ -26,7 +26,8 @@ struct objc_method {
 
 class objc_class final : public Object {
 public:
-    using Allocator = Object* (*)();
+    // Makes an instance with the given class (this class or a subclass made at run time).
+    using Allocator = Object* (*)(Class);
 
     const std::string& name() const { return m_name; }
     Class superclass() const { return m_superclass; }
@@ -92,10 +93,10 @@ Class makeClass(Class superclass, std::string_view name, objc_class::Allocator);
 void invalidateMethodCaches();
 
 template<typename T>
-Object* allocatorFor()
+Object* allocatorFor(Class cls)
 {
-    if constexpr (std::is_default_constructible_v<T>)
-        return new T();
+    if constexpr (std::is_same_v<T, Object> || std::is_default_constructible_v<T>)
+        return detail::Construction::create<T>(cls);
     else
         return nullptr;
 }

@@ -97,6 +97,11 @@ struct Encoding<Ref<T>> {
 };
 
 template<typename T>
+struct Encoding<NonnullRef<T>> {
+    static constexpr EncodingString value { "@" };
+};
+
+template<typename T>
 struct Encoding<T, std::enable_if_t<std::is_enum_v<T>>> {
     static constexpr auto value = Encoding<std::underlying_type_t<T>>::value;
 };

@@ -28,6 +28,8 @@ template<typename T>
 struct IsRef : std::false_type { };
 template<typename T>
 struct IsRef<Ref<T>> : std::true_type { };
+template<typename T>
+struct IsRef<NonnullRef<T>> : std::true_type { };
 
 template<typename T>
 struct IsFunction : std::false_type { };

@@ -93,31 +93,6 @@ R msgSend(const Receiver& receiverValue, SEL sel, Args&&... args)
     }
 }
 
-// Sends a message to a superclass's implementation, as a method that extends its
-// superclass's behaviour does.
-template<typename R = void, typename Receiver, typename... Args>
-R msgSendSuper(Class superclass, const Receiver& receiverValue, SEL sel, Args&&... args)
-{
-    id receiver = rt::receiverOf(receiverValue);
-    if (!receiver || !superclass)
-        return R();
-    static constexpr auto encoding = rt::methodEncoding<R, Args...>();
-    Method method = superclass->lookUpMethod(sel);
-    if (!method) {
-        rt::reportUnrecognized(receiver, sel, encoding.view());
-        return R();
-    }
-    if (!rt::encodingsMatch(encoding.view(), method->types)) {
-        rt::reportMismatch(receiver, sel, encoding.view(), method->types);
-        return R();
-    }
-    if (rt::hasBlocks<Args...> && !method->blockTypes.empty() && method->blockTypes != rt::typeSpelling<rt::BlockTypes<Args...>>()) {
-        rt::reportBlockMismatch(receiver, sel, encoding.view());
-        return R();
-    }
-    return rt::callIMP<R>(method->imp, receiver, sel, std::forward<Args>(args)...);
-}
-
 // Perform-selector: calls a method of no argument or one object argument by selector, whether
 // it returns nothing ("v@:", "v@:@") or an object ("@@:", "@@:@"). Any other shape is refused
 // with a diagnostic. A method that returns nothing answers null.

@@ -6,19 +6,26 @@
 // Objects are made with make<T>(...), which records the runtime class before the C++
 // constructor runs, so that a constructor may already send messages to itself:
 //
-//     Ref<UILabel> label = make<UILabel>();
+//     NonnullRef<UILabel> label = make<UILabel>();
 //
-// Pitfalls: never put an Object on the stack or in a container by value; the count starts at
-// one and the last release deletes it. Weak references read null before the destructor of the
-// dying object starts (see WeakRef.h).
+// make<T> is the only way to make one: `new T` does not compile (the allocation function is
+// Object's own and private), and an Object constructed without make, on the stack or in a
+// container by value, stops the process at once rather than run with the root class. The count
+// starts at one and the last release deletes the object. Weak references read null before the
+// destructor of the dying object starts (see WeakRef.h).
 
 #include <runtime/Forward.h>
 #include <runtime/Ref.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
 class WeakLink;
+
+namespace rt::detail {
+struct Construction;
+}
 
 class Object {
 public:
@@ -45,11 +52,18 @@ public:
     // The root class of the runtime, named "Object".
     static Class staticClass();
 
+protected:
     Object();
+    // The pair of Object's own allocation function; derived destructors reach it.
+    static void operator delete(void* pointer) { ::operator delete(pointer); }
 
 private:
     friend class objc_class;
     friend struct ClassAccess;
+    friend struct rt::detail::Construction;
+
+    static void* operator new(std::size_t size) { return ::operator new(size); }
+    static void* operator new[](std::size_t) = delete;
     struct ClassObjectTag { };
     explicit Object(ClassObjectTag) { }
 
@@ -63,13 +77,23 @@ private:
 namespace rt::detail {
 // The class that the next Object constructor takes as its runtime class.
 void setPendingClass(Class);
+
+// The one place that allocates objects: make<T> and the instance maker of T's class (see
+// rt::allocatorFor) come here.
+struct Construction {
+    template<typename T, typename... Args>
+    static T* create(Class cls, Args&&... args)
+    {
+        setPendingClass(cls);
+        return new T(std::forward<Args>(args)...);
+    }
+};
 }
 
 template<typename T, typename... Args>
-Ref<T> make(Args&&... args)
+NonnullRef<T> make(Args&&... args)
 {
-    rt::detail::setPendingClass(T::staticClass());
-    return Ref<T>::adopt(new T(std::forward<Args>(args)...));
+    return NonnullRef<T>::adopt(*rt::detail::Construction::create<T>(T::staticClass(), std::forward<Args>(args)...));
 }
 
 // A checked downcast by runtime class: null when the object is not of T's class or a subclass.

@@ -157,6 +157,13 @@ public:
     // Takes over a reference that is already counted.
     static NonnullRef adopt(T& object) { return NonnullRef(object, Adopt {}); }
 
+    // Hands a reference of its own to the caller, who must release it.
+    [[nodiscard]] T* leakRef() const
+    {
+        m_ptr->retain();
+        return m_ptr;
+    }
+
     T* get() const { return m_ptr; }
     T* operator->() const { return m_ptr; }
     T& operator*() const { return *m_ptr; }

@@ -102,7 +102,7 @@ void Simulator::swipe(const Step& step)
 void Simulator::subtitle(const Step& step)
 {
     Ref<NSString> identifier = string(step.bundleID);
-    Ref<SBDisplayItem> item = identifier ? make<SBDisplayItem>(identifier.get()) : nullptr;
+    Ref<SBDisplayItem> item = identifier ? Ref<SBDisplayItem>(make<SBDisplayItem>(identifier.get())) : nullptr;
     Ref<SBFluidSwitcherSpaceTitleItem> title = make<SBFluidSwitcherSpaceTitleItem>(item.get());
     Ref<Object> text = msgSend<Ref<Object>>(title, NIM_SEL("subtitleText"));
     auto* textString = objectCast<NSString>(text.get());

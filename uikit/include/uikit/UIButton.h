@@ -33,7 +33,7 @@ public:
     ~UIButton() override;
 
     // UIView's init, typed for this class (the message is UIView's).
-    UIButton* init()
+    Ref<UIButton> init()
     {
         UIView::init();
         return this;

@@ -56,7 +56,7 @@ public:
     UIControl() = default;
 
     // UIView's init, typed for this class (the message is UIView's).
-    UIControl* init()
+    Ref<UIControl> init()
     {
         UIView::init();
         return this;

@@ -21,14 +21,14 @@ public:
     UIImageView();
 
     // UIView's init, typed for this class (the message is UIView's).
-    UIImageView* init()
+    Ref<UIImageView> init()
     {
         UIView::init();
         return this;
     }
 
     // Shows the image, with a frame of the image's size at the origin.
-    UIImageView* initWithImage(UIImage*);
+    Ref<UIImageView> initWithImage(UIImage*);
 
     UIImage* image() const { return m_image.get(); }
     void setImage(UIImage*);

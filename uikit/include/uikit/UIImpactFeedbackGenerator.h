@@ -26,7 +26,7 @@ public:
 
     UIImpactFeedbackGenerator() = default;
 
-    UIImpactFeedbackGenerator* initWithStyle(UIImpactFeedbackStyle);
+    Ref<UIImpactFeedbackGenerator> initWithStyle(UIImpactFeedbackStyle);
 
     void prepare();
     void impactOccurred();

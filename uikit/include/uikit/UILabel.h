@@ -41,7 +41,7 @@ public:
     UILabel();
 
     // UIView's init, typed for this class (the message is UIView's).
-    UILabel* init()
+    Ref<UILabel> init()
     {
         UIView::init();
         return this;

@@ -46,13 +46,13 @@ public:
     ~UIStackView() override;
 
     // UIView's init, typed for this class (the message is UIView's).
-    UIStackView* init()
+    Ref<UIStackView> init()
     {
         UIView::init();
         return this;
     }
 
-    UIStackView* initWithArrangedSubviews(NSArray*);
+    Ref<UIStackView> initWithArrangedSubviews(NSArray*);
 
     Ref<NSArray> arrangedSubviews() const;
     // Adds the view as the last arranged view, and as a subview if it is not one.

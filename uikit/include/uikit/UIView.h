@@ -81,8 +81,8 @@ public:
 
     // The platform's initialisers: init is initWithFrame: with a zero frame. Both give the
     // view itself.
-    UIView* init();
-    UIView* initWithFrame(CGRect);
+    Ref<UIView> init();
+    Ref<UIView> initWithFrame(CGRect);
 
     // Geometry, in the superview's coordinates (frame, center) and the view's own (bounds).
     CGRect frame() const;

@@ -26,7 +26,7 @@ public:
     UIViewController() = default;
     ~UIViewController() override;
 
-    UIViewController* init() { return this; }
+    Ref<UIViewController> init() { return this; }
 
     // The root view, loaded on first use.
     UIView* view();

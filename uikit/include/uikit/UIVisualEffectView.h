@@ -22,13 +22,13 @@ public:
     UIVisualEffectView();
 
     // UIView's init, typed for this class (the message is UIView's).
-    UIVisualEffectView* init()
+    Ref<UIVisualEffectView> init()
     {
         UIView::init();
         return this;
     }
 
-    UIVisualEffectView* initWithEffect(UIVisualEffect*);
+    Ref<UIVisualEffectView> initWithEffect(UIVisualEffect*);
 
     UIVisualEffect* effect() const { return m_effect.get(); }
     // Null shows nothing but the content.

@@ -22,7 +22,7 @@ public:
     ~UIWindow() override;
 
     // A window of the main screen's bounds.
-    UIWindow* init();
+    Ref<UIWindow> init();
 
     UIViewController* rootViewController() const;
     // The controller's view becomes the window's subview, filling it; the previous root

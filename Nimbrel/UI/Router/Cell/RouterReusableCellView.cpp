@@ -9,8 +9,7 @@
 
 namespace {
 
-// The router pins every cell to this square, so everything inside is laid out for it.
-constexpr CGFloat cellSide = 60;
+constexpr CGFloat cellSide = RouterReusableCellView::side;
 constexpr CGFloat cellCornerRadius = cellSide / 2;
 constexpr CGFloat ringLineWidth = 2.5;
 constexpr double selectionDuration = 0.1;
@@ -67,7 +66,7 @@ Class RouterReusableCellView::staticClass()
 
 RouterReusableCellView::~RouterReusableCellView() = default;
 
-RouterReusableCellView* RouterReusableCellView::initWithLayoutStruct(NimbrelApplicationLayoutStruct* record, UIColor* tintColor)
+Ref<RouterReusableCellView> RouterReusableCellView::initWithLayoutStruct(NimbrelApplicationLayoutStruct* record, UIColor* tintColor)
 {
     if (!UIView::init())
         return nullptr;
@@ -79,7 +78,7 @@ RouterReusableCellView* RouterReusableCellView::initWithLayoutStruct(NimbrelAppl
     return this;
 }
 
-RouterReusableCellView* RouterReusableCellView::initStaticCellWithColor(UIColor* color)
+Ref<RouterReusableCellView> RouterReusableCellView::initStaticCellWithColor(UIColor* color)
 {
     if (!UIView::init())
         return nullptr;

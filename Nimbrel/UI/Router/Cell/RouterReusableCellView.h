@@ -41,13 +41,17 @@ class RouterReusableCellView : public UIView {
 public:
     static Class staticClass();
 
+    // The side of the square that the router pins every cell to; everything inside a cell is
+    // laid out for it.
+    static constexpr CGFloat side = 60;
+
     RouterReusableCellView() = default;
     ~RouterReusableCellView() override;
 
     // An application cell showing the record, as a plain cell given updateWithLayoutStruct.
-    RouterReusableCellView* initWithLayoutStruct(NimbrelApplicationLayoutStruct*, UIColor* tintColor);
+    Ref<RouterReusableCellView> initWithLayoutStruct(NimbrelApplicationLayoutStruct*, UIColor* tintColor);
     // A stack cell with no record and a counter of 0. The colour is kept, never drawn with.
-    RouterReusableCellView* initStaticCellWithColor(UIColor*);
+    Ref<RouterReusableCellView> initStaticCellWithColor(UIColor*);
 
     // Takes the record (and its icon) and the colour; the selection stays as it was.
     void updateWithLayoutStruct(NimbrelApplicationLayoutStruct*, UIColor* tintColor);
