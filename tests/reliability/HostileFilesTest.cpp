@@ -105,23 +105,26 @@ TEST_P(HostileFiles, AsASuiteReadsWithoutHarmAndIsRemovedOnRequest)
         << "nothing is left beside it";
 }
 
-TEST_P(HostileFiles, AsTheExtensionsOwnSuiteStopsTheRunWithOneLine)
+// A run is a replay on preferences made from its scenario alone, so a hostile file where the
+// root keeps the extension's own suite neither stops it nor is touched by it.
+TEST_P(HostileFiles, AsTheRootsOwnSuiteNeitherStopsNorChangesARun)
 {
     const Hostile& hostile = GetParam();
-    hostile.make(suite("dr.tavisk.nimbrelprefs"));
+    fs::path stored = suite("dr.tavisk.nimbrelprefs");
+    hostile.make(stored);
+    bool isPipe = fs::is_fifo(fs::symlink_status(stored));
+    std::string before = isPipe ? std::string() : readFile(stored);
     fs::path scenario = m_folder.path() / "s.json";
     std::ofstream(scenario) << nlohmann::json { { "remoteLog", ownReceiver() }, { "steps", { { { "post", "Fine" } } } } }.dump();
     fs::path trace = m_folder.path() / "trace.jsonl";
     SbsimResult run = runSbsim({ "run", scenario.string(), "--root", m_root.string(), "--trace", trace.string() });
-    if (hostile.reads == Reads::Whole) {
-        EXPECT_EQ(run.status, 0) << run.err;
-        return;
-    }
-    // The receiver cannot be stored in a suite that does not read, and a run stops then.
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err,
-        "sbsim run: " + scenario.string() + ": cannot store the remote-log receiver in the preference suite dr.tavisk.nimbrelprefs under "
-            + m_root.string() + "\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(readFile(trace).find("\"event\":\"loaded\""), std::string::npos);
+    if (isPipe)
+        EXPECT_TRUE(fs::is_fifo(fs::symlink_status(stored)));
+    else
+        EXPECT_EQ(readFile(stored), before) << "the root's suite is left as it was";
 }
 
 TEST_P(HostileFiles, AsAFilterSkipsItsLibraryWithOneSystemLogLine)
