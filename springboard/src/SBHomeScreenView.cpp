@@ -20,12 +20,19 @@ constexpr double dockHeight = 96;
 constexpr double dockMargin = 12;
 constexpr double homeIndicatorRoom = 22;
 
-// Large soft circles over a deep blue: the wallpaper.
+// Large soft circles over a deep blue: the wallpaper. In the dark appearance the same picture
+// is dimmed, as the phone dims its wallpaper at night.
+Ref<CGColor> wallpaperColor(double red, double green, double blue, double alpha)
+{
+    constexpr double dimmed = 0.45;
+    return CGColorCreateDynamic({ red, green, blue, alpha }, { red * dimmed, green * dimmed, blue * dimmed, alpha });
+}
+
 Ref<CALayer> wallpaper(CGRect bounds)
 {
     double w = bounds.size.width;
     double h = bounds.size.height;
-    Ref<CALayer> layer = rectangle(bounds, rgb(0.11, 0.16, 0.29).get());
+    Ref<CALayer> layer = rectangle(bounds, wallpaperColor(0.11, 0.16, 0.29, 1).get());
     layer->setMasksToBounds(true);
     struct Blob {
         double x, y, r;
@@ -39,7 +46,8 @@ Ref<CALayer> wallpaper(CGRect bounds)
     for (auto& b : blobs) {
         double r = b.r * w;
         CGRect box = CGRectMake(b.x * w - r, b.y * h - r, 2 * r, 2 * r);
-        layer->addSublayer(shape(bounds, CGPathCreateWithEllipseInRect(box, nullptr).get(), rgb(b.red, b.green, b.blue, b.alpha).get()));
+        layer->addSublayer(
+            shape(bounds, CGPathCreateWithEllipseInRect(box, nullptr).get(), wallpaperColor(b.red, b.green, b.blue, b.alpha).get()));
     }
     return layer;
 }
@@ -73,6 +81,21 @@ Ref<SBHomeScreenView> SBHomeScreenView::create(CGRect bounds, NSArray* applicati
     return view;
 }
 
+void SBHomeScreenView::place(SBApplication* application, CGRect frame)
+{
+    if (application && application->bundleIdentifier())
+        m_places.push_back({ frame, application->bundleIdentifier()->utf8() });
+}
+
+std::string SBHomeScreenView::bundleIdentifierAt(CGPoint point) const
+{
+    for (auto& place : m_places) {
+        if (CGRectContainsPoint(place.frame, point))
+            return place.bundleIdentifier;
+    }
+    return {};
+}
+
 void SBHomeScreenView::build(NSArray* applications, double safeAreaTop)
 {
     CGRect area = bounds();
@@ -104,6 +127,7 @@ void SBHomeScreenView::build(NSArray* applications, double safeAreaTop)
         double x = gap + static_cast<double>(i % columns) * (iconSide + gap);
         double y = gridTop + static_cast<double>(i / columns) * rowPitch;
         addIcon(root, grid[i], x, y, true);
+        place(grid[i], CGRectMake(x, y, iconSide, iconSide + 22));
         ++m_gridIcons;
     }
 
@@ -116,8 +140,10 @@ void SBHomeScreenView::build(NSArray* applications, double safeAreaTop)
     root->addSublayer(rectangle(CGRectMake(dockMargin, dockTop, w - 2 * dockMargin, dockHeight), rgb(1, 1, 1, 0.28).get(), 32));
     double dockGap = (w - 2 * dockMargin - dockCapacity * iconSide) / (dockCapacity + 1);
     for (std::size_t i = 0; i < dock.size(); ++i) {
-        addIcon(root, dock[i], dockMargin + dockGap + static_cast<double>(i) * (iconSide + dockGap), dockTop + (dockHeight - iconSide) / 2,
-            false);
+        double x = dockMargin + dockGap + static_cast<double>(i) * (iconSide + dockGap);
+        double y = dockTop + (dockHeight - iconSide) / 2;
+        addIcon(root, dock[i], x, y, false);
+        place(dock[i], CGRectMake(x, y, iconSide, iconSide));
         ++m_dockIcons;
     }
     root->addSublayer(springboard::makeHomeIndicator(w, h, rgb(1, 1, 1, 0.9).get()));

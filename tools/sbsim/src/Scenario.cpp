@@ -139,7 +139,7 @@ private:
     ScreenSettings readScreen(const json& value, const std::string& at)
     {
         requireObject(value, at);
-        allowOnly(value, at, { "width", "height", "scale", "safeAreaTop", "orientation" });
+        allowOnly(value, at, { "width", "height", "scale", "safeAreaTop", "orientation", "appearance" });
         ScreenSettings screen;
         if (auto* v = find(value, "width"))
             screen.width = positive(*v, at + "/width", largestScreenSide, "points");
@@ -151,6 +151,12 @@ private:
             screen.safeAreaTop = number(*v, at + "/safeAreaTop", 0, screen.height, "points, at most the screen's height");
         if (auto* v = find(value, "orientation"))
             screen.orientation = integer(*v, at + "/orientation", 0, 4, "an interface orientation");
+        if (auto* v = find(value, "appearance")) {
+            std::string appearance = string(*v, at + "/appearance", "\"light\" or \"dark\"");
+            if (appearance != "light" && appearance != "dark")
+                throw Invalid { at + "/appearance", "\"light\" or \"dark\"" };
+            screen.dark = appearance == "dark";
+        }
         return screen;
     }
 
@@ -305,7 +311,7 @@ private:
         return steps;
     }
 
-    static constexpr const char* actions[] = { "swipe", "launch", "home", "play", "delete", "orientation", "post", "subtitle", "advance", "dump", "frame" };
+    static constexpr const char* actions[] = { "swipe", "launch", "home", "play", "delete", "orientation", "post", "subtitle", "tap", "advance", "dump", "frame" };
     static constexpr double longestScenario = 1e6;
 
     Step readStep(const json& value, const std::string& at, double& now)
@@ -320,7 +326,7 @@ private:
             }
         }
         if (!action)
-            throw Invalid { at, "a step with one action: swipe, launch, home, play, delete, orientation, post, subtitle, advance, dump or frame" };
+            throw Invalid { at, "a step with one action: swipe, launch, home, play, delete, orientation, post, subtitle, tap, advance, dump or frame" };
 
         Step step;
         if (auto* t = find(value, "at")) {
@@ -399,6 +405,12 @@ private:
         } else if (name == "subtitle") {
             step.kind = StepKind::Subtitle;
             step.bundleID = readOptionalApp(v, here);
+        } else if (name == "tap") {
+            step.kind = StepKind::Tap;
+            if (!v.is_array() || v.size() != 2)
+                throw Invalid { here, "an array of two numbers, [x, y] in window points" };
+            step.x = number(v[0], here + "/0", -1e6, 1e6, "window points");
+            step.y = number(v[1], here + "/1", -1e6, 1e6, "window points");
         } else if (name == "advance") {
             step.kind = StepKind::Advance;
             step.seconds = number(v, here, 0, longestScenario, "seconds");

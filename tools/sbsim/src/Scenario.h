@@ -21,6 +21,7 @@ struct ScreenSettings {
     double scale { 3 };
     double safeAreaTop { 47 };
     std::int64_t orientation { 1 };
+    bool dark { false };
 };
 
 struct RGB {
@@ -48,6 +49,7 @@ enum class StepKind {
     Orientation,
     Post,
     Subtitle,
+    Tap,
     Advance,
     Dump,
     Frame,
@@ -62,7 +64,7 @@ enum class SwipeStage {
 struct Step {
     StepKind kind { StepKind::Swipe };
     std::optional<double> at;
-    // swipe
+    // swipe, tap (the point)
     SwipeStage stage { SwipeStage::Begin };
     bool nullGesture { false };
     double x { 0 };
