@@ -4,6 +4,8 @@
 #include <quartz/AffineTransform.h>
 #include <springboard/SBMediaController.h>
 #include <springboard/SBWorkspace.h>
+#include <springboard/SpringBoard.h>
+#include <uikit/UIScreen.h>
 
 #include <cmath>
 #include <optional>
@@ -219,6 +221,12 @@ ordered_json dumpFields(const std::string& label, const ExtensionSymbols& symbol
     out["router"] = routerFields(symbols.object("router"), numbers);
     out["card"] = cardFields(symbols.object("container"), numbers);
     out["blur"] = blurFields(symbols.object("nimbrelBackgroundBlurView"));
+
+    // SpringBoard's own deck of recent applications, back to front, while it is on screen.
+    SpringBoard* springBoard = SpringBoard::current();
+    SBDeckSwitcherViewController* deck = springBoard ? springBoard->deckSwitcherViewController() : nullptr;
+    out["deck"] = deck && deck->isDeckShown() ? ordered_json(deck->deckBundleIdentifiers()) : ordered_json(nullptr);
+    out["appearance"] = UIScreen::mainScreen()->userInterfaceStyle() == UIScreen::userInterfaceStyleDark ? "dark" : "light";
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include <springboard/SpringBoardClasses.h>
 #include <substrate/Loader.h>
 #include <uikit/UIImpactFeedbackGenerator.h>
+#include <uikit/UIScreen.h>
 
 namespace sbsim {
 
@@ -175,6 +176,7 @@ bool Simulator::start(std::string& message)
     installObservers();
     if (!writePreferences(message))
         return false;
+    UIScreen::setUserInterfaceStyle(m_scenario.screen.dark ? UIScreen::userInterfaceStyleDark : UIScreen::userInterfaceStyleLight);
     m_springBoard = springboard::launch(config);
     drainRemoteLog();
     return true;
