@@ -61,6 +61,8 @@ public:
 
     // Null before start().
     SpringBoard* springBoard() const { return m_springBoard; }
+    // What the loaded extensions export.
+    const ExtensionSymbols& symbols() const { return m_symbols; }
 
 private:
     bool writePreferences(std::string& message);
