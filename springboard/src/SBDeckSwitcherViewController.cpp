@@ -240,7 +240,8 @@ void SBDeckSwitcherViewController::closeDeck()
             card.screen->layer()->setCornerRadius(0);
             card.screen->layer()->setMasksToBounds(false);
         });
-        if (card.screen.get() != carried.get())
+        // A card whose application the display already shows again stays where it is now.
+        if (card.screen.get() != carried.get() && card.screen->superview() == m_content.get())
             card.screen->removeFromSuperview();
     }
     m_deck.clear();
@@ -252,6 +253,12 @@ void SBDeckSwitcherViewController::closeDeck()
     ++m_swipe;
     if (m_display && carried)
         m_display->giveBack(carried.get());
+}
+
+void SBDeckSwitcherViewController::dismissDeck()
+{
+    if (isDeckShown())
+        closeDeck();
 }
 
 bool SBDeckSwitcherViewController::tapAt(CGPoint point)

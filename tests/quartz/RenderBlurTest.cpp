@@ -90,7 +90,7 @@ TEST(RenderBlur, AdaptiveStylesTakeTheAppearancesTintAtTheirOwnTranslucency)
         int dark;
     } cases[] = {
         { 1, 77, 77 }, // light: white at 0.3 in both
-        { 5, 179, 14 }, // prominent: white at 0.7, then grey 0.11 at 0.7
+        { 5, 179, 20 }, // prominent: white at 0.7, then grey 0.11 at 0.7
         { 6, 89, 9 }, // ultra-thin material: white at 0.35, then grey 0.1 at 0.35
         { 16, 9, 9 }, // the dark ultra-thin material stays dark
     };

@@ -32,55 +32,45 @@ struct HandBackCase {
     Strings launches;
 };
 
-class HandBack : public ::testing::TestWithParam<HandBackCase> {
-protected:
-    static const Trace& trace()
-    {
-        static Trace played = playScenario("handback.json");
-        return played;
-    }
+// The cases share one run of the scenario (it plays on the receiver address of its own).
+const HandBackCase cases[] = {
+    // A tap on the home screen's place of an icon does nothing while an application covers it.
+    { "IconUnderAnApplication", "", "icon under an application", notes, std::nullopt, { mail, notes } },
+    { "ShortReleaseReturnsToTheApplication", "icon under an application", "short release", notes, std::nullopt, {} },
+    { "RealRiseLeavesTheDeck", "short release", "real rise", notes, Strings { mail, notes }, {} },
+    // The deck stays until a tap: a swipe over it picks no card up.
+    { "SwipeOverTheDeckKeepsIt", "real rise", "swipe over the deck", notes, Strings { mail, notes }, {} },
+    { "TapOnTheOlderCardLaunchesIt", "swipe over the deck", "older card", mail, std::nullopt, { mail } },
+    { "TapOnTheFrontCardLaunchesIt", "older card", "front card", mail, std::nullopt, { mail } },
+    { "TapBesideTheCardsGoesHome", "front card", "beside the cards", std::nullopt, std::nullopt, {} },
+    { "LongRiseGoesHome", "beside the cards", "long rise", std::nullopt, std::nullopt, { mail } },
+    { "TapOnNoIconDoesNothing", "long rise", "nothing there", std::nullopt, std::nullopt, {} },
+    { "TapOnAnIconLaunchesIt", "nothing there", "icon", maps, std::nullopt, { maps } },
 };
 
-TEST_P(HandBack, EndsAsTheFingerAndTheTapSay)
-{
-    const HandBackCase& expected = GetParam();
-    Json dump = trace().dump(expected.dump);
-    ASSERT_TRUE(dump.is_object());
-    if (expected.frontMost)
-        EXPECT_EQ(dump.at("frontMost"), *expected.frontMost);
-    else
-        EXPECT_TRUE(dump.at("frontMost").is_null()) << dump.at("frontMost");
-    if (expected.deck)
-        EXPECT_EQ(dump.at("deck"), Json(*expected.deck));
-    else
-        EXPECT_TRUE(dump.at("deck").is_null()) << dump.at("deck");
-    Strings launches;
-    for (auto& event : trace().between(expected.from, expected.dump).named("launch"))
-        launches.push_back(event.at("bundleID").get<std::string>());
-    EXPECT_EQ(launches, expected.launches);
-}
-
-INSTANTIATE_TEST_SUITE_P(Switch, HandBack,
-    ::testing::Values(
-        // A tap on the home screen's place of an icon does nothing while an application covers it.
-        HandBackCase { "IconUnderAnApplication", "", "icon under an application", notes, std::nullopt, { mail, notes } },
-        HandBackCase { "ShortReleaseReturnsToTheApplication", "icon under an application", "short release", notes, std::nullopt, {} },
-        HandBackCase { "RealRiseLeavesTheDeck", "short release", "real rise", notes, Strings { mail, notes }, {} },
-        // The deck stays until a tap: a swipe over it picks no card up.
-        HandBackCase { "SwipeOverTheDeckKeepsIt", "real rise", "swipe over the deck", notes, Strings { mail, notes }, {} },
-        HandBackCase { "TapOnTheOlderCardLaunchesIt", "swipe over the deck", "older card", mail, std::nullopt, { mail } },
-        HandBackCase { "TapOnTheFrontCardLaunchesIt", "older card", "front card", mail, std::nullopt, { mail } },
-        HandBackCase { "TapBesideTheCardsGoesHome", "front card", "beside the cards", std::nullopt, std::nullopt, {} },
-        HandBackCase { "LongRiseGoesHome", "beside the cards", "long rise", std::nullopt, std::nullopt, { mail } },
-        HandBackCase { "TapOnNoIconDoesNothing", "long rise", "nothing there", std::nullopt, std::nullopt, {} },
-        HandBackCase { "TapOnAnIconLaunchesIt", "nothing there", "icon", maps, std::nullopt, { maps } }),
-    [](const ::testing::TestParamInfo<HandBackCase>& info) { return std::string(info.param.name); });
-
-// The extension hands every one of these swipes back, so SpringBoard's own callbacks see the
-// updates and the ends.
-TEST(HandBackScenario, SpringBoardSeesTheHandedBackUpdates)
+TEST(HandBackScenario, EachEndAndTapAsTheFingerSays)
 {
     Trace trace = playScenario("handback.json");
+    for (const HandBackCase& expected : cases) {
+        SCOPED_TRACE(expected.name);
+        Json dump = trace.dump(expected.dump);
+        ASSERT_TRUE(dump.is_object());
+        if (expected.frontMost)
+            EXPECT_EQ(dump.at("frontMost"), *expected.frontMost);
+        else
+            EXPECT_TRUE(dump.at("frontMost").is_null()) << dump.at("frontMost");
+        if (expected.deck)
+            EXPECT_EQ(dump.at("deck"), Json(*expected.deck));
+        else
+            EXPECT_TRUE(dump.at("deck").is_null()) << dump.at("deck");
+        Strings launches;
+        for (auto& event : trace.between(expected.from, expected.dump).named("launch"))
+            launches.push_back(event.at("bundleID").get<std::string>());
+        EXPECT_EQ(launches, expected.launches);
+    }
+
+    // The extension hands every one of these swipes back, so SpringBoard's own callbacks see
+    // the updates and the ends.
     Strings calls;
     for (auto& event : trace.between("icon under an application", "short release").named("springboard"))
         calls.push_back(event.at("call").get<std::string>());

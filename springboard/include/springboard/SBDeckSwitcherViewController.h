@@ -45,6 +45,9 @@ public:
     // launches its application, a tap beside the cards goes home. Answers whether the deck
     // took the tap (false while no deck is shown).
     bool tapAt(CGPoint);
+    // Takes the deck off the screen without launching anything (an application came to the
+    // front, or the home screen, by other means); the carried card returns to the display.
+    void dismissDeck();
 
     // The screen being carried, or null.
     SBAppScreenView* card() const { return m_card.get(); }
