@@ -114,8 +114,8 @@ Ref<CGImage> draw(SpringBoard* springBoard)
 
 // The contrast of the element that `paint` colours (true: white, false: black), or nothing when
 // it draws no pixel.
-std::optional<double> contrast(SpringBoard* springBoard, const CGImage& shown, const std::function<void(bool)>& paint,
-    const std::function<void()>& restore)
+std::optional<double> contrast(
+    SpringBoard* springBoard, const CGImage& shown, const std::function<void(bool)>& paint, const std::function<void()>& restore)
 {
     paint(true);
     Ref<CGImage> white = draw(springBoard);
@@ -270,7 +270,8 @@ int measure(const Case& c, int index, const std::filesystem::path& root)
                 continue;
             Ref<CGColor> stroke = ring->strokeColor();
             ratios["ring"] = contrast(
-                springBoard, *shown, [&](bool white) { ring->setStrokeColor(white ? UIColor::whiteColor()->CGColor() : UIColor::blackColor()->CGColor()); },
+                springBoard, *shown,
+                [&](bool white) { ring->setStrokeColor(white ? UIColor::whiteColor()->CGColor() : UIColor::blackColor()->CGColor()); },
                 [&] { ring->setStrokeColor(stroke.get()); });
             break;
         }
