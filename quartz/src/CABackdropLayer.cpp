@@ -28,6 +28,9 @@ bool CABackdropLayer::setStyle(long style)
     m_style = style;
     setBlurRadius(settings->radius);
     setSaturation(settings->saturation);
-    m_tintColor = CGColorCreate(settings->tint);
+    // Radius and saturation are the same in both appearances; the tint follows the appearance
+    // as it is drawn.
+    std::optional<quartz::BlurStyleSettings> dark = quartz::blurStyleSettings(style, quartz::Appearance::Dark);
+    m_tintColor = dark->tint == settings->tint ? CGColorCreate(settings->tint) : CGColorCreateDynamic(settings->tint, dark->tint);
     return true;
 }

@@ -14,13 +14,19 @@ Ref<CGColor> CGColorCreateSRGB(double red, double green, double blue, double alp
 
 Ref<CGColor> CGColorCreate(CGColorComponents components) { return make<CGColor>(components); }
 
+Ref<CGColor> CGColorCreateDynamic(CGColorComponents light, CGColorComponents dark) { return make<CGColor>(light, dark); }
+
 Ref<CGColor> CGColorCreateCopyWithAlpha(const CGColor* color, double alpha)
 {
     if (!color)
         return nullptr;
-    CGColorComponents components = color->components();
-    components.alpha = alpha;
-    return make<CGColor>(components);
+    CGColorComponents light = color->lightComponents();
+    light.alpha = alpha;
+    if (!color->isDynamic())
+        return make<CGColor>(light);
+    CGColorComponents dark = color->darkComponents();
+    dark.alpha = alpha;
+    return make<CGColor>(light, dark);
 }
 
 double CGColorGetAlpha(const CGColor* color) { return color ? color->alpha() : 0; }

@@ -78,9 +78,8 @@ Ref<CALayer> makeIconLayer(SBApplication* application, double side)
 {
     Ref<CGColor> color = application ? Ref<CGColor>(application->color()) : rgb(0.56, 0.56, 0.58);
     Ref<CALayer> icon = rectangle(CGRectMake(0, 0, side, side), color.get(), side * 0.225);
+    // A flat fill: a lighter band over the upper half left a hard edge across the middle.
     icon->setMasksToBounds(true);
-    // A lighter upper half gives the square some depth, as the platform's icons have.
-    icon->addSublayer(rectangle(CGRectMake(0, 0, side, side / 2), lighter(color.get(), 0.12).get()).get());
     Ref<CGColor> white = rgb(1, 1, 1);
     if (!application) {
         Ref<CAShapeLayer> frame = shape(CGRectMake(0, 0, side, side),

@@ -27,7 +27,7 @@ Ref<CALayer> wallpaperShapes(CGRect bounds)
 {
     double w = bounds.size.width;
     double h = bounds.size.height;
-    Ref<CALayer> layer = rectangle(bounds, rgb(0.11, 0.16, 0.29).get());
+    Ref<CALayer> layer = rectangle(bounds, rgb(0.11, 0.16, 0.29, 1).get());
     layer->setMasksToBounds(true);
     struct Blob {
         double x, y, r;
@@ -57,6 +57,13 @@ Ref<CALayer> wallpaper(CGRect bounds)
     Ref<CALayer> layer = CALayer::layer();
     layer->setFrame(bounds);
     layer->setContents(picture.get());
+    // In the dark appearance the same picture is dimmed, as the phone dims its wallpaper at
+    // night: black at 0.55 over it leaves 0.45 of every colour, and the colour follows the
+    // appearance when it is drawn, so the picture itself never needs drawing again.
+    constexpr double dimmed = 0.45;
+    layer->addSublayer(rectangle(CGRectMake(0, 0, bounds.size.width, bounds.size.height),
+        CGColorCreateDynamic({ 0, 0, 0, 0 }, { 0, 0, 0, 1 - dimmed }).get())
+                           .get());
     return layer;
 }
 
@@ -87,6 +94,21 @@ Ref<SBHomeScreenView> SBHomeScreenView::create(CGRect bounds, NSArray* applicati
     view->initWithFrame(bounds);
     view->build(applications, safeAreaTop);
     return view;
+}
+
+void SBHomeScreenView::place(SBApplication* application, CGRect frame)
+{
+    if (application && application->bundleIdentifier())
+        m_places.push_back({ frame, application->bundleIdentifier()->utf8() });
+}
+
+std::string SBHomeScreenView::bundleIdentifierAt(CGPoint point) const
+{
+    for (auto& place : m_places) {
+        if (CGRectContainsPoint(place.frame, point))
+            return place.bundleIdentifier;
+    }
+    return {};
 }
 
 void SBHomeScreenView::build(NSArray* applications, double safeAreaTop)
@@ -120,6 +142,7 @@ void SBHomeScreenView::build(NSArray* applications, double safeAreaTop)
         double x = gap + static_cast<double>(i % columns) * (iconSide + gap);
         double y = gridTop + static_cast<double>(i / columns) * rowPitch;
         addIcon(root, grid[i], x, y, true);
+        place(grid[i], CGRectMake(x, y, iconSide, iconSide + 22));
         ++m_gridIcons;
     }
 
@@ -132,8 +155,10 @@ void SBHomeScreenView::build(NSArray* applications, double safeAreaTop)
     root->addSublayer(rectangle(CGRectMake(dockMargin, dockTop, w - 2 * dockMargin, dockHeight), rgb(1, 1, 1, 0.28).get(), 32).get());
     double dockGap = (w - 2 * dockMargin - dockCapacity * iconSide) / (dockCapacity + 1);
     for (std::size_t i = 0; i < dock.size(); ++i) {
-        addIcon(root, dock[i], dockMargin + dockGap + static_cast<double>(i) * (iconSide + dockGap), dockTop + (dockHeight - iconSide) / 2,
-            false);
+        double x = dockMargin + dockGap + static_cast<double>(i) * (iconSide + dockGap);
+        double y = dockTop + (dockHeight - iconSide) / 2;
+        addIcon(root, dock[i], x, y, false);
+        place(dock[i], CGRectMake(x, y, iconSide, iconSide));
         ++m_dockIcons;
     }
     root->addSublayer(springboard::makeHomeIndicator(w, h, rgb(1, 1, 1, 0.9).get()).get());

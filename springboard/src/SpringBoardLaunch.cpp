@@ -91,6 +91,11 @@ SpringBoard* launch(const SpringBoardConfiguration& config)
     Ref<UIView> deckView = deck->view();
     switcherView->addSubview(deckView.get());
     deck->didMoveToParentViewController(mainSwitcher.get());
+    // A launch or a return home by any other way than the deck's own taps takes the deck away.
+    SBWorkspace::shared()->addChangeHandler([weakDeck = WeakRef<SBDeckSwitcherViewController>(deck.get())] {
+        if (Ref<SBDeckSwitcherViewController> strongDeck = weakDeck.strong())
+            strongDeck->dismissDeck();
+    });
 
     springBoard->m_gestureManager = make<SBFluidSwitcherGestureManager>();
     springBoard->m_gestureManager->setDeckSwitcher(deck.get());

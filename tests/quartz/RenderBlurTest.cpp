@@ -79,6 +79,37 @@ TEST(RenderBlur, StylesTintTheBlurAsThePhonesMaterialsDo)
     EXPECT_EQ(backdrop->style(), -1);
 }
 
+// Over black, a style's tint shows as it is. Prominent and the materials take a dark tint of the
+// same translucency in the dark appearance, on a backdrop made while it was light; the fixed
+// light style keeps its white; and back in the light appearance the first tint returns.
+TEST(RenderBlur, AdaptiveStylesTakeTheAppearancesTintAtTheirOwnTranslucency)
+{
+    struct Case {
+        long style;
+        int light; // grey over black in each appearance
+        int dark;
+    } cases[] = {
+        { 1, 77, 77 }, // light: white at 0.3 in both
+        { 5, 179, 20 }, // prominent: white at 0.7, then grey 0.11 at 0.7
+        { 6, 89, 9 }, // ultra-thin material: white at 0.35, then grey 0.1 at 0.35
+        { 16, 9, 9 }, // the dark ultra-thin material stays dark
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style);
+        Ref<CALayer> root = layer({ { 0, 0 }, { 40, 40 } }, rgb(0, 0, 0).get());
+        Ref<CABackdropLayer> backdrop = CABackdropLayer::layer();
+        backdrop->setFrame({ { 0, 0 }, { 40, 40 } });
+        ASSERT_TRUE(backdrop->setStyle(c.style));
+        root->addSublayer(backdrop.get());
+        for (auto [appearance, grey] : { std::pair { quartz::Appearance::Dark, c.dark }, std::pair { quartz::Appearance::Light, c.light } }) {
+            quartz::setCurrentAppearance(appearance);
+            Ref<CGImage> image = draw(root.get(), 2, true);
+            EXPECT_TRUE(near(pixel(*image, 40, 40), { 255, grey, grey, grey }, 3))
+                << (appearance == quartz::Appearance::Dark ? "dark" : "light") << ": " << pixel(*image, 40, 40).r;
+        }
+    }
+}
+
 TEST(RenderBlur, SaturationMovesColoursFromTheirGrey)
 {
     // A flat colour blurs to itself; saturation 0 then leaves its luminance, 0.2126 of red.

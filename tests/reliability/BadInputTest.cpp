@@ -100,7 +100,7 @@ TEST_F(BadInput, RunRefusesEachWithOneLineAndWritesNothing)
         { "unknown step", { "run", f + "unknown-step.json" }, 2,
             f
                 + "unknown-step.json: /steps/0: expected a step with one action: swipe, launch, home, play, delete, orientation, post, "
-                  "subtitle, advance, dump or frame" },
+                  "subtitle, tap, advance, dump or frame" },
         { "unknown app", { "run", f + "unknown-app.json" }, 2,
             f
                 + "unknown-app.json: /steps/0/delete: expected the bundle identifier of an application in /apps (\"com.example.ghost\" is "

@@ -120,6 +120,8 @@ namespace {
             return "post";
         case sbsim::StepKind::Subtitle:
             return "subtitle";
+        case sbsim::StepKind::Tap:
+            return "tap";
         case sbsim::StepKind::Advance:
             return "advance";
         case sbsim::StepKind::Dump:

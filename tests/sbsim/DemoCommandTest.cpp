@@ -46,6 +46,14 @@ std::optional<PngSize> pngSize(const fs::path& path)
     return PngSize { word(16), word(20) };
 }
 
+std::string fileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
 class DemoCommandTest : public testing::Test {
 protected:
     void SetUp() override
@@ -105,10 +113,11 @@ TEST_F(DemoCommandTest, WritesTraceFramesAndContactSheet)
         values("deleteLayouts", "bundleID"), (std::vector<std::string> { "com.example.mail", "com.example.notes", "com.example.maps" }));
 
     // Five applications opened one after another, then Photos launched from its cell, then the
-    // previous-application button launched Photos again (the most recent one not in front).
+    // previous-application button over Photos launched Maps (the most recent one not in front),
+    // and after the fast swipe a tap on the front card of SpringBoard's deck brought Maps back.
     EXPECT_EQ(values("launch", "bundleID"),
         (std::vector<std::string> { "com.example.music", "com.example.mail", "com.example.notes", "com.example.photos", "com.example.maps",
-            "com.example.photos", "com.example.photos" }));
+            "com.example.photos", "com.example.maps", "com.example.maps" }));
 
     // Every swipe begins with both notifications and ends by hiding; one swipe (the fast one)
     // is handed back, so SpringBoard sees exactly one update of its own.
@@ -139,10 +148,15 @@ TEST_F(DemoCommandTest, WritesTraceFramesAndContactSheet)
         EXPECT_EQ(size->width, 1170u);
         EXPECT_EQ(size->height, 2532u);
     }
-    std::optional<PngSize> sheet = pngSize(out / "contact-sheet.png");
-    ASSERT_TRUE(sheet);
-    EXPECT_EQ(sheet->width, 1680u);
-    EXPECT_EQ(sheet->height, 1856u);
+    // The second sheet holds the same moments in the dark appearance.
+    for (const char* name : { "contact-sheet.png", "contact-sheet-dark.png" }) {
+        SCOPED_TRACE(name);
+        std::optional<PngSize> sheet = pngSize(out / name);
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->width, 1680u);
+        EXPECT_EQ(sheet->height, 1856u);
+    }
+    EXPECT_NE(fileBytes(out / "contact-sheet.png"), fileBytes(out / "contact-sheet-dark.png")) << "the dark sheet is drawn dark";
 }
 
 TEST_F(DemoCommandTest, RefusesAnUnknownArgument)

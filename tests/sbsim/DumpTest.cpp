@@ -199,7 +199,7 @@ TEST_F(DumpTest, WithoutAnExtensionItsFieldsAreNullAndSpringBoardsStateIsShown)
     EXPECT_EQ(dump.dump(),
         R"({"label":"start","flags":{"isEnabled":null,"nimbrelViewIsInitialized":null,"handleRouterGestures":null,)"
         R"("routerViewIsPresented":null},"frontMost":"com.example.mail","nowPlaying":null,)"
-        R"("switcher":["com.example.mail","com.example.notes"],"appLayouts":null,"cache":null,"router":null,"card":null,"blur":null,)"
+        R"("switcher":["com.example.mail","com.example.notes"],"appLayouts":null,"cache":null,"router":null,"card":null,"blur":null,"deck":null,"appearance":"light",)"
         R"("reduceMotion":false,"voiceOver":false})");
 }
 

@@ -20,7 +20,7 @@ TEST(InvalidScenario, IsRefusedWithOneLineAndStatusTwoAndNothingWritten)
     Case cases[] = {
         { "wrong-type.json", "/steps/1/advance", "a number (seconds)" },
         { "unknown-step.json", "/steps/0",
-            "a step with one action: swipe, launch, home, play, delete, orientation, post, subtitle, advance, dump or frame" },
+            "a step with one action: swipe, launch, home, play, delete, orientation, post, subtitle, tap, advance, dump or frame" },
         { "unknown-app.json", "/steps/0/launch",
             "the bundle identifier of an application in /apps (\"com.example.ghost\" is not installed)" },
         { "time-goes-back.json", "/steps/1/at", "a time no earlier than the current 2 seconds" },

@@ -153,6 +153,28 @@ TEST_F(ScenarioRun, TheTestExtensionsHooksRunAndTheTraceAndFramesShowWhatHappene
     expectColour(home, 5, 835, { 93, 56, 93 });
 }
 
+// The screen's appearance is the scenario's: a dump says "dark", and the wallpaper is drawn
+// dimmed to 0.45 of its light colours, so at (197, 20), under the first circle, the base
+// (0.11, 0.16, 0.29) and the circle (0.36, 0.25, 0.63 at alpha 0.55) make (28, 24, 55) in place
+// of the light appearance's (63, 53, 122). The light default is in the other scenarios' dumps.
+TEST_F(ScenarioRun, TheDarkAppearanceIsInTheDumpAndInTheFramesPixels)
+{
+    SbsimResult result = run("dark.json", false);
+    ASSERT_EQ(result.status, 0) << result.err;
+    bool dumped = false;
+    for (auto& line : lines(readFile(trace()))) {
+        auto event = nlohmann::json::parse(line);
+        if (event["event"] != "dump")
+            continue;
+        dumped = true;
+        EXPECT_EQ(event["appearance"], "dark");
+    }
+    EXPECT_TRUE(dumped);
+    Picture home = readPNG(frames() / "home.png");
+    ASSERT_EQ(home.width, 390 * 3);
+    expectColour(home, 197, 20, { 28, 24, 55 });
+}
+
 // With its setting off the extension installs nothing: SpringBoard's own subtitle, every
 // update reaches SpringBoard, and the dump says the extension is disabled. Without any
 // extension the same scenario has no load and the extension's fields are null.

@@ -267,7 +267,8 @@ TEST_F(SpringBoardTest, ASwipeCarriesTheFrontScreenInThePassThroughViewAndGivesI
 
     msgSend<void>(manager, NIM_SEL("fluidSwitcherGestureTransaction:didUpdateGesture:"), transaction.get(), gestureAt(195, 450, 2).get());
     EXPECT_LT(mailScreen->transform().a, 1) << "the card shrinks as the finger rises";
-    msgSend<void>(manager, NIM_SEL("fluidSwitcherGestureTransaction:didEndGesture:"), transaction.get(), gestureAt(195, 450, 3).get());
+    // The finger comes back down before it lifts: a short rise, so the card goes back.
+    msgSend<void>(manager, NIM_SEL("fluidSwitcherGestureTransaction:didEndGesture:"), transaction.get(), gestureAt(195, 800, 3).get());
     EXPECT_EQ(mailScreen->superview(), deck->contentView()) << "the card settles before it goes back";
     CAClock::shared().advanceBy(1);
     EXPECT_EQ(m_springBoard->mainDisplay()->shownScreen(), mailScreen);

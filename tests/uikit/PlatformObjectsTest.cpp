@@ -43,6 +43,43 @@ TEST(UIColorTest, NamedColoursAreSharedObjectsWithTheLightAppearanceValues)
     }
 }
 
+// The adaptive colours read their dark form while the screen is dark, through every way of
+// reading them (the Core Graphics colour, getRed:green:blue:alpha:, a copy with another alpha),
+// and their light form again once it is light; the fixed colours stay as they are.
+TEST(UIColorTest, AdaptiveColoursFollowTheScreensAppearance)
+{
+    struct Adaptive {
+        const char* selector;
+        UIColor* (*getter)();
+        CGColorComponents light;
+        CGColorComponents dark;
+    } colours[] = {
+        { "systemGrayColor", &UIColor::systemGrayColor, { 142.0 / 255, 142.0 / 255, 147.0 / 255, 1 }, { 142.0 / 255, 142.0 / 255, 147.0 / 255, 1 } },
+        { "systemGray2Color", &UIColor::systemGray2Color, { 174.0 / 255, 174.0 / 255, 178.0 / 255, 1 }, { 99.0 / 255, 99.0 / 255, 102.0 / 255, 1 } },
+        { "labelColor", &UIColor::labelColor, { 0, 0, 0, 1 }, { 1, 1, 1, 1 } },
+        { "secondaryLabelColor", &UIColor::secondaryLabelColor, { 60.0 / 255, 60.0 / 255, 67.0 / 255, 0.6 }, { 235.0 / 255, 235.0 / 255, 245.0 / 255, 0.6 } },
+        { "whiteColor", &UIColor::whiteColor, { 1, 1, 1, 1 }, { 1, 1, 1, 1 } },
+    };
+    ASSERT_EQ(UIScreen::mainScreen()->userInterfaceStyle(), UIScreen::userInterfaceStyleLight) << "light until told";
+    for (const Adaptive& c : colours) {
+        SCOPED_TRACE(c.selector);
+        Ref<UIColor> faded = c.getter()->colorWithAlphaComponent(0.5);
+        UIScreen::setUserInterfaceStyle(UIScreen::userInterfaceStyleDark);
+        EXPECT_EQ(UIScreen::mainScreen()->userInterfaceStyle(), UIScreen::userInterfaceStyleDark);
+        EXPECT_EQ(c.getter()->CGColor()->components(), c.dark);
+        double r = -1, g = -1, b = -1, a = -1;
+        c.getter()->getRed(&r, &g, &b, &a);
+        EXPECT_EQ((CGColorComponents { r, g, b, a }), c.dark);
+        EXPECT_EQ(faded->CGColor()->components(), (CGColorComponents { c.dark.red, c.dark.green, c.dark.blue, 0.5 }));
+        UIScreen::setUserInterfaceStyle(UIScreen::userInterfaceStyleLight);
+        EXPECT_EQ(c.getter()->CGColor()->components(), c.light);
+        EXPECT_EQ(faded->CGColor()->components(), (CGColorComponents { c.light.red, c.light.green, c.light.blue, 0.5 }));
+    }
+    // Any number but dark is light.
+    UIScreen::setUserInterfaceStyle(7);
+    EXPECT_EQ(UIScreen::mainScreen()->userInterfaceStyle(), UIScreen::userInterfaceStyleLight);
+}
+
 TEST(UIColorTest, MadeColoursCompareByValueNotIdentity)
 {
     Ref<UIColor> clear = UIColor::colorWithRed(0, 0, 0, 0);

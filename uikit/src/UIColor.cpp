@@ -15,6 +15,9 @@ UIColor* named(double red, double green, double blue, double alpha)
     return make<UIColor>(CGColorCreateSRGB(red, green, blue, alpha)).leakRef();
 }
 
+// A named colour with a second form for the dark appearance.
+UIColor* adaptive(CGColorComponents light, CGColorComponents dark) { return make<UIColor>(CGColorCreateDynamic(light, dark)).leakRef(); }
+
 }
 
 Class UIColor::staticClass()
@@ -134,19 +137,19 @@ UIColor* UIColor::systemGrayColor()
 
 UIColor* UIColor::systemGray2Color()
 {
-    static UIColor* color = named(174.0 / 255, 174.0 / 255, 178.0 / 255, 1);
+    static UIColor* color = adaptive({ 174.0 / 255, 174.0 / 255, 178.0 / 255, 1 }, { 99.0 / 255, 99.0 / 255, 102.0 / 255, 1 });
     return color;
 }
 
 UIColor* UIColor::labelColor()
 {
-    static UIColor* color = named(0, 0, 0, 1);
+    static UIColor* color = adaptive({ 0, 0, 0, 1 }, { 1, 1, 1, 1 });
     return color;
 }
 
 UIColor* UIColor::secondaryLabelColor()
 {
-    static UIColor* color = named(60.0 / 255, 60.0 / 255, 67.0 / 255, 0.6);
+    static UIColor* color = adaptive({ 60.0 / 255, 60.0 / 255, 67.0 / 255, 0.6 }, { 235.0 / 255, 235.0 / 255, 245.0 / 255, 0.6 });
     return color;
 }
 

@@ -2,6 +2,7 @@
 
 #include <runtime/ClassBuilder.h>
 #include <runtime/Diagnostics.h>
+#include <quartz/Appearance.h>
 #include <uikit/UIScreen.h>
 
 #include <cmath>
@@ -39,4 +40,14 @@ void UIScreen::configureMainScreen(CGSize size, double scale, UIEdgeInsets inset
     screen->m_scale = scale;
     screen->m_safeAreaInsets = insets;
     uikit::LayoutCoordinator::shared().geometryChanged();
+}
+
+long UIScreen::userInterfaceStyle() const
+{
+    return quartz::currentAppearance() == quartz::Appearance::Dark ? userInterfaceStyleDark : userInterfaceStyleLight;
+}
+
+void UIScreen::setUserInterfaceStyle(long style)
+{
+    quartz::setCurrentAppearance(style == userInterfaceStyleDark ? quartz::Appearance::Dark : quartz::Appearance::Light);
 }

@@ -5,6 +5,7 @@
 #include <uikit/UIImage.h>
 #include <uikit/UIImageView.h>
 
+#include <UI/Router/LegibilityShadow.h>
 #include <UI/Router/RouterView.h>
 #include <SpringBoard.h>
 
@@ -151,6 +152,7 @@ void RouterView::setupQuickActionButtons()
         button->setImageEdgeInsets(UIEdgeInsetsMake(buttonImageInset, buttonImageInset, buttonImageInset, buttonImageInset));
         addSubview(button);
         button->setTintColor(UIColor::whiteColor());
+        nimbrel::addLegibilityShadow(button->imageView()->layer());
         double angle = step * static_cast<double>(i) + step / 2;
         activateConstraintsForQuickActionButton(button, calculateCoordinatesForCellWithAngle(angle, innerRadius));
     }

@@ -9,6 +9,7 @@
 #include <quartz/AnimationGroup.h>
 #include <quartz/AnimationScope.h>
 #include <quartz/AnimationValue.h>
+#include <quartz/Appearance.h>
 #include <quartz/BasicAnimation.h>
 #include <quartz/CABackdropLayer.h>
 #include <quartz/CALayer.h>

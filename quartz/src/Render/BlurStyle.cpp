@@ -25,6 +25,10 @@ namespace {
         { 20, 1.6, white(0.76) }, // 9 thick material
         { 20, 1.6, grey(0.97, 0.72) }, // 10 chrome material
     };
+    // The regular and prominent styles in the dark appearance: the same blur and translucency
+    // over a dark tint.
+    constexpr BlurStyleSettings darkRegular { 20, 1.8, grey(0.11, 0.3) };
+    constexpr BlurStyleSettings darkProminent { 30, 1.3, grey(0.11, 0.7) };
     constexpr BlurStyleSettings darkMaterials[] = {
         { 20, 1.6, grey(0.1, 0.35) }, // 16 ultra-thin material, dark
         { 20, 1.6, grey(0.1, 0.5) }, // 17 thin material, dark
@@ -45,6 +49,20 @@ std::optional<BlurStyleSettings> blurStyleSettings(long style)
     if (style >= 16 && style <= 20)
         return darkMaterials[style - 16];
     return std::nullopt;
+}
+
+std::optional<BlurStyleSettings> blurStyleSettings(long style, Appearance appearance)
+{
+    if (appearance == Appearance::Light)
+        return blurStyleSettings(style);
+    // The fixed light and dark styles and the materials' light and dark forms do not adapt.
+    if (style == 4)
+        return darkRegular;
+    if (style == 5)
+        return darkProminent;
+    if (style >= 6 && style <= 10)
+        return darkMaterials[style - 6];
+    return blurStyleSettings(style);
 }
 
 }

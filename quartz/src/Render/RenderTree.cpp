@@ -102,6 +102,13 @@ CGRect symbolRect(const CGRect& bounds)
     return { { bounds.origin.x + (bounds.size.width - side) / 2, bounds.origin.y + (bounds.size.height - side) / 2 }, { side, side } };
 }
 
+bool castsSymbolShadow(const RenderNode& node)
+{
+    const CALayerProperties& p = node.properties;
+    return !p.shadowPath && node.kind != NodeKind::Shape && !node.drawsBackground && !p.contentsSymbol.empty()
+        && hasSystemSymbolPath(p.contentsSymbol);
+}
+
 CGRect shadowShapeBounds(const RenderNode& node)
 {
     const CALayerProperties& p = node.properties;
@@ -111,6 +118,8 @@ CGRect shadowShapeBounds(const RenderNode& node)
         if (CGPath* path = static_cast<CAShapeLayer*>(node.layer)->path())
             return path->boundingBox();
     }
+    if (castsSymbolShadow(node))
+        return symbolRect(p.bounds);
     return p.bounds;
 }
 

@@ -63,6 +63,9 @@ CGRect contentsRect(const CGRect& bounds, CGSize imageSize, CALayerContentsGravi
 // The rectangle a system symbol is drawn in: the largest square centred in the bounds.
 CGRect symbolRect(const CGRect& bounds);
 
+// Whether the layer's shadow is its system symbol's glyph: it shows a symbol, with no
+// background and no shadow path of its own.
+bool castsSymbolShadow(const RenderNode&);
 // The rectangle the shadow's shape occupies before its offset and blur, in layer coordinates.
 CGRect shadowShapeBounds(const RenderNode&);
 

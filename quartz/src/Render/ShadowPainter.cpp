@@ -4,12 +4,14 @@
 #include "LayerPainting.h"
 #include "RenderState.h"
 #include "RenderTree.h"
+#include "SystemSymbolPaths.h"
 #include "Upsample.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <list>
+#include <string>
 
 namespace quartz::render {
 
@@ -29,11 +31,13 @@ namespace {
         // The path's elements for a shadow cast by a path, relative to its bounding box; empty
         // for a rounded rectangle.
         std::vector<CGPathElement> path;
+        // The system symbol whose glyph casts the shadow; empty otherwise.
+        std::string symbol;
 
         bool operator==(const ShadowKey& other) const
         {
             if (width != other.width || height != other.height || corner != other.corner || sigma != other.sigma
-                || path.size() != other.path.size())
+                || path.size() != other.path.size() || symbol != other.symbol)
                 return false;
             for (std::size_t i = 0; i < path.size(); ++i) {
                 if (path[i].type != other.path[i].type)
@@ -149,7 +153,7 @@ namespace {
 
     // Draws the shape in white into a fresh surface, the bounding box `pad` pixels in from the
     // edges, and blurs it.
-    ShadowMask makeMask(const CGRect& box, double scale, double corner, const CGPath* path, double sigma)
+    ShadowMask makeMask(const CGRect& box, double scale, double corner, const CGPath* path, const std::string& symbol, double sigma)
     {
         ShadowMask mask;
         mask.pad = static_cast<int>(std::ceil(shadowReach(sigma))) + 1;
@@ -167,12 +171,16 @@ namespace {
         cairo_scale(cr, scale, scale);
         cairo_translate(cr, -box.origin.x, -box.origin.y);
         cairo_set_source_rgb(cr, 1, 1, 1);
-        if (path)
-            addPath(cr, *path);
-        else
-            addRoundedRectPath(cr, box, corner);
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-        cairo_fill(cr);
+        if (!symbol.empty()) {
+            drawSystemSymbol(cr, symbol, box, { 1, 1, 1, 1 }, 1);
+        } else {
+            if (path)
+                addPath(cr, *path);
+            else
+                addRoundedRectPath(cr, box, corner);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+            cairo_fill(cr);
+        }
         cairo_destroy(cr);
         cairo_surface_flush(shape);
         if (sigma < 0.5) {
@@ -207,6 +215,9 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
     const CGPath* path = p.shadowPath.get();
     if (!path && node.kind == NodeKind::Shape)
         path = static_cast<CAShapeLayer*>(node.layer)->path();
+    // A layer that shows a system symbol casts the glyph's shadow, as a template image's
+    // shadow follows its opaque pixels.
+    std::string symbol = !path && node.kind != NodeKind::Shape && castsSymbolShadow(node) ? node.properties.contentsSymbol : std::string();
     CGRect box = CGRectStandardize(shadowShapeBounds(node));
     if (CGRectIsNull(box) || !(box.size.width > 0) || !(box.size.height > 0))
         return;
@@ -217,7 +228,7 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
     double cornerRadius = path ? 0 : effectiveCornerRadius(box, p.cornerRadius);
 
     ShadowKey key { sixteenths(box.size.width * scale), sixteenths(box.size.height * scale), sixteenths(cornerRadius * scale),
-        sixteenths(sigma), {} };
+        sixteenths(sigma), {}, symbol };
     if (path) {
         // Keyed by the shape relative to its box, so the same shape moved elsewhere shares it.
         key.path = path->elements();
@@ -228,7 +239,7 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
     }
     const ShadowMask* mask = cache().find(key);
     if (!mask) {
-        ShadowMask made = makeMask(box, scale, cornerRadius, path, sigma);
+        ShadowMask made = makeMask(box, scale, cornerRadius, path, symbol, sigma);
         if (!made.surface)
             return;
         mask = cache().insert(std::move(key), made);

@@ -3,8 +3,11 @@
 // SBDeckSwitcherViewController is SpringBoard's deck switcher. Its view (the screen's size,
 // showing nothing of its own) holds an SBFTouchPassThroughView of the screen's size, and that
 // holds the deck's content view, where the front application's screen is carried while a
-// switcher swipe is under way: the screen shrinks into a card and follows the finger upwards,
-// and when the finger lifts it springs back to fill the screen and returns to the display.
+// switcher swipe is under way: the screen shrinks into a card and follows the finger upwards.
+// Where the finger lifts decides the end: after a short rise the card springs back to fill
+// the screen and returns to the display; after a real rise the card settles among the cards of
+// the other recent applications (the deck), where a tap on a card brings that application to
+// the front and a tap beside the cards goes home; a rise past most of the screen goes home.
 //
 // The gesture manager drives it by selector (handleSwitcherGestureBegan: and so on) with the
 // gesture; the pass-through view is in place before the deck's view enters the window.
@@ -14,6 +17,8 @@
 #include <uikit/UIViewController.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class SBDeckSwitcherViewController : public UIViewController {
 public:
@@ -32,6 +37,18 @@ public:
     void handleSwitcherGestureChanged(Object* gesture);
     void handleSwitcherGestureEnded(Object* gesture);
 
+    // Whether the deck of recent applications stands on screen, and the bundle identifiers of
+    // its cards from the back to the front (the front one is the application that was in front).
+    bool isDeckShown() const { return !m_deck.empty(); }
+    std::vector<std::string> deckBundleIdentifiers() const;
+    // A tap at a point of the screen while the deck is shown: the front-most card under it
+    // launches its application, a tap beside the cards goes home. Answers whether the deck
+    // took the tap (false while no deck is shown).
+    bool tapAt(CGPoint);
+    // Takes the deck off the screen without launching anything (an application came to the
+    // front, or the home screen, by other means); the carried card returns to the display.
+    void dismissDeck();
+
     // The screen being carried, or null.
     SBAppScreenView* card() const { return m_card.get(); }
     // How far the swipe has carried the card, 0 (full screen) to 1 (smallest card).
@@ -41,16 +58,37 @@ public:
     static constexpr double smallestCardScale = 0.62;
     static constexpr double fullTravel = 0.45;
     static constexpr double cardCornerRadius = 40;
+    // Rises, in screen heights, from which a release leaves the deck on screen and goes home.
+    static constexpr double deckRise = 0.12;
+    static constexpr double homeRise = 0.6;
+    // How many recent applications the deck shows, and how far apart their cards stand, in
+    // card widths.
+    static constexpr std::size_t deckCapacity = 3;
+    static constexpr double deckStep = 0.55;
 
 private:
     void follow(CGPoint location);
     static bool locationOf(Object* gesture, CGPoint&);
+    void springBack();
+    void goHome();
+    void showDeck();
+    void closeDeck();
+
+    struct DeckCard {
+        Ref<SBAppScreenView> screen;
+        std::string bundleIdentifier;
+        CGRect frame;
+    };
 
     Ref<SBFTouchPassThroughView> m_passThrough;
     Ref<SBDeckSwitcherContentView> m_content;
     SBMainDisplayView* m_display { nullptr };
     Ref<SBAppScreenView> m_card;
     CGPoint m_start;
+    double m_rise { 0 };
+    // The deck's cards, back to front; the carried card is the last.
+    std::vector<DeckCard> m_deck;
+    Ref<UIView> m_deckBackdrop;
     double m_progress { 0 };
     std::uint64_t m_swipe { 0 };
 };

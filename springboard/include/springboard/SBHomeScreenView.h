@@ -5,7 +5,11 @@
 // built once, for the screen's size and the applications installed at the time.
 
 #include <foundation/NSArray.h>
+#include <springboard/SBApplication.h>
 #include <uikit/UIView.h>
+
+#include <string>
+#include <vector>
 
 class SBHomeScreenView : public UIView {
 public:
@@ -20,10 +24,19 @@ public:
     // How many icons stand in the grid and in the dock.
     std::size_t gridIconCount() const { return m_gridIcons; }
     std::size_t dockIconCount() const { return m_dockIcons; }
+    // The bundle identifier of the application whose icon (or name under it) is at the point,
+    // or an empty string.
+    std::string bundleIdentifierAt(CGPoint) const;
 
 private:
     void build(NSArray* applications, double safeAreaTop);
+    void place(SBApplication*, CGRect);
 
     std::size_t m_gridIcons { 0 };
     std::size_t m_dockIcons { 0 };
+    struct IconPlace {
+        CGRect frame;
+        std::string bundleIdentifier;
+    };
+    std::vector<IconPlace> m_places;
 };

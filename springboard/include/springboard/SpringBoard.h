@@ -37,6 +37,12 @@ public:
     // application was launched.
     bool launchApplicationWithIdentifier(NSString* identifier, bool suspended);
 
+    // A tap at a point of the window on what SpringBoard shows there: a card of the deck
+    // switcher while the deck is shown, else an icon of the home screen while nothing covers
+    // it (an icon launches its application through launchApplicationWithIdentifier:suspended:).
+    // A tap on anything else does nothing.
+    void tapAt(CGPoint);
+
     UIWindow* window() const { return m_window.get(); }
     SBMainDisplayView* mainDisplay() const { return m_display.get(); }
     SBMainSwitcherViewController* mainSwitcherViewController() const { return m_mainSwitcher.get(); }

@@ -10,6 +10,7 @@
 #include <quartz/Clock.h>
 #include <quartz/Render/LayerRenderer.h>
 #include <springboard/SpringBoard.h>
+#include <uikit/UIScreen.h>
 #include <uikit/UIWindow.h>
 
 #include <filesystem>
@@ -80,6 +81,8 @@ int runDemoCommand(const DemoOptions& parsed, std::ostream& out, std::ostream& e
 
     CGSize screen = CGSizeMake(scenario->screen.width, scenario->screen.height);
     ContactSheet sheet(screen);
+    // The same moments in the dark appearance: each is drawn again with the screen dark.
+    ContactSheet darkSheet(screen);
     bool ran = true;
     {
         Simulator simulator(*scenario, std::move(options), trace);
@@ -94,12 +97,17 @@ int runDemoCommand(const DemoOptions& parsed, std::ostream& out, std::ostream& e
             const DemoFrame* captioned = captionedFrame(step.text);
             UIWindow* window = simulator.springBoard()->window();
             Ref<CGImage> small = quartz::renderLayerToImage(window->layer(), 1, true);
-            if (!small) {
-                message = "frame " + step.text + " could not be drawn for the contact sheet";
+            long style = UIScreen::mainScreen()->userInterfaceStyle();
+            UIScreen::setUserInterfaceStyle(UIScreen::userInterfaceStyleDark);
+            Ref<CGImage> dark = quartz::renderLayerToImage(window->layer(), 1, true);
+            UIScreen::setUserInterfaceStyle(style);
+            if (!small || !dark) {
+                message = "frame " + step.text + " could not be drawn for the contact sheets";
                 ran = false;
                 continue;
             }
             sheet.add(small, captioned ? captioned->caption : step.text);
+            darkSheet.add(dark, captioned ? captioned->caption : step.text);
         }
     }
     session.finish(ran);
@@ -118,14 +126,13 @@ int runDemoCommand(const DemoOptions& parsed, std::ostream& out, std::ostream& e
         return ExitFailure;
     }
 
-    std::filesystem::path sheetPath = folder / "contact-sheet.png";
     std::string error;
-    if (!sheet.write(sheetPath, error)) {
+    if (!sheet.write(folder / "contact-sheet.png", error) || !darkSheet.write(folder / "contact-sheet-dark.png", error)) {
         err << "sbsim demo: " << error << '\n';
         return ExitFailure;
     }
-    out << "sbsim demo: the pictures are in " << std::filesystem::absolute(folder).lexically_normal().string() << " (contact-sheet.png and "
-        << sheet.count() << " frames; trace.jsonl beside them)\n";
+    out << "sbsim demo: the pictures are in " << std::filesystem::absolute(folder).lexically_normal().string()
+        << " (contact-sheet.png, contact-sheet-dark.png and " << sheet.count() << " frames; trace.jsonl beside them)\n";
     return 0;
 }
 

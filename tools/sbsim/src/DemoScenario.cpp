@@ -9,7 +9,10 @@ namespace {
     // records the rightmost cell (the most recent application) is at (340, 745) and the next
     // at (301, 678); the previous-application button is at (130, 746.5). A swipe
     // begins at the bottom edge; ending there touches nothing. A swipe shows fully 0.9 seconds
-    // after it begins (a 0.2-second delay and a 0.7-second spring).
+    // after it begins (a 0.2-second delay and a 0.7-second spring), and hides as long after a
+    // fast update hands it back; the card cross-fades in 0.4 seconds. Each frame is taken once
+    // what it shows has settled. The fast swipe's release leaves SpringBoard's deck on screen,
+    // and a tap on its front card (the middle of the screen) returns to Maps.
     //
     // No remote-log receiver is named: the simulator picks a free loopback address, so that
     // demos side by side never meet on one.
@@ -66,12 +69,11 @@ namespace {
     {"advance": 0.4},
     {"frame": "03-over-maps.png"},
     {"swipe": "update", "x": 302, "y": 679},
-    {"advance": 0.3},
+    {"advance": 0.5},
     {"frame": "04-over-photos.png"},
     {"swipe": "end", "x": 302, "y": 679},
     {"advance": 1},
     {"frame": "05-photos-launched.png"},
-    {"home": true},
 
     {"swipe": "begin", "x": 195, "y": 840},
     {"advance": 1},
@@ -85,9 +87,11 @@ namespace {
     {"swipe": "begin", "x": 195, "y": 840},
     {"advance": 0.3},
     {"swipe": "update", "x": 195, "y": 600, "peakSpeed": 2600},
-    {"advance": 0.2},
+    {"advance": 1},
     {"frame": "08-fast-swipe.png"},
     {"swipe": "end", "x": 195, "y": 400, "peakSpeed": 2600},
+    {"advance": 1},
+    {"tap": [195, 422]},
     {"advance": 1}
   ]
 })json";
@@ -105,8 +109,8 @@ const std::vector<DemoFrame>& demoFrames()
         { "04-over-photos.png", "Finger over Photos" },
         { "05-photos-launched.png", "Released over Photos: it launches" },
         { "06-previous-button.png", "Finger on the previous-app button" },
-        { "07-previous-launched.png", "Released: the previous app, Photos, launches" },
-        { "08-fast-swipe.png", "Fast swipe: handed back to SpringBoard" },
+        { "07-previous-launched.png", "Released: the previous app, Maps, launches" },
+        { "08-fast-swipe.png", "Fast swipe: SpringBoard's own switcher follows" },
     };
     return frames;
 }

@@ -5,7 +5,9 @@
 #include <quartz/CALayer.h>
 #include <springboard/SBMediaController.h>
 #include <springboard/SBWorkspace.h>
+#include <springboard/SpringBoard.h>
 #include <uikit/UIAccessibility.h>
+#include <uikit/UIScreen.h>
 #include <uikit/UIView.h>
 
 #include <cmath>
@@ -322,6 +324,11 @@ ordered_json dumpFields(const std::string& label, const ExtensionSymbols& symbol
     out["card"] = cardFields(symbols.object("container"), numbers);
     out["blur"] = blurFields(symbols.object("nimbrelBackgroundBlurView"));
 
+    // SpringBoard's own deck of recent applications, back to front, while it is on screen.
+    SpringBoard* springBoard = SpringBoard::current();
+    SBDeckSwitcherViewController* deck = springBoard ? springBoard->deckSwitcherViewController() : nullptr;
+    out["deck"] = deck && deck->isDeckShown() ? ordered_json(deck->deckBundleIdentifiers()) : ordered_json(nullptr);
+    out["appearance"] = UIScreen::mainScreen()->userInterfaceStyle() == UIScreen::userInterfaceStyleDark ? "dark" : "light";
     out["reduceMotion"] = UIAccessibilityIsReduceMotionEnabled();
     bool voiceOver = UIAccessibilityIsVoiceOverRunning();
     out["voiceOver"] = voiceOver;

@@ -156,7 +156,7 @@ private:
     ScreenSettings readScreen(const json& value, const std::string& at)
     {
         requireObject(value, at);
-        allowOnly(value, at, { "width", "height", "scale", "safeAreaTop", "orientation", "reduceMotion", "voiceOver" });
+        allowOnly(value, at, { "width", "height", "scale", "safeAreaTop", "orientation", "reduceMotion", "voiceOver", "appearance" });
         ScreenSettings screen;
         if (auto* v = find(value, "width"))
             screen.width = positive(*v, at + "/width", largestScreenSide, "points");
@@ -172,6 +172,12 @@ private:
             screen.reduceMotion = boolean(*v, at + "/reduceMotion", "whether reduce motion is on");
         if (auto* v = find(value, "voiceOver"))
             screen.voiceOver = boolean(*v, at + "/voiceOver", "whether the screen reader is on");
+        if (auto* v = find(value, "appearance")) {
+            std::string appearance = string(*v, at + "/appearance", "\"light\" or \"dark\"");
+            if (appearance != "light" && appearance != "dark")
+                throw Invalid { at + "/appearance", "\"light\" or \"dark\"" };
+            screen.dark = appearance == "dark";
+        }
         return screen;
     }
 
@@ -329,7 +335,7 @@ private:
         return steps;
     }
 
-    static constexpr const char* actions[] = { "swipe", "launch", "home", "play", "delete", "orientation", "post", "subtitle", "advance", "dump", "frame" };
+    static constexpr const char* actions[] = { "swipe", "launch", "home", "play", "delete", "orientation", "post", "subtitle", "tap", "advance", "dump", "frame" };
     static constexpr double longestScenario = 1e6;
 
     Step readStep(const json& value, const std::string& at, double& now)
@@ -344,7 +350,7 @@ private:
             }
         }
         if (!action)
-            throw Invalid { at, "a step with one action: swipe, launch, home, play, delete, orientation, post, subtitle, advance, dump or frame" };
+            throw Invalid { at, "a step with one action: swipe, launch, home, play, delete, orientation, post, subtitle, tap, advance, dump or frame" };
 
         Step step;
         if (auto* t = find(value, "at")) {
@@ -423,6 +429,12 @@ private:
         } else if (name == "subtitle") {
             step.kind = StepKind::Subtitle;
             step.bundleID = readOptionalApp(v, here);
+        } else if (name == "tap") {
+            step.kind = StepKind::Tap;
+            if (!v.is_array() || v.size() != 2)
+                throw Invalid { here, "an array of two numbers, [x, y] in window points" };
+            step.x = number(v[0], here + "/0", -1e6, 1e6, "window points");
+            step.y = number(v[1], here + "/1", -1e6, 1e6, "window points");
         } else if (name == "advance") {
             step.kind = StepKind::Advance;
             step.seconds = number(v, here, 0, longestScenario, "seconds");

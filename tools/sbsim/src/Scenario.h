@@ -24,6 +24,7 @@ struct ScreenSettings {
     // The phone's accessibility settings: reduce motion, and the screen reader being on.
     bool reduceMotion { false };
     bool voiceOver { false };
+    bool dark { false };
 };
 
 struct RGB {
@@ -51,6 +52,7 @@ enum class StepKind {
     Orientation,
     Post,
     Subtitle,
+    Tap,
     Advance,
     Dump,
     Frame,
@@ -65,7 +67,7 @@ enum class SwipeStage {
 struct Step {
     StepKind kind { StepKind::Swipe };
     std::optional<double> at;
-    // swipe
+    // swipe, tap (the point)
     SwipeStage stage { SwipeStage::Begin };
     bool nullGesture { false };
     double x { 0 };

@@ -9,6 +9,7 @@
 #include <substrate/Loader.h>
 #include <uikit/UIAccessibility.h>
 #include <uikit/UIImpactFeedbackGenerator.h>
+#include <uikit/UIScreen.h>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -290,6 +291,7 @@ bool Simulator::start(std::string& message)
     if (!placed || !chooseReceiver(message))
         return false;
     installObservers();
+    UIScreen::setUserInterfaceStyle(m_scenario.screen.dark ? UIScreen::userInterfaceStyleDark : UIScreen::userInterfaceStyleLight);
     m_springBoard = springboard::launch(config);
     drainRemoteLog();
     return true;

@@ -79,6 +79,8 @@ public:
     const std::string& remoteLogReceiver() const { return m_receiver; }
     // Remote-log datagrams the system dropped before the simulator read them.
     std::uint64_t remoteLogLost() const { return m_lostReported; }
+    // What the loaded extensions export.
+    const ExtensionSymbols& symbols() const { return m_symbols; }
 
 private:
     bool makePreferenceFolder(std::string& message);

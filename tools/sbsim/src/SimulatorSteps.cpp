@@ -66,6 +66,9 @@ bool Simulator::play(const Step& step, std::string& message)
     case StepKind::Subtitle:
         subtitle(step);
         return true;
+    case StepKind::Tap:
+        m_springBoard->tapAt(CGPointMake(step.x, step.y));
+        return true;
     case StepKind::Advance:
         CAClock::shared().advanceBy(step.seconds);
         return true;

@@ -54,6 +54,7 @@ std::vector<WindowCommand> WindowInput::mouseDown(double time, double x, double 
     m_peakSpeed = 0;
     m_samples.clear();
     m_armed = y >= m_settings.screenHeight - m_settings.edge;
+    m_pressX = x;
     m_pressY = y;
     if (m_armed)
         addSample(time, x, y);
@@ -86,6 +87,12 @@ std::vector<WindowCommand> WindowInput::mouseUp(double time, double x, double y)
         if (last.x != x || last.y != y)
             addSample(time, x, y);
         commands.push_back(swipe(SwipeStage::End, x, y));
+    } else if (std::abs(x - m_pressX) < m_settings.tapSlop && std::abs(y - m_pressY) < m_settings.tapSlop) {
+        Step step;
+        step.kind = StepKind::Tap;
+        step.x = x;
+        step.y = y;
+        commands.push_back(playing(step));
     }
     m_pressed = false;
     m_armed = false;
@@ -133,6 +140,8 @@ std::vector<WindowCommand> WindowInput::key(int code, const PhoneState& phone)
     }
     case 'p':
         return { command(WindowCommand::Kind::SaveFrame) };
+    case 'd':
+        return { command(WindowCommand::Kind::ToggleAppearance) };
     case 't':
         return { command(WindowCommand::Kind::TogglePanel) };
     case 'r':

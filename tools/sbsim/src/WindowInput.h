@@ -13,11 +13,12 @@
 // 2) and the release ends it (phase 3), each at the pointer's position. The peak speed sent
 // with each is the largest speed of the gesture so far, each speed taken over the last few
 // motion events (the press included), in points per second; so a slow drag stays under the
-// extension's threshold and a fast flick goes past it, as on the phone.
+// extension's threshold and a fast flick goes past it, as on the phone. A press and release
+// that moves less than `tapSlop` points and begins no swipe is a tap at the release.
 //
 // Keys: 1 to 9 then 0 launch the installed applications in order, H goes home, M toggles the
-// now-playing application, P asks for a PNG of the frame, T toggles the side panel, R toggles
-// the phone's reduce-motion setting, Esc quits.
+// now-playing application, D toggles the light and dark appearances, P asks for a PNG of the
+// frame, T toggles the side panel, R toggles the phone's reduce-motion setting, Esc quits.
 // Key codes are those of the characters (lower-case letters, digits, 27 for Esc).
 
 #include "Scenario.h"
@@ -34,6 +35,7 @@ struct WindowCommand {
     enum class Kind {
         Play, // play `step` now
         SaveFrame,
+        ToggleAppearance,
         TogglePanel,
         ToggleReduceMotion,
         Quit,
@@ -48,6 +50,8 @@ struct WindowInputSettings {
     std::vector<std::string> apps;
     // How close to the bottom edge a press must be to arm the swipe.
     double edge { 40 };
+    // How far a press may move and still be a tap.
+    double tapSlop { 10 };
     // How many motion events (the newest included) each speed is measured over.
     std::size_t speedSamples { 4 };
 };
@@ -86,6 +90,7 @@ private:
     bool m_pressed { false };
     bool m_armed { false };
     bool m_began { false };
+    double m_pressX { 0 };
     double m_pressY { 0 };
     double m_peakSpeed { 0 };
     std::deque<Sample> m_samples;

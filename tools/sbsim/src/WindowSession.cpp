@@ -10,6 +10,7 @@
 #include <springboard/SpringBoard.h>
 #include <springboard/SpringBoardClasses.h>
 #include <uikit/UIAccessibility.h>
+#include <uikit/UIScreen.h>
 #include <uikit/UIWindow.h>
 
 #include <SDL.h>
@@ -342,6 +343,12 @@ void WindowSession::perform(const std::vector<WindowCommand>& commands)
             break;
         case WindowCommand::Kind::SaveFrame:
             saveFrame();
+            break;
+        case WindowCommand::Kind::ToggleAppearance:
+            UIScreen::setUserInterfaceStyle(UIScreen::mainScreen()->userInterfaceStyle() == UIScreen::userInterfaceStyleDark
+                    ? UIScreen::userInterfaceStyleLight
+                    : UIScreen::userInterfaceStyleDark);
+            m_dirty = true;
             break;
         case WindowCommand::Kind::TogglePanel:
             m_showPanel = !m_showPanel;

@@ -34,10 +34,11 @@ public:
     static UIColor* greenColor();
     static UIColor* blueColor();
     static UIColor* systemBlueColor(); // (0, 122, 255) / 255, the default tint
-    static UIColor* systemGrayColor(); // (142, 142, 147) / 255
-    static UIColor* systemGray2Color(); // (174, 174, 178) / 255
-    static UIColor* labelColor(); // black
-    static UIColor* secondaryLabelColor(); // (60, 60, 67) / 255 at alpha 0.6
+    // These follow the appearance (light form, then dark form).
+    static UIColor* systemGrayColor(); // (142, 142, 147) / 255 in both
+    static UIColor* systemGray2Color(); // (174, 174, 178) / 255; (99, 99, 102) / 255
+    static UIColor* labelColor(); // black; white
+    static UIColor* secondaryLabelColor(); // (60, 60, 67) / 255 at alpha 0.6; (235, 235, 245) / 255 at alpha 0.6
 
     Ref<UIColor> colorWithAlphaComponent(double alpha) const;
     ::CGColor* CGColor() const { return m_color.get(); }

@@ -28,6 +28,14 @@ public:
     // Where the status bar and the home indicator take room; what views' safe areas come from.
     UIEdgeInsets safeAreaInsets() const { return m_safeAreaInsets; }
 
+    // The appearance the whole display follows, in the toolkit's numbers: 1 light, 2 dark.
+    // Adaptive colours, the blur styles that adapt and the materials change with it at the next
+    // frame; any other number is taken as light.
+    static constexpr long userInterfaceStyleLight = 1;
+    static constexpr long userInterfaceStyleDark = 2;
+    long userInterfaceStyle() const;
+    static void setUserInterfaceStyle(long);
+
 private:
     CGSize m_size { 390, 844 };
     double m_scale { 3 };

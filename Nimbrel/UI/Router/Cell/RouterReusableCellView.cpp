@@ -1,11 +1,13 @@
 #include <foundation/NSArray.h>
 #include <quartz/AffineTransform.h>
+#include <quartz/CGPath.h>
 #include <uikit/NSLayoutConstraint.h>
 #include <uikit/UIBezierPath.h>
 #include <uikit/UIFont.h>
 #include <uikit/UIStackView.h>
 
 #include <UI/Router/Cell/RouterReusableCellView.h>
+#include <UI/Router/LegibilityShadow.h>
 
 namespace {
 
@@ -213,6 +215,7 @@ void RouterReusableCellView::addBorder()
         ring->setStrokeColor(UIColor::whiteColor()->CGColor());
         ring->setFillColor(UIColor::clearColor()->CGColor());
         ring->setLineWidth(ringLineWidth);
+        nimbrel::addLegibilityShadow(ring.get());
         // Added after every other sublayer, so the ring is drawn over the icon.
         layer()->addSublayer(ring.get());
     }
@@ -221,6 +224,16 @@ void RouterReusableCellView::addBorder()
     CGFloat inset = m_borderLayer->lineWidth() / 2;
     Ref<UIBezierPath> oval = UIBezierPath::bezierPathWithOvalInRect(CGRectInset(CGRectMake(0, 0, cellSide, cellSide), inset, inset));
     m_borderLayer->setPath(oval->CGPath());
+    // A shape layer's shadow is its filled path; the ring's shadow is the stroke's own band, an
+    // outer oval and, drawn the other way round so that it cuts a hole, an inner one.
+    CGFloat half = m_borderLayer->lineWidth() / 2;
+    CGRect outer = CGRectInset(CGRectMake(0, 0, cellSide, cellSide), inset - half, inset - half);
+    CGRect inner = CGRectInset(outer, 2 * half, 2 * half);
+    Ref<CGMutablePath> band = CGPathCreateMutable();
+    band->addEllipseInRect(outer);
+    CGAffineTransform mirrored = CGAffineTransformMake(-1, 0, 0, 1, 2 * CGRectGetMidX(inner), 0);
+    band->addEllipseInRect(inner, &mirrored);
+    m_borderLayer->setShadowPath(band.get());
 }
 
 void RouterReusableCellView::removeBorder()
