@@ -253,6 +253,8 @@ TEST(WindowSession, ARingAtTheRightEdgeOfASurfaceNarrowerThanThePictureStaysOnTh
     std::optional<Scenario> scenario = readScenarioFile(scenarioPath.string(), message);
     ASSERT_TRUE(scenario) << message;
     scenario->steps.clear();
+    // Its own receiver, so that it can run beside the other session tests on the same scenario.
+    scenario->remoteLog = "127.0.0.76";
     std::ostringstream traceText;
     Trace trace(traceText, [] { return CAClock::shared().now(); });
     SimulatorOptions simulatorOptions;
