@@ -7,12 +7,13 @@
 #include "ModuleState.h"
 #include "SpringBoard.h"
 
-#include <UI/ApplicationLayoutContainer/NimbrelApplicationLayoutContainer.h>
-#include <UI/ApplicationLayoutStruct/NimbrelApplicationLayoutStruct.h>
-#include <UI/Router/RouterView.h>
 #include <foundation/Foundation.h>
 #include <uikit/Graphics/UIGraphics.h>
 #include <uikit/UIKit.h>
+
+#include <UI/ApplicationLayoutContainer/NimbrelApplicationLayoutContainer.h>
+#include <UI/ApplicationLayoutStruct/NimbrelApplicationLayoutStruct.h>
+#include <UI/Router/RouterView.h>
 
 #include <iterator>
 
@@ -48,7 +49,8 @@ Ref<Object> screenshot(id self, SEL)
     UIScreen* screen = UIScreen::mainScreen();
     CGRect bounds = screen->bounds();
     UIGraphicsBeginImageContextWithOptions(bounds.size, false, screen->scale());
-    msgSend<bool>(self, NIM_SEL("drawViewHierarchyInRect:afterScreenUpdates:"), CGRectMake(0, 0, bounds.size.width, bounds.size.height), true);
+    msgSend<bool>(
+        self, NIM_SEL("drawViewHierarchyInRect:afterScreenUpdates:"), CGRectMake(0, 0, bounds.size.width, bounds.size.height), true);
     Ref<UIImage> image = UIGraphicsGetImageFromCurrentImageContext();
     UIGraphicsEndImageContext();
     for (std::size_t i = 0; i < std::size(overlay); ++i) {

@@ -6,9 +6,10 @@
 #include "ModuleState.h"
 #include "SpringBoard.h"
 
-#include <UI/Router/RouterView.h>
 #include <foundation/Foundation.h>
 #include <uikit/UIView.h>
+
+#include <UI/Router/RouterView.h>
 
 namespace nimbrel::bridge {
 
@@ -19,30 +20,21 @@ Previous<&subtitleText> previousSubtitleText;
 
 namespace {
 
-// A gesture whose peak speed is this or more (or not a number) is fast.
-constexpr double speedThreshold = 2000;
+    // A gesture whose peak speed is this or more (or not a number) is fast.
+    constexpr double speedThreshold = 2000;
 
-bool routerIsVisible()
-{
-    return router && msgSend<double>(router.get(), NIM_SEL("alpha")) > 0;
-}
+    bool routerIsVisible() { return router && msgSend<double>(router.get(), NIM_SEL("alpha")) > 0; }
 
-bool routerCanTake(Object* gesture)
-{
-    return routerIsVisible() && gesture;
-}
+    bool routerCanTake(Object* gesture) { return routerIsVisible() && gesture; }
 
-void route(Object* gesture)
-{
-    Ref<Object> event = sb::gestureEvent(gesture);
-    msgSend<void>(router.get(), NIM_SEL("handleGestureWithPosition:phase:interactionEnabled:"), sb::locationInContainerView(event.get()),
-        sb::phase(event.get()), handleRouterGestures);
-}
+    void route(Object* gesture)
+    {
+        Ref<Object> event = sb::gestureEvent(gesture);
+        msgSend<void>(router.get(), NIM_SEL("handleGestureWithPosition:phase:interactionEnabled:"),
+            sb::locationInContainerView(event.get()), sb::phase(event.get()), handleRouterGestures);
+    }
 
-void post(NSString* name, id manager)
-{
-    NSNotificationCenter::defaultCenter()->postNotificationName(name, manager);
-}
+    void post(NSString* name, id manager) { NSNotificationCenter::defaultCenter()->postNotificationName(name, manager); }
 
 }
 

@@ -21,16 +21,17 @@ namespace nimbrel {
 //
 // The substrate fills the slot when the hook goes on; until then it is null and a call does
 // nothing and answers zero.
-template<typename Signature>
-class PreviousImplementation;
+template<typename Signature> class PreviousImplementation;
 
 // An argument passes as the parameter does in a braced initialisation: no narrowing, and no
 // pointer taken for a flag.
 template<typename From, typename To>
-concept PassesAs = requires(From&& from) { To { std::forward<From>(from) }; };
+concept PassesAs = requires(From&& from)
+{
+    To { std::forward<From>(from) };
+};
 
-template<typename R, typename... Args>
-class PreviousImplementation<R (*)(id, SEL, Args...)> {
+template<typename R, typename... Args> class PreviousImplementation<R (*)(id, SEL, Args...)> {
 public:
     constexpr PreviousImplementation() = default;
     PreviousImplementation(const PreviousImplementation&) = delete;
@@ -38,8 +39,7 @@ public:
     explicit operator bool() const { return m_imp != nullptr; }
 
     template<typename... Given>
-        requires(sizeof...(Given) == sizeof...(Args) && (PassesAs<Given, Args> && ...))
-    R operator()(id self, SEL cmd, Given&&... args) const
+    requires(sizeof...(Given) == sizeof...(Args) && (PassesAs<Given, Args> && ...)) R operator()(id self, SEL cmd, Given&&... args) const
     {
         if (!m_imp)
             return R();
@@ -53,8 +53,7 @@ private:
     IMP m_imp { nullptr };
 };
 
-template<auto Replacement>
-using Previous = PreviousImplementation<decltype(Replacement)>;
+template<auto Replacement> using Previous = PreviousImplementation<decltype(Replacement)>;
 
 // Main switcher controller (SwitcherController.cpp).
 namespace switcher {

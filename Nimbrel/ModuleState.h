@@ -22,8 +22,7 @@ class UIImpactFeedbackGenerator;
 // retains it and releases the old one. Unlike Ref it has no destructor, because nothing of the
 // module is ever torn down, and a destructor would run at exit after the platform's own
 // objects are gone. It is one pointer wide, so a host can read it as a plain object pointer.
-template<typename T>
-class ModuleRef {
+template<typename T> class ModuleRef {
 public:
     constexpr ModuleRef() = default;
     ModuleRef(const ModuleRef&) = delete;

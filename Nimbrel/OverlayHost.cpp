@@ -9,10 +9,11 @@
 #include "ModuleState.h"
 #include "SpringBoard.h"
 
-#include <UI/ApplicationLayoutContainer/NimbrelApplicationLayoutContainer.h>
-#include <UI/Router/RouterView.h>
 #include <foundation/Foundation.h>
 #include <uikit/UIKit.h>
+
+#include <UI/ApplicationLayoutContainer/NimbrelApplicationLayoutContainer.h>
+#include <UI/Router/RouterView.h>
 
 namespace nimbrel::host {
 
@@ -20,23 +21,19 @@ Previous<&didMoveToWindow> previousDidMoveToWindow;
 
 namespace {
 
-bool qualifiesAsHost(id view)
-{
-    if (sbfTouchPassThroughTransitionView)
-        return false;
-    Class deck = sb::deckSwitcherViewControllerClass();
-    Ref<Object> owner = msgSend<Ref<Object>>(view, NIM_SEL("parentViewController"));
-    if (!deck || !owner || !owner->isKindOfClass(deck))
-        return false;
-    CGRect frame = msgSend<CGRect>(view, NIM_SEL("frame"));
-    return frame.size.width > 0 && frame.size.height > 0;
-}
+    bool qualifiesAsHost(id view)
+    {
+        if (sbfTouchPassThroughTransitionView)
+            return false;
+        Class deck = sb::deckSwitcherViewControllerClass();
+        Ref<Object> owner = msgSend<Ref<Object>>(view, NIM_SEL("parentViewController"));
+        if (!deck || !owner || !owner->isKindOfClass(deck))
+            return false;
+        CGRect frame = msgSend<CGRect>(view, NIM_SEL("frame"));
+        return frame.size.width > 0 && frame.size.height > 0;
+    }
 
-template<typename Anchor>
-Ref<Anchor> hostAnchor(id host, SEL selector)
-{
-    return msgSend<Ref<Anchor>>(host, selector);
-}
+    template<typename Anchor> Ref<Anchor> hostAnchor(id host, SEL selector) { return msgSend<Ref<Anchor>>(host, selector); }
 
 }
 
@@ -106,20 +103,22 @@ void setupConstraints(id self, SEL)
         return;
 
     UIVisualEffectView* blur = nimbrelBackgroundBlurView.get();
-    NSLayoutConstraint::activateConstraints(NSArray::arrayWithObjects({
-        router->bottomAnchor()->constraintEqualToAnchor(bottom.get(), 90).get(),
-        router->centerXAnchor()->constraintEqualToAnchor(centerX.get()).get(),
-        router->widthAnchor()->constraintEqualToConstant(300).get(),
-        router->heightAnchor()->constraintEqualToConstant(300).get(),
-        container->bottomAnchor()->constraintEqualToAnchor(router->topAnchor(), -32).get(),
-        container->leadingAnchor()->constraintEqualToAnchor(leading.get(), 16).get(),
-        container->topAnchor()->constraintEqualToAnchor(safeArea->topAnchor(), 16).get(),
-        container->trailingAnchor()->constraintEqualToAnchor(trailing.get(), -16).get(),
-        blur->topAnchor()->constraintEqualToAnchor(top.get()).get(),
-        blur->leadingAnchor()->constraintEqualToAnchor(leading.get()).get(),
-        blur->trailingAnchor()->constraintEqualToAnchor(trailing.get()).get(),
-        blur->bottomAnchor()->constraintEqualToAnchor(bottom.get()).get(),
-    }).get());
+    NSLayoutConstraint::activateConstraints(
+        NSArray::arrayWithObjects({
+                                      router->bottomAnchor()->constraintEqualToAnchor(bottom.get(), 90).get(),
+                                      router->centerXAnchor()->constraintEqualToAnchor(centerX.get()).get(),
+                                      router->widthAnchor()->constraintEqualToConstant(300).get(),
+                                      router->heightAnchor()->constraintEqualToConstant(300).get(),
+                                      container->bottomAnchor()->constraintEqualToAnchor(router->topAnchor(), -32).get(),
+                                      container->leadingAnchor()->constraintEqualToAnchor(leading.get(), 16).get(),
+                                      container->topAnchor()->constraintEqualToAnchor(safeArea->topAnchor(), 16).get(),
+                                      container->trailingAnchor()->constraintEqualToAnchor(trailing.get(), -16).get(),
+                                      blur->topAnchor()->constraintEqualToAnchor(top.get()).get(),
+                                      blur->leadingAnchor()->constraintEqualToAnchor(leading.get()).get(),
+                                      blur->trailingAnchor()->constraintEqualToAnchor(trailing.get()).get(),
+                                      blur->bottomAnchor()->constraintEqualToAnchor(bottom.get()).get(),
+                                  })
+            .get());
 }
 
 }

@@ -10,28 +10,30 @@
 #include "RemoteLog.h"
 #include "SpringBoard.h"
 
-#include <UI/ApplicationLayoutContainer/NimbrelApplicationLayoutContainer.h>
-#include <UI/Router/RouterView.h>
 #include <foundation/Foundation.h>
 #include <uikit/UIKit.h>
+
+#include <UI/ApplicationLayoutContainer/NimbrelApplicationLayoutContainer.h>
+#include <UI/Router/RouterView.h>
 
 namespace nimbrel::host {
 
 namespace {
 
-constexpr long long portrait = 1;
+    constexpr long long portrait = 1;
 
-// Every show and every hide takes the next number; an animation's completion acts only while
-// its number is still the latest. A swipe can begin again before the last hide has finished,
-// or be handed back before its show has finished, and a completion left over from such a
-// presentation must not touch the flags or the card of the one that followed it.
-unsigned long long latestPresentation = 0;
+    // Every show and every hide takes the next number; an animation's completion acts only while
+    // its number is still the latest. A swipe can begin again before the last hide has finished,
+    // or be handed back before its show has finished, and a completion left over from such a
+    // presentation must not touch the flags or the card of the one that followed it.
+    unsigned long long latestPresentation = 0;
 
 }
 
 void addSBSwitcherObserers(id self, SEL)
 {
-    observeNotifications(self, NIM_SEL("performSBSwitcherAppSuggestionsContentViewNotification:"), { NS("ShowNimbrelView"), NS("HideNimbrelView") });
+    observeNotifications(
+        self, NIM_SEL("performSBSwitcherAppSuggestionsContentViewNotification:"), { NS("ShowNimbrelView"), NS("HideNimbrelView") });
 }
 
 void performSBSwitcherAppSuggestionsContentViewNotification(id self, SEL, Object* notificationObject)

@@ -11,10 +11,7 @@
 namespace sb {
 
 // The main switcher controller's recent layouts, most recent first, or null.
-inline Ref<NSArray> recentAppLayouts(Object* controller)
-{
-    return msgSend<Ref<NSArray>>(controller, NIM_SEL("recentAppLayouts"));
-}
+inline Ref<NSArray> recentAppLayouts(Object* controller) { return msgSend<Ref<NSArray>>(controller, NIM_SEL("recentAppLayouts")); }
 
 // The active interface orientation; 1 is portrait. Zero without a controller.
 inline long long activeInterfaceOrientation(Object* controller)
@@ -29,10 +26,7 @@ inline void deleteAppLayoutsMatchingBundleIdentifier(Object* controller, NSStrin
 }
 
 // A layout's display items, in order.
-inline Ref<NSArray> allItems(Object* layout)
-{
-    return msgSend<Ref<NSArray>>(layout, NIM_SEL("allItems"));
-}
+inline Ref<NSArray> allItems(Object* layout) { return msgSend<Ref<NSArray>>(layout, NIM_SEL("allItems")); }
 
 // The bundle identifier of a display item or an application.
 inline Ref<NSString> bundleIdentifier(Object* itemOrApplication)
@@ -49,10 +43,7 @@ inline Ref<NSString> bundleIdentifierOfLayout(Object* layout)
     return first ? bundleIdentifier(first) : nullptr;
 }
 
-inline Ref<NSString> displayName(Object* application)
-{
-    return msgSend<Ref<NSString>>(application, NIM_SEL("displayName"));
-}
+inline Ref<NSString> displayName(Object* application) { return msgSend<Ref<NSString>>(application, NIM_SEL("displayName")); }
 
 // The application playing media, or null. The media controller's class is looked up by name
 // on first use and kept.
@@ -84,26 +75,11 @@ Class deckSwitcherViewControllerClass();
 bool isTouchPassThroughView(Object*);
 
 // The gesture's current event and what it carries.
-inline Ref<Object> gestureEvent(Object* gesture)
-{
-    return msgSend<Ref<Object>>(gesture, NIM_SEL("gestureEvent"));
-}
-inline CGPoint locationInContainerView(Object* event)
-{
-    return msgSend<CGPoint>(event, NIM_SEL("locationInContainerView"));
-}
-inline unsigned long long phase(Object* event)
-{
-    return msgSend<unsigned long long>(event, NIM_SEL("phase"));
-}
-inline double peakSpeed(Object* event)
-{
-    return msgSend<double>(event, NIM_SEL("peakSpeed"));
-}
+inline Ref<Object> gestureEvent(Object* gesture) { return msgSend<Ref<Object>>(gesture, NIM_SEL("gestureEvent")); }
+inline CGPoint locationInContainerView(Object* event) { return msgSend<CGPoint>(event, NIM_SEL("locationInContainerView")); }
+inline unsigned long long phase(Object* event) { return msgSend<unsigned long long>(event, NIM_SEL("phase")); }
+inline double peakSpeed(Object* event) { return msgSend<double>(event, NIM_SEL("peakSpeed")); }
 
-inline Ref<Object> displayItem(Object* titleItem)
-{
-    return msgSend<Ref<Object>>(titleItem, NIM_SEL("displayItem"));
-}
+inline Ref<Object> displayItem(Object* titleItem) { return msgSend<Ref<Object>>(titleItem, NIM_SEL("displayItem")); }
 
 }

@@ -21,15 +21,15 @@ void launchApplication(NSString* bundleIdentifier)
 
 namespace {
 
-// The icon size format SpringBoard is asked for.
-constexpr int iconFormat = 12;
+    // The icon size format SpringBoard is asked for.
+    constexpr int iconFormat = 12;
 
 }
 
 Ref<UIImage> applicationIcon(NSString* bundleIdentifier)
 {
-    return msgSend<Ref<UIImage>>(UIImage::staticClass(), NIM_SEL("_applicationIconImageForBundleIdentifier:format:scale:"), bundleIdentifier,
-        iconFormat, UIScreen::mainScreen()->scale());
+    return msgSend<Ref<UIImage>>(UIImage::staticClass(), NIM_SEL("_applicationIconImageForBundleIdentifier:format:scale:"),
+        bundleIdentifier, iconFormat, UIScreen::mainScreen()->scale());
 }
 
 void revealSpotlight()
@@ -49,9 +49,6 @@ Class deckSwitcherViewControllerClass()
     return found;
 }
 
-bool isTouchPassThroughView(Object* object)
-{
-    return object && object->isKindOfClass(objc_getClass("SBFTouchPassThroughView"));
-}
+bool isTouchPassThroughView(Object* object) { return object && object->isKindOfClass(objc_getClass("SBFTouchPassThroughView")); }
 
 }

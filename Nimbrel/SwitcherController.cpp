@@ -8,9 +8,10 @@
 #include "RemoteLog.h"
 #include "SpringBoard.h"
 
-#include <UI/Router/RouterView.h>
 #include <foundation/Foundation.h>
 #include <uikit/UIView.h>
+
+#include <UI/Router/RouterView.h>
 
 namespace nimbrel::switcher {
 
@@ -20,80 +21,77 @@ Previous<&deleteAppLayoutsMatchingBundleIdentifier> previousDeleteAppLayouts;
 
 namespace {
 
-Ref<NSString> bundleIDOfLayout(id controller, Object* layout)
-{
-    Ref<Object> identifier = performSelector(controller, NIM_SEL("getBundleIDFromAppLayout:"), layout);
-    return objectCast<NSString>(identifier.get());
-}
+    Ref<NSString> bundleIDOfLayout(id controller, Object* layout)
+    {
+        Ref<Object> identifier = performSelector(controller, NIM_SEL("getBundleIDFromAppLayout:"), layout);
+        return objectCast<NSString>(identifier.get());
+    }
 
-bool sameString(NSString* a, NSString* b)
-{
-    return a && b && a->isEqualToString(b);
-}
+    bool sameString(NSString* a, NSString* b) { return a && b && a->isEqualToString(b); }
 
-// The applications that must stay in the switcher: SpringBoard deletes every layout that
-// shows an application, so deleting an application that shares a layout with the now-playing
-// one (a split view) would take the now-playing application's layout too. Built in one walk
-// over the layouts, so that a prune asks each layout once, however long the list. The index is
-// a dictionary keyed by bundle identifier; each identifier maps to itself.
-Ref<NSMutableDictionary> keptIdentifiers(NSArray* layouts)
-{
-    Ref<NSMutableDictionary> kept = make<NSMutableDictionary>();
-    Ref<Object> playing = sb::nowPlayingApplication();
-    Ref<NSString> playingIdentifier = playing ? sb::bundleIdentifier(playing.get()) : nullptr;
-    if (!playingIdentifier)
+    // The applications that must stay in the switcher: SpringBoard deletes every layout that
+    // shows an application, so deleting an application that shares a layout with the now-playing
+    // one (a split view) would take the now-playing application's layout too. Built in one walk
+    // over the layouts, so that a prune asks each layout once, however long the list. The index is
+    // a dictionary keyed by bundle identifier; each identifier maps to itself.
+    Ref<NSMutableDictionary> keptIdentifiers(NSArray* layouts)
+    {
+        Ref<NSMutableDictionary> kept = make<NSMutableDictionary>();
+        Ref<Object> playing = sb::nowPlayingApplication();
+        Ref<NSString> playingIdentifier = playing ? sb::bundleIdentifier(playing.get()) : nullptr;
+        if (!playingIdentifier)
+            return kept;
+        kept->setObject(playingIdentifier.get(), playingIdentifier.get());
+        for (NSUInteger i = 0; layouts && i < layouts->count(); ++i) {
+            Ref<NSArray> items = sb::allItems(layouts->objectAtIndex(i));
+            if (!items)
+                continue;
+            bool showsPlaying = false;
+            for (const Ref<Object>& item : items->objects()) {
+                Ref<NSString> identifier = sb::bundleIdentifier(item.get());
+                if (identifier && identifier->isEqualToString(playingIdentifier.get()))
+                    showsPlaying = true;
+            }
+            if (!showsPlaying)
+                continue;
+            for (const Ref<Object>& item : items->objects()) {
+                if (Ref<NSString> identifier = sb::bundleIdentifier(item.get()))
+                    kept->setObject(identifier.get(), identifier.get());
+            }
+        }
         return kept;
-    kept->setObject(playingIdentifier.get(), playingIdentifier.get());
-    for (NSUInteger i = 0; layouts && i < layouts->count(); ++i) {
-        Ref<NSArray> items = sb::allItems(layouts->objectAtIndex(i));
-        if (!items)
-            continue;
-        bool showsPlaying = false;
-        for (const Ref<Object>& item : items->objects()) {
-            Ref<NSString> identifier = sb::bundleIdentifier(item.get());
-            if (identifier && identifier->isEqualToString(playingIdentifier.get()))
-                showsPlaying = true;
-        }
-        if (!showsPlaying)
-            continue;
-        for (const Ref<Object>& item : items->objects()) {
-            if (Ref<NSString> identifier = sb::bundleIdentifier(item.get()))
-                kept->setObject(identifier.get(), identifier.get());
+    }
+
+    // While the controller prunes the switcher, the applications it keeps, worked out once for
+    // the whole walk; null otherwise.
+    NSDictionary* pruneKeeps = nullptr;
+
+    void openRecentApplication(id controller)
+    {
+        Ref<Object> frontMost = sb::frontMostApplication();
+        Ref<NSString> frontMostIdentifier = frontMost ? sb::bundleIdentifier(frontMost.get()) : nullptr;
+        performSelector(controller, NIM_SEL("logBundles"));
+        NSArray* layouts = appLayouts.get();
+        // The most recent application that is not the one in front, wherever the front one's own
+        // layouts stand in the list (a split view may head a second one); none, nothing.
+        for (NSUInteger i = 0; layouts && i < layouts->count(); ++i) {
+            Ref<NSString> identifier = bundleIDOfLayout(controller, layouts->objectAtIndex(i));
+            if (identifier && !sameString(identifier.get(), frontMostIdentifier.get())) {
+                sb::launchApplication(identifier.get());
+                return;
+            }
         }
     }
-    return kept;
-}
 
-// While the controller prunes the switcher, the applications it keeps, worked out once for
-// the whole walk; null otherwise.
-NSDictionary* pruneKeeps = nullptr;
-
-void openRecentApplication(id controller)
-{
-    Ref<Object> frontMost = sb::frontMostApplication();
-    Ref<NSString> frontMostIdentifier = frontMost ? sb::bundleIdentifier(frontMost.get()) : nullptr;
-    performSelector(controller, NIM_SEL("logBundles"));
-    NSArray* layouts = appLayouts.get();
-    // The most recent application that is not the one in front, wherever the front one's own
-    // layouts stand in the list (a split view may head a second one); none, nothing.
-    for (NSUInteger i = 0; layouts && i < layouts->count(); ++i) {
-        Ref<NSString> identifier = bundleIDOfLayout(controller, layouts->objectAtIndex(i));
-        if (identifier && !sameString(identifier.get(), frontMostIdentifier.get())) {
-            sb::launchApplication(identifier.get());
-            return;
-        }
+    // The close button: the person asked to close the application in front, so its layouts are
+    // deleted through the controller's own deletion, which keeps the cache and the router in step.
+    void releaseFrontMostApplication(id controller)
+    {
+        Ref<Object> frontMost = sb::frontMostApplication();
+        Ref<NSString> identifier = frontMost ? sb::bundleIdentifier(frontMost.get()) : nullptr;
+        if (identifier)
+            sb::deleteAppLayoutsMatchingBundleIdentifier(controller, identifier.get());
     }
-}
-
-// The close button: the person asked to close the application in front, so its layouts are
-// deleted through the controller's own deletion, which keeps the cache and the router in step.
-void releaseFrontMostApplication(id controller)
-{
-    Ref<Object> frontMost = sb::frontMostApplication();
-    Ref<NSString> identifier = frontMost ? sb::bundleIdentifier(frontMost.get()) : nullptr;
-    if (identifier)
-        sb::deleteAppLayoutsMatchingBundleIdentifier(controller, identifier.get());
-}
 
 }
 
@@ -199,9 +197,6 @@ void removeAppLayout(id self, SEL, Object* layout)
     sb::deleteAppLayoutsMatchingBundleIdentifier(self, identifier.get());
 }
 
-Ref<Object> getBundleIDFromAppLayout(id, SEL, Object* layout)
-{
-    return sb::bundleIdentifierOfLayout(layout);
-}
+Ref<Object> getBundleIDFromAppLayout(id, SEL, Object* layout) { return sb::bundleIdentifierOfLayout(layout); }
 
 }

@@ -6,10 +6,11 @@
 #include "ModuleState.h"
 #include "RemoteLog.h"
 
-#include <Extensions/Extensions.h>
-#include <UI/Registration.h>
 #include <foundation/Foundation.h>
 #include <substrate/Substrate.h>
+
+#include <Extensions/Extensions.h>
+#include <UI/Registration.h>
 
 using namespace nimbrel;
 
@@ -17,16 +18,14 @@ namespace {
 
 // Adds the function under the selector, with the encoding its own signature gives. The result
 // is not used: a method the class already defines itself stays in place.
-template<auto Implementation>
-void add(Class cls, const char* selector)
+template<auto Implementation> void add(Class cls, const char* selector)
 {
     class_addMethod(cls, sel_registerName(selector), rt::makeIMP<Implementation>(), rt::encodingOf<Implementation>());
 }
 
 // Replaces the method under the selector; the slot, of the replacement's own type, receives
 // the implementation that was in place.
-template<auto Replacement>
-void replace(Class cls, const char* selector, Previous<Replacement>& previous)
+template<auto Replacement> void replace(Class cls, const char* selector, Previous<Replacement>& previous)
 {
     MSHookMessageEx(cls, sel_registerName(selector), rt::makeIMP<Replacement>(), previous.slot());
 }
@@ -57,11 +56,13 @@ void installHooks()
     add<&host::screenshot>(passThrough, "screenshot");
     add<&host::updateLayoutContainerWithStruct>(passThrough, "updateLayoutContainerWithStruct:");
     add<&host::getPackedLayoutStructForApplication>(passThrough, "getPackedLayoutStructForApplication:");
-    add<&host::performSBSwitcherAppSuggestionsContentViewNotification>(passThrough, "performSBSwitcherAppSuggestionsContentViewNotification:");
+    add<&host::performSBSwitcherAppSuggestionsContentViewNotification>(
+        passThrough, "performSBSwitcherAppSuggestionsContentViewNotification:");
 
     Class gestureManager = objc_getClass("SBFluidSwitcherGestureManager");
     replace<&bridge::didBeginGesture>(gestureManager, "fluidSwitcherGestureTransaction:didBeginGesture:", bridge::previousDidBeginGesture);
-    replace<&bridge::didUpdateGesture>(gestureManager, "fluidSwitcherGestureTransaction:didUpdateGesture:", bridge::previousDidUpdateGesture);
+    replace<&bridge::didUpdateGesture>(
+        gestureManager, "fluidSwitcherGestureTransaction:didUpdateGesture:", bridge::previousDidUpdateGesture);
     replace<&bridge::didEndGesture>(gestureManager, "fluidSwitcherGestureTransaction:didEndGesture:", bridge::previousDidEndGesture);
 
     Class titleItem = objc_getClass("SBFluidSwitcherSpaceTitleItem");

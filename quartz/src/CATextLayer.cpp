@@ -2,11 +2,9 @@
 
 Class CATextLayer::staticClass()
 {
-    static Class cls = rt::ClassBuilder<CATextLayer>("CATextLayer", CALayer::staticClass()).classMethod<&CATextLayer::layer>("layer").build();
+    static Class cls
+        = rt::ClassBuilder<CATextLayer>("CATextLayer", CALayer::staticClass()).classMethod<&CATextLayer::layer>("layer").build();
     return cls;
 }
 
-Ref<CATextLayer> CATextLayer::layer()
-{
-    return make<CATextLayer>();
-}
+Ref<CATextLayer> CATextLayer::layer() { return make<CATextLayer>(); }

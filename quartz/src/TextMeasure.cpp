@@ -1,6 +1,5 @@
-#include "TextContext.h"
-
 #include "Render/RenderCaches.h"
+#include "TextContext.h"
 
 #include <quartz/TextMeasure.h>
 

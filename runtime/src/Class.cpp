@@ -116,10 +116,7 @@ Ref<Object> objc_class::createInstance()
     return Ref<Object>::adopt(allocator(this));
 }
 
-void rt::invalidateMethodCaches()
-{
-    ++g_epoch;
-}
+void rt::invalidateMethodCaches() { ++g_epoch; }
 
 Class rt::makeClass(Class superclass, std::string_view name, objc_class::Allocator allocator)
 {
@@ -132,10 +129,7 @@ Class rt::makeClass(Class superclass, std::string_view name, objc_class::Allocat
     return cls;
 }
 
-Class objc_getClass(const char* name)
-{
-    return objc_lookUpClass(name);
-}
+Class objc_getClass(const char* name) { return objc_lookUpClass(name); }
 
 Class objc_lookUpClass(const char* name)
 {
@@ -146,35 +140,17 @@ Class objc_lookUpClass(const char* name)
     return it == table.end() ? nullptr : it->second;
 }
 
-Class object_getClass(id object)
-{
-    return object ? object->isa() : nullptr;
-}
+Class object_getClass(id object) { return object ? object->isa() : nullptr; }
 
-const char* class_getName(Class cls)
-{
-    return cls ? cls->name().c_str() : "nil";
-}
+const char* class_getName(Class cls) { return cls ? cls->name().c_str() : "nil"; }
 
-Class class_getSuperclass(Class cls)
-{
-    return cls ? cls->superclass() : nullptr;
-}
+Class class_getSuperclass(Class cls) { return cls ? cls->superclass() : nullptr; }
 
-bool class_isMetaClass(Class cls)
-{
-    return cls && cls->isMetaclass();
-}
+bool class_isMetaClass(Class cls) { return cls && cls->isMetaclass(); }
 
-Method class_getInstanceMethod(Class cls, SEL sel)
-{
-    return cls && sel ? cls->lookUpMethod(sel) : nullptr;
-}
+Method class_getInstanceMethod(Class cls, SEL sel) { return cls && sel ? cls->lookUpMethod(sel) : nullptr; }
 
-Method class_getClassMethod(Class cls, SEL sel)
-{
-    return cls ? class_getInstanceMethod(cls->metaclass(), sel) : nullptr;
-}
+Method class_getClassMethod(Class cls, SEL sel) { return cls ? class_getInstanceMethod(cls->metaclass(), sel) : nullptr; }
 
 IMP class_getMethodImplementation(Class cls, SEL sel)
 {
@@ -182,15 +158,9 @@ IMP class_getMethodImplementation(Class cls, SEL sel)
     return method ? method->imp : nullptr;
 }
 
-bool class_respondsToSelector(Class cls, SEL sel)
-{
-    return class_getInstanceMethod(cls, sel) != nullptr;
-}
+bool class_respondsToSelector(Class cls, SEL sel) { return class_getInstanceMethod(cls, sel) != nullptr; }
 
-bool class_addMethod(Class cls, SEL sel, IMP imp, const char* types)
-{
-    return ClassAccess::addMethod(cls, sel, imp, types);
-}
+bool class_addMethod(Class cls, SEL sel, IMP imp, const char* types) { return ClassAccess::addMethod(cls, sel, imp, types); }
 
 Class objc_allocateClassPair(Class superclass, const char* name, std::size_t)
 {
@@ -199,10 +169,7 @@ Class objc_allocateClassPair(Class superclass, const char* name, std::size_t)
     return ClassAccess::make(superclass, name, nullptr);
 }
 
-void objc_registerClassPair(Class cls)
-{
-    ClassAccess::registerClass(cls);
-}
+void objc_registerClassPair(Class cls) { ClassAccess::registerClass(cls); }
 
 id class_createInstance(Class cls, std::size_t)
 {
@@ -211,15 +178,9 @@ id class_createInstance(Class cls, std::size_t)
     return cls->createInstance().leakRef();
 }
 
-SEL method_getName(Method method)
-{
-    return method ? method->name : nullptr;
-}
+SEL method_getName(Method method) { return method ? method->name : nullptr; }
 
-IMP method_getImplementation(Method method)
-{
-    return method ? method->imp : nullptr;
-}
+IMP method_getImplementation(Method method) { return method ? method->imp : nullptr; }
 
 IMP method_setImplementation(Method method, IMP imp)
 {
@@ -231,7 +192,4 @@ IMP method_setImplementation(Method method, IMP imp)
     return old;
 }
 
-const char* method_getTypeEncoding(Method method)
-{
-    return method ? method->types.c_str() : nullptr;
-}
+const char* method_getTypeEncoding(Method method) { return method ? method->types.c_str() : nullptr; }

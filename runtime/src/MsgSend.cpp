@@ -34,7 +34,8 @@ bool rt::encodingsMatch(std::string_view call, std::string_view method)
 
 void rt::reportUnrecognized(id receiver, SEL sel, std::string_view callEncoding)
 {
-    reportDiagnostic("msgSend: unrecognized selector " + describeCall(receiver, sel) + " (called as \"" + std::string(callEncoding) + "\")");
+    reportDiagnostic(
+        "msgSend: unrecognized selector " + describeCall(receiver, sel) + " (called as \"" + std::string(callEncoding) + "\")");
 }
 
 void rt::reportMismatch(id receiver, SEL sel, std::string_view callEncoding, std::string_view methodEncoding)
@@ -87,12 +88,6 @@ Ref<Object> perform(id receiver, SEL sel, bool withArgument, id argument)
 
 }
 
-Ref<Object> performSelector(id receiver, SEL sel)
-{
-    return perform(receiver, sel, false, nullptr);
-}
+Ref<Object> performSelector(id receiver, SEL sel) { return perform(receiver, sel, false, nullptr); }
 
-Ref<Object> performSelector(id receiver, SEL sel, id argument)
-{
-    return perform(receiver, sel, true, argument);
-}
+Ref<Object> performSelector(id receiver, SEL sel, id argument) { return perform(receiver, sel, true, argument); }

@@ -9,10 +9,7 @@ namespace {
 Class g_pendingClass = nullptr;
 }
 
-void rt::detail::setPendingClass(Class cls)
-{
-    g_pendingClass = cls;
-}
+void rt::detail::setPendingClass(Class cls) { g_pendingClass = cls; }
 
 Object::Object()
     : m_isa(g_pendingClass)
@@ -52,15 +49,9 @@ void Object::destroy() const
     delete this;
 }
 
-bool Object::respondsToSelector(SEL sel) const
-{
-    return sel && m_isa && m_isa->lookUpMethod(sel) != nullptr;
-}
+bool Object::respondsToSelector(SEL sel) const { return sel && m_isa && m_isa->lookUpMethod(sel) != nullptr; }
 
-bool Object::isKindOfClass(Class cls) const
-{
-    return cls && m_isa && m_isa->isSubclassOf(cls);
-}
+bool Object::isKindOfClass(Class cls) const { return cls && m_isa && m_isa->isSubclassOf(cls); }
 
 Class Object::staticClass()
 {

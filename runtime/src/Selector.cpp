@@ -31,7 +31,4 @@ SEL sel_registerName(const char* name)
     return result;
 }
 
-const char* sel_getName(SEL sel)
-{
-    return sel ? sel->name.c_str() : "<null selector>";
-}
+const char* sel_getName(SEL sel) { return sel ? sel->name.c_str() : "<null selector>"; }

@@ -174,8 +174,7 @@ void SBDeckSwitcherViewController::showDeck()
             auto* layout = objectCast<SBAppLayout>(object.get());
             NSString* identifier = layout ? layout->firstBundleIdentifier() : nullptr;
             SBApplication* application = identifier ? workspace->applications()->applicationWithBundleIdentifier(identifier) : nullptr;
-            if (!application || identifier->utf8() == front
-                || std::find(others.begin(), others.end(), application) != others.end())
+            if (!application || identifier->utf8() == front || std::find(others.begin(), others.end(), application) != others.end())
                 continue;
             if (others.size() + 1 >= deckCapacity)
                 break;
@@ -279,7 +278,7 @@ bool SBDeckSwitcherViewController::tapAt(CGPoint point)
         return true;
     }
     UIApplication* application = UIApplication::sharedApplication();
-    msgSend<bool>(application, NIM_SEL("launchApplicationWithIdentifier:suspended:"), NSString::stringWithUTF8String(chosen->c_str()).get(),
-        false);
+    msgSend<bool>(
+        application, NIM_SEL("launchApplicationWithIdentifier:suspended:"), NSString::stringWithUTF8String(chosen->c_str()).get(), false);
     return true;
 }

@@ -41,7 +41,8 @@ Ref<CALayer> wallpaperShapes(CGRect bounds)
     for (auto& b : blobs) {
         double r = b.r * w;
         CGRect box = CGRectMake(b.x * w - r, b.y * h - r, 2 * r, 2 * r);
-        layer->addSublayer(shape(bounds, CGPathCreateWithEllipseInRect(box, nullptr).get(), rgb(b.red, b.green, b.blue, b.alpha).get()).get());
+        layer->addSublayer(
+            shape(bounds, CGPathCreateWithEllipseInRect(box, nullptr).get(), rgb(b.red, b.green, b.blue, b.alpha).get()).get());
     }
     return layer;
 }
@@ -61,8 +62,8 @@ Ref<CALayer> wallpaper(CGRect bounds)
     // night: black at 0.55 over it leaves 0.45 of every colour, and the colour follows the
     // appearance when it is drawn, so the picture itself never needs drawing again.
     constexpr double dimmed = 0.45;
-    layer->addSublayer(rectangle(CGRectMake(0, 0, bounds.size.width, bounds.size.height),
-        CGColorCreateDynamic({ 0, 0, 0, 0 }, { 0, 0, 0, 1 - dimmed }).get())
+    layer->addSublayer(rectangle(
+        CGRectMake(0, 0, bounds.size.width, bounds.size.height), CGColorCreateDynamic({ 0, 0, 0, 0 }, { 0, 0, 0, 1 - dimmed }).get())
                            .get());
     return layer;
 }

@@ -117,6 +117,7 @@ void SBMainDisplayView::setSearchVisible(bool visible)
     lens->setLineWidth(2);
     layer->addSublayer(lens.get());
     layer->addSublayer(
-        rectangle(CGRectMake(0, area.size.height * 0.62, area.size.width, area.size.height * 0.38), rgb(0.82, 0.83, 0.86, 0.96).get()).get());
+        rectangle(CGRectMake(0, area.size.height * 0.62, area.size.width, area.size.height * 0.38), rgb(0.82, 0.83, 0.86, 0.96).get())
+            .get());
     addSubview(m_search.get());
 }

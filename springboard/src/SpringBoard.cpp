@@ -32,5 +32,6 @@ void SpringBoard::tapAt(CGPoint point)
     std::string identifier = m_display->homeScreen()->bundleIdentifierAt(point);
     if (identifier.empty())
         return;
-    msgSend<bool>(this, NIM_SEL("launchApplicationWithIdentifier:suspended:"), NSString::stringWithUTF8String(identifier.c_str()).get(), false);
+    msgSend<bool>(
+        this, NIM_SEL("launchApplicationWithIdentifier:suspended:"), NSString::stringWithUTF8String(identifier.c_str()).get(), false);
 }

@@ -1,6 +1,6 @@
+#include <foundation/PropertyListPrecheck.h>
 #include <substrate/Loader.h>
 
-#include <foundation/PropertyListPrecheck.h>
 #include <plist/plist.h>
 
 #include <cstdint>
@@ -10,41 +10,41 @@ namespace substrate {
 
 namespace {
 
-using PlistPtr = std::unique_ptr<void, decltype(&plist_free)>;
+    using PlistPtr = std::unique_ptr<void, decltype(&plist_free)>;
 
-struct KeyCheck {
-    bool present { false };
-    bool matched { false };
-    std::string malformed;
-};
+    struct KeyCheck {
+        bool present { false };
+        bool matched { false };
+        std::string malformed;
+    };
 
-KeyCheck checkKey(plist_t filter, const char* key, const std::function<bool(const std::string&)>& matches)
-{
-    KeyCheck check;
-    plist_t entries = plist_dict_get_item(filter, key);
-    if (!entries)
-        return check;
-    check.present = true;
-    if (plist_get_node_type(entries) != PLIST_ARRAY) {
-        check.malformed = std::string(key) + " is not an array";
-        return check;
-    }
-    uint32_t count = plist_array_get_size(entries);
-    for (uint32_t i = 0; i < count; ++i) {
-        plist_t entry = plist_array_get_item(entries, i);
-        if (plist_get_node_type(entry) != PLIST_STRING) {
-            check.malformed = std::string(key) + " holds an entry that is not a string";
+    KeyCheck checkKey(plist_t filter, const char* key, const std::function<bool(const std::string&)>& matches)
+    {
+        KeyCheck check;
+        plist_t entries = plist_dict_get_item(filter, key);
+        if (!entries)
+            return check;
+        check.present = true;
+        if (plist_get_node_type(entries) != PLIST_ARRAY) {
+            check.malformed = std::string(key) + " is not an array";
             return check;
         }
-        // The pointer form takes a string with a NUL inside, where the copying form asserts.
-        std::uint64_t length = 0;
-        const char* text = plist_get_string_ptr(entry, &length);
-        std::string value = text ? std::string(text, static_cast<std::size_t>(length)) : std::string();
-        if (!check.matched && matches(value))
-            check.matched = true;
+        uint32_t count = plist_array_get_size(entries);
+        for (uint32_t i = 0; i < count; ++i) {
+            plist_t entry = plist_array_get_item(entries, i);
+            if (plist_get_node_type(entry) != PLIST_STRING) {
+                check.malformed = std::string(key) + " holds an entry that is not a string";
+                return check;
+            }
+            // The pointer form takes a string with a NUL inside, where the copying form asserts.
+            std::uint64_t length = 0;
+            const char* text = plist_get_string_ptr(entry, &length);
+            std::string value = text ? std::string(text, static_cast<std::size_t>(length)) : std::string();
+            if (!check.matched && matches(value))
+                check.matched = true;
+        }
+        return check;
     }
-    return check;
-}
 
 }
 

@@ -1,9 +1,8 @@
-#include <substrate/Substrate.h>
-
 #include "SuperTrampoline.h"
 
 #include <runtime/Class.h>
 #include <runtime/Diagnostics.h>
+#include <substrate/Substrate.h>
 
 #include <string>
 

@@ -13,45 +13,45 @@ namespace substrate {
 
 namespace {
 
-constexpr std::uintmax_t largestFilter = 1 << 20;
+    constexpr std::uintmax_t largestFilter = 1 << 20;
 
-// Whether a regular file is at the path, after following links. Only regular files are opened
-// or loaded: opening a named pipe waits for a writer that may never come.
-bool isRegularFile(const std::filesystem::path& path)
-{
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-bool readFile(const std::filesystem::path& path, std::string& bytes)
-{
-    if (!isRegularFile(path))
-        return false;
-    // Opened without waiting, and checked again, in case something else took the file's place.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info;
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) <= largestFilter;
-    std::string content;
-    char buffer[65536];
-    while (ok) {
-        ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            ok = count == 0;
-            break;
-        }
-        content.append(buffer, static_cast<std::size_t>(count));
-        // A file that grew past the cap while being read is no filter either.
-        ok = content.size() <= largestFilter;
+    // Whether a regular file is at the path, after following links. Only regular files are opened
+    // or loaded: opening a named pipe waits for a writer that may never come.
+    bool isRegularFile(const std::filesystem::path& path)
+    {
+        struct stat info;
+        return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
     }
-    ::close(fd);
-    if (ok)
-        bytes = std::move(content);
-    return ok;
-}
+
+    bool readFile(const std::filesystem::path& path, std::string& bytes)
+    {
+        if (!isRegularFile(path))
+            return false;
+        // Opened without waiting, and checked again, in case something else took the file's place.
+        int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat info;
+        bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) <= largestFilter;
+        std::string content;
+        char buffer[65536];
+        while (ok) {
+            ssize_t count = ::read(fd, buffer, sizeof buffer);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0) {
+                ok = count == 0;
+                break;
+            }
+            content.append(buffer, static_cast<std::size_t>(count));
+            // A file that grew past the cap while being read is no filter either.
+            ok = content.size() <= largestFilter;
+        }
+        ::close(fd);
+        if (ok)
+            bytes = std::move(content);
+        return ok;
+    }
 
 }
 
@@ -74,7 +74,8 @@ std::vector<LoadedLibrary> loadDynamicLibraries(const LoaderOptions& options)
         if (it->path().extension() == ".dylib")
             libraries.push_back(it->path());
     }
-    std::sort(libraries.begin(), libraries.end(), [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); });
+    std::sort(
+        libraries.begin(), libraries.end(), [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); });
 
     for (const auto& library : libraries) {
         std::string name = library.filename().string();

@@ -3,11 +3,12 @@
 #include <runtime/Class.h>
 #include <runtime/Diagnostics.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 #include <deque>
-#include <sys/mman.h>
-#include <unistd.h>
 
 // A trampoline cannot know the signature of the method it stands for, so it cannot be a C++
 // function. Each one is a few bytes of machine code that loads its closure (class and
@@ -29,10 +30,7 @@ extern "C" void nimbrel_super_trampoline();
 
 // Called only from the trampoline's assembly, which finds it by this unmangled name.
 extern "C" __attribute__((visibility("hidden"))) IMP nimbrel_resolve_super(const Closure* closure);
-extern "C" IMP nimbrel_resolve_super(const Closure* closure)
-{
-    return closure->cls->superclass()->lookUpMethod(closure->sel)->imp;
-}
+extern "C" IMP nimbrel_resolve_super(const Closure* closure) { return closure->cls->superclass()->lookUpMethod(closure->sel)->imp; }
 
 #if defined(__x86_64__)
 

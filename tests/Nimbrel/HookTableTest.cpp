@@ -10,9 +10,9 @@
 #include <springboard/SpringBoardClasses.h>
 #include <substrate/Substrate.h>
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -50,13 +50,9 @@ std::vector<Step>& recorded()
 
 // The extension's own classes and categories are registered through class_addMethod too, on
 // other classes; only SpringBoard's classes carry the table.
-bool isSpringBoardClass(Class cls)
-{
-    return cls && !cls->isMetaclass() && cls->name().rfind("SB", 0) == 0;
-}
+bool isSpringBoardClass(Class cls) { return cls && !cls->isMetaclass() && cls->name().rfind("SB", 0) == 0; }
 
-template<typename Function>
-Function next(const char* name)
+template<typename Function> Function next(const char* name)
 {
     static_assert(sizeof(Function) == sizeof(void*));
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));

@@ -224,8 +224,8 @@ TEST_F(NotificationCenter, TheDefaultCenterIsOneObjectReachableByMessage)
     EXPECT_EQ(byMessage.get(), theDefault);
 
     Ref<Listener> l = listener("l");
-    msgSend<void>(
-        theDefault, NIM_SEL("addObserver:selector:name:object:"), l.get(), handle, NS("OpenRecentApplication"), static_cast<Object*>(nullptr));
+    msgSend<void>(theDefault, NIM_SEL("addObserver:selector:name:object:"), l.get(), handle, NS("OpenRecentApplication"),
+        static_cast<Object*>(nullptr));
     msgSend<void>(theDefault, NIM_SEL("postNotificationName:object:"), NS("OpenRecentApplication"), static_cast<Object*>(nullptr));
     EXPECT_EQ(g_log, (std::vector<std::string> { "l:OpenRecentApplication" }));
     theDefault->removeObserver(l.get());

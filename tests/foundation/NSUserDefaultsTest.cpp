@@ -255,7 +255,8 @@ TEST_F(UserDefaults, BadFilesReadAsAnEmptySuiteAndAreNeverOverwritten)
         EXPECT_EQ(prefs->storedValues().status, c.status);
         EXPECT_EQ(prefs->storedValues().values->count(), 0u);
         EXPECT_EQ(prefs->dictionaryRepresentation()->count(), 1u) << "only the registered value";
-        EXPECT_FALSE(prefs->writeObject(NSNumber::numberWithBool(true).get(), NS("isEnabled"))) << "a write is refused, not silently merged";
+        EXPECT_FALSE(prefs->writeObject(NSNumber::numberWithBool(true).get(), NS("isEnabled")))
+            << "a write is refused, not silently merged";
         prefs->setObject(NSNumber::numberWithBool(true).get(), NS("other"));
         EXPECT_FALSE(prefs->removeStoredObject(NS("isEnabled")));
 

@@ -307,10 +307,12 @@ TEST_F(Animations, OneCompletionWaitsForTheLastOfItsAnimations)
     EXPECT_TRUE(group->addAnimation(fade.get()));
     EXPECT_TRUE(group->addAnimation(round.get()));
     group->seal();
-    EXPECT_FALSE(group->addAnimation(make<CABasicAnimation>(CALayerProperty::Opacity, 0.0, 1.0, 1.0, 0.0, CAMediaTimingFunction::linear()).get()))
+    EXPECT_FALSE(
+        group->addAnimation(make<CABasicAnimation>(CALayerProperty::Opacity, 0.0, 1.0, 1.0, 0.0, CAMediaTimingFunction::linear()).get()))
         << "a sealed group takes no more";
     diagnostics.stop();
-    EXPECT_EQ(diagnostics.lines, (std::vector<std::string> { "CAAnimationGroup: an animation was added after the group was sealed; refused" }));
+    EXPECT_EQ(
+        diagnostics.lines, (std::vector<std::string> { "CAAnimationGroup: an animation was added after the group was sealed; refused" }));
     at(0.4);
     EXPECT_NEAR(layer->presentation().cornerRadius, 15, 1e-9);
     EXPECT_EQ(group->endedCount(), 1u);

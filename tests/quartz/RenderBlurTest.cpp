@@ -101,7 +101,8 @@ TEST(RenderBlur, AdaptiveStylesTakeTheAppearancesTintAtTheirOwnTranslucency)
         backdrop->setFrame({ { 0, 0 }, { 40, 40 } });
         ASSERT_TRUE(backdrop->setStyle(c.style));
         root->addSublayer(backdrop.get());
-        for (auto [appearance, grey] : { std::pair { quartz::Appearance::Dark, c.dark }, std::pair { quartz::Appearance::Light, c.light } }) {
+        for (auto [appearance, grey] :
+            { std::pair { quartz::Appearance::Dark, c.dark }, std::pair { quartz::Appearance::Light, c.light } }) {
             quartz::setCurrentAppearance(appearance);
             Ref<CGImage> image = draw(root.get(), 2, true);
             EXPECT_TRUE(near(pixel(*image, 40, 40), { 255, grey, grey, grey }, 3))

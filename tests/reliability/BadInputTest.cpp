@@ -166,7 +166,8 @@ TEST_F(BadInput, DefaultsRefusesEachWithOneLineAndLeavesTheSuites)
     writeBytes(preferences / "bytes.plist", "\xff\xfe\x00\x01garbage");
     // A binary list whose one-byte key is not UTF-8: it would read, but writing it back made
     // a file that no longer read, so the whole suite was lost by one write.
-    writeBytes(preferences / "latin.plist", readFile(fs::path(NIMBREL_SOURCE_DIR) / "fuzz/corpus/preferences/regression-non-utf8-key-written-back.plist"));
+    writeBytes(preferences / "latin.plist",
+        readFile(fs::path(NIMBREL_SOURCE_DIR) / "fuzz/corpus/preferences/regression-non-utf8-key-written-back.plist"));
     fs::create_directories(preferences / "folder.plist");
 
     struct Case {
@@ -240,7 +241,8 @@ TEST_F(BadInput, EveryCommandRefusesARootWithoutTheFoldersAlike)
         args.insert(args.end(), command.begin(), command.end());
         SbsimResult result = runSbsim(args);
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, "sbsim " + command[0] + ": " + m_bare.string()
+        EXPECT_EQ(result.err,
+            "sbsim " + command[0] + ": " + m_bare.string()
                 + " is not a simulator root (it has no Library/MobileSubstrate/DynamicLibraries folder)\n");
         EXPECT_TRUE(fs::is_empty(m_bare));
     }

@@ -98,7 +98,8 @@ TEST(Messaging, RefusesABlockWhoseArgumentTypesDifferThoughItsEncodingMatches)
     msgSend<void>(dog, NIM_SEL("visitFriend:"), std::function<void(Object*)>([&](Object*) { called = true; }));
     EXPECT_FALSE(called);
     ASSERT_EQ(capture.lines.size(), 1u);
-    EXPECT_EQ(capture.lines[0], "msgSend: -[Dog visitFriend:] called as \"v@:@?<v@?@>\" with a block whose C++ argument types differ from the method's");
+    EXPECT_EQ(capture.lines[0],
+        "msgSend: -[Dog visitFriend:] called as \"v@:@?<v@?@>\" with a block whose C++ argument types differ from the method's");
 }
 
 TEST(Messaging, ChecksTheClassOfAnObjectResult)

@@ -13,8 +13,7 @@ struct Pair {
     double b;
 };
 
-template<>
-struct rt::Encoding<Pair> {
+template<> struct rt::Encoding<Pair> {
     static constexpr EncodingString value { "{Pair=dd}" };
 };
 

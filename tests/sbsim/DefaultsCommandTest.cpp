@@ -104,7 +104,8 @@ TEST_F(DefaultsCommandTest, ACorruptSuiteIsReportedAndNeverOverwritten)
 {
     fs::create_directories(suitePath("s").parent_path());
     std::ofstream(suitePath("s")) << "not a plist at all";
-    for (auto args : std::vector<std::vector<std::string>> { { "read", "s" }, { "write", "s", "k", "-int", "1" }, { "delete", "s", "k" } }) {
+    for (auto args :
+        std::vector<std::vector<std::string>> { { "read", "s" }, { "write", "s", "k", "-int", "1" }, { "delete", "s", "k" } }) {
         SCOPED_TRACE(args[0]);
         Result r = run(args);
         EXPECT_EQ(r.status, 1);
@@ -122,13 +123,13 @@ TEST_F(DefaultsCommandTest, ACorruptSuiteIsReportedAndNeverOverwritten)
 TEST_F(DefaultsCommandTest, AFolderThatIsNotARootIsRefusedAndLeftAsItIs)
 {
     fs::path typo = fs::path(m_root) / "typo";
-    for (auto args : std::vector<std::vector<std::string>> {
-             { "write", "s", "k", "-int", "1" }, { "read", "s" }, { "delete", "s" } }) {
+    for (auto args : std::vector<std::vector<std::string>> { { "write", "s", "k", "-int", "1" }, { "read", "s" }, { "delete", "s" } }) {
         SCOPED_TRACE(args[0]);
         std::ostringstream out;
         std::ostringstream err;
         EXPECT_EQ(sbsim::runDefaultsCommand(args, typo.string(), out, err), 1);
-        EXPECT_EQ(err.str(), "sbsim defaults: " + typo.string() + " is not a simulator root (it has no Library/MobileSubstrate/DynamicLibraries folder)\n");
+        EXPECT_EQ(err.str(),
+            "sbsim defaults: " + typo.string() + " is not a simulator root (it has no Library/MobileSubstrate/DynamicLibraries folder)\n");
         EXPECT_FALSE(fs::exists(typo)) << "nothing is made under a mistyped root";
     }
 }

@@ -198,8 +198,9 @@ TEST_F(DemoCommandTest, EveryExampleRuns)
         fs::path out = m_folder / entry.path().stem();
         fs::create_directories(out);
         std::string printed;
-        EXPECT_EQ(runSbsim({ "run", entry.path().string(), "--trace", (out / "trace.jsonl").string(), "--root", (m_folder / "root").string() },
-                      printed),
+        EXPECT_EQ(
+            runSbsim({ "run", entry.path().string(), "--trace", (out / "trace.jsonl").string(), "--root", (m_folder / "root").string() },
+                printed),
             0);
         std::ifstream trace(out / "trace.jsonl");
         std::string first;

@@ -261,8 +261,10 @@ TEST_F(DumpTest, ReadsTheExtensionsStateWhereItLivesThroughItsExportsAndSelector
             + R"(,"bundleID":"com.example.notes","selected":false},{"center":[0,-150],"record":null,"bundleID":null,"selected":true}],)"
               R"("stack":{"center":[-38.82,-144.89],"counter":2,"selected":false},)"
               R"("buttons":{"previous":{"enabled":true,"highlighted":false},"search":{"enabled":true,"highlighted":true},"close":{"enabled":false,"highlighted":false}}})");
-    EXPECT_EQ(dump["card"].dump(), R"({"alpha":1,"record":)" + n + R"(,"name":"Notes","bundleID":"com.example.notes",)"
-                  R"("size":null,"row":{"icon":null,"name":null,"bundleID":null}})");
+    EXPECT_EQ(dump["card"].dump(),
+        R"({"alpha":1,"record":)" + n
+            + R"(,"name":"Notes","bundleID":"com.example.notes",)"
+              R"("size":null,"row":{"icon":null,"name":null,"bundleID":null}})");
     EXPECT_EQ(dump["blur"].dump(), R"({"alpha":0.7})");
 
     // What the extension holds is read at the moment of the dump, not copied before.
@@ -282,7 +284,8 @@ TEST_F(DumpTest, FieldsOfObjectsThatDoNotAnswerAreNull)
     nlohmann::ordered_json dump = sbsim::dumpFields("plain", m_symbols, sbsim::RecordNumbers::shared());
     EXPECT_EQ(dump["router"].dump(),
         R"({"alpha":null,"scale":null,"cells":null,"stack":null,"buttons":{"previous":null,"search":null,"close":null}})");
-    EXPECT_EQ(dump["card"].dump(), R"({"alpha":null,"record":null,"name":null,"bundleID":null,"size":null,"row":{"icon":null,"name":null,"bundleID":null}})");
+    EXPECT_EQ(dump["card"].dump(),
+        R"({"alpha":null,"record":null,"name":null,"bundleID":null,"size":null,"row":{"icon":null,"name":null,"bundleID":null}})");
     EXPECT_TRUE(dump["blur"].is_null());
 }
 

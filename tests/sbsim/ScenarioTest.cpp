@@ -9,10 +9,7 @@ using namespace sbsim;
 const char* apps = R"("apps": [{"bundleID": "com.example.mail", "name": "Mail", "color": "#3366CC"},
                                {"bundleID": "com.example.notes", "name": "Notes"}])";
 
-std::string withApps(const std::string& rest)
-{
-    return "{" + std::string(apps) + ", " + rest + "}";
-}
+std::string withApps(const std::string& rest) { return "{" + std::string(apps) + ", " + rest + "}"; }
 
 TEST(Scenario, ReadsEveryFieldWithItsDefaults)
 {
@@ -93,32 +90,47 @@ TEST(Scenario, RefusesInvalidFilesWithThePlaceAndWhatWasExpected)
         { "unknown swipe stage", withApps(R"("steps": [{"swipe": "middle", "x": 1, "y": 3}])"), "/steps/0/swipe", "begin, update or end" },
         { "unknown step", withApps(R"("steps": [{"home": true}, {"jump": 3}])"), "/steps/1", "a step with one action" },
         { "two actions", withApps(R"("steps": [{"home": true, "dump": "x"}])"), "/steps/0", "one action" },
-        { "unknown field in a step", withApps(R"("steps": [{"launch": "com.example.mail", "when": 3}])"), "/steps/0/when", "no field of this name" },
-        { "unknown application", withApps(R"("steps": [{"launch": "com.example.nope"}])"), "/steps/0/launch", "the bundle identifier of an application in /apps" },
-        { "unknown application in switcher", withApps(R"("switcher": [["com.example.nope"]], "steps": [])"), "/switcher/0/0", "the bundle identifier" },
+        { "unknown field in a step", withApps(R"("steps": [{"launch": "com.example.mail", "when": 3}])"), "/steps/0/when",
+            "no field of this name" },
+        { "unknown application", withApps(R"("steps": [{"launch": "com.example.nope"}])"), "/steps/0/launch",
+            "the bundle identifier of an application in /apps" },
+        { "unknown application in switcher", withApps(R"("switcher": [["com.example.nope"]], "steps": [])"), "/switcher/0/0",
+            "the bundle identifier" },
         { "unknown front-most", withApps(R"("frontMost": "x", "steps": [])"), "/frontMost", "the bundle identifier" },
-        { "time going back", withApps(R"("steps": [{"at": 2, "home": true}, {"at": 1, "home": true}])"), "/steps/1/at", "a time no earlier than the current 2 seconds" },
-        { "time going back after an advance", withApps(R"("steps": [{"advance": 3}, {"at": 2.5, "home": true}])"), "/steps/1/at", "a time no earlier" },
+        { "time going back", withApps(R"("steps": [{"at": 2, "home": true}, {"at": 1, "home": true}])"), "/steps/1/at",
+            "a time no earlier than the current 2 seconds" },
+        { "time going back after an advance", withApps(R"("steps": [{"advance": 3}, {"at": 2.5, "home": true}])"), "/steps/1/at",
+            "a time no earlier" },
         { "negative advance", withApps(R"("steps": [{"advance": -1}])"), "/steps/0/advance", "a number from 0" },
         { "huge advance", withApps(R"("steps": [{"advance": 1e308}])"), "/steps/0/advance", "a number from 0" },
         { "huge screen", withApps(R"("screen": {"width": 1e9}, "steps": [])"), "/screen/width", "a number from 0 to 4096" },
         { "reduce motion as a number", withApps(R"("screen": {"reduceMotion": 1}, "steps": [])"), "/screen/reduceMotion", "true or false" },
         { "screen reader as a string", withApps(R"("screen": {"voiceOver": "yes"}, "steps": [])"), "/screen/voiceOver", "true or false" },
         { "zero scale", withApps(R"("screen": {"scale": 0}, "steps": [])"), "/screen/scale", "a number greater than 0" },
-        { "negative phase", withApps(R"("steps": [{"swipe": "end", "x": 1, "y": 1, "phase": -3}])"), "/steps/0/phase", "a non-negative integer" },
-        { "frame with a folder", withApps(R"("steps": [{"frame": "../outside.png"}])"), "/steps/0/frame", "a plain file name ending in .png" },
+        { "negative phase", withApps(R"("steps": [{"swipe": "end", "x": 1, "y": 1, "phase": -3}])"), "/steps/0/phase",
+            "a non-negative integer" },
+        { "frame with a folder", withApps(R"("steps": [{"frame": "../outside.png"}])"), "/steps/0/frame",
+            "a plain file name ending in .png" },
         { "frame without .png", withApps(R"("steps": [{"frame": "shot.jpg"}])"), "/steps/0/frame", "a plain file name ending in .png" },
-        { "bad colour", R"({"apps": [{"bundleID": "a", "name": "A", "color": "blue"}], "steps": []})", "/apps/0/color", "a colour #RRGGBB" },
-        { "duplicate application", R"({"apps": [{"bundleID": "a", "name": "A"}, {"bundleID": "a", "name": "B"}], "steps": []})", "/apps/1/bundleID", "a bundle identifier not used" },
+        { "bad colour", R"({"apps": [{"bundleID": "a", "name": "A", "color": "blue"}], "steps": []})", "/apps/0/color",
+            "a colour #RRGGBB" },
+        { "duplicate application", R"({"apps": [{"bundleID": "a", "name": "A"}, {"bundleID": "a", "name": "B"}], "steps": []})",
+            "/apps/1/bundleID", "a bundle identifier not used" },
         { "bad remote log address", withApps(R"("remoteLog": "256.1.1.1", "steps": [])"), "/remoteLog", "an IPv4 address" },
-        { "suite name with a folder", withApps(R"("defaults": {"../x": {}}, "steps": [])"), "/defaults/..~1x", "a suite name that is a plain file name" },
-        { "preference of an unusable type", withApps(R"("defaults": {"s": {"k": [1]}}, "steps": [])"), "/defaults/s/k", "true, false, a number or a string" },
+        { "suite name with a folder", withApps(R"("defaults": {"../x": {}}, "steps": [])"), "/defaults/..~1x",
+            "a suite name that is a plain file name" },
+        { "preference of an unusable type", withApps(R"("defaults": {"s": {"k": [1]}}, "steps": [])"), "/defaults/s/k",
+            "true, false, a number or a string" },
         { "home false", withApps(R"("steps": [{"home": false}])"), "/steps/0/home", "true" },
         { "null gesture with a position", withApps(R"("steps": [{"swipe": "update", "gesture": null, "x": 1}])"), "/steps/0/x", "nothing" },
-        { "U+0000 in a suite name", withApps(R"("defaults": {"s\u0000": {}}, "steps": [])"), "/defaults", "a string without U+0000 (suite names)" },
-        { "U+0000 in a preference key", withApps(R"("defaults": {"s": {"k\u0000x": 1}}, "steps": [])"), "/defaults/s", "a string without U+0000 (preference keys)" },
-        { "U+0000 in a preference value", withApps(R"("defaults": {"s": {"k": "a\u0000b"}}, "steps": [])"), "/defaults/s/k", "a string without U+0000" },
-        { "U+0000 in a bundle identifier", R"({"apps": [{"bundleID": "a\u0000x", "name": "A"}], "steps": []})", "/apps/0/bundleID", "a string without U+0000" },
+        { "U+0000 in a suite name", withApps(R"("defaults": {"s\u0000": {}}, "steps": [])"), "/defaults",
+            "a string without U+0000 (suite names)" },
+        { "U+0000 in a preference key", withApps(R"("defaults": {"s": {"k\u0000x": 1}}, "steps": [])"), "/defaults/s",
+            "a string without U+0000 (preference keys)" },
+        { "U+0000 in a preference value", withApps(R"("defaults": {"s": {"k": "a\u0000b"}}, "steps": [])"), "/defaults/s/k",
+            "a string without U+0000" },
+        { "U+0000 in a bundle identifier", R"({"apps": [{"bundleID": "a\u0000x", "name": "A"}], "steps": []})", "/apps/0/bundleID",
+            "a string without U+0000" },
         { "U+0000 in a notification name", withApps(R"("steps": [{"post": "N\u0000"}])"), "/steps/0/post", "a string without U+0000" },
         { "unknown top-level field", withApps(R"("stepz": [], "steps": [])"), "/stepz", "no field of this name" },
     };
@@ -142,4 +154,3 @@ TEST(Scenario, FileErrorsAreOneLineNamingTheFile)
 }
 
 }
-

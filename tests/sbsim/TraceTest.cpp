@@ -1,15 +1,15 @@
-#include "RemoteLogListener.h"
 #include "Trace.h"
 
-#include <gtest/gtest.h>
-
-#include <cstring>
+#include "RemoteLogListener.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <sstream>
 
 namespace {
 
@@ -68,7 +68,8 @@ TEST(RemoteLogListener, ABurstLargerThanTheSocketBufferArrivesWhole)
     std::string padding(900, 'x');
     for (int i = 0; i < count; ++i) {
         std::string line = "line " + std::to_string(i) + " " + padding;
-        ASSERT_EQ(sendto(sender, line.data(), line.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to), static_cast<ssize_t>(line.size()));
+        ASSERT_EQ(
+            sendto(sender, line.data(), line.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to), static_cast<ssize_t>(line.size()));
     }
     close(sender);
     std::vector<std::string> received = listener.drain();

@@ -66,8 +66,10 @@ TEST(InvalidScenario, AMissingFileAndABadCommandLineAreRefusedToo)
     Case cases[] = {
         { { "run" }, "sbsim run: a scenario file is needed (sbsim run --help says how it is used)" },
         { { "run", "a.json", "--trace" }, "sbsim run: --trace: 1 required TEXT missing (sbsim run --help says how it is used)" },
-        { { "run", "a.json", "--speed" }, "sbsim run: The following argument was not expected: --speed (sbsim run --help says how it is used)" },
-        { { "run", "a.json", "b.json" }, "sbsim run: The following argument was not expected: b.json (sbsim run --help says how it is used)" },
+        { { "run", "a.json", "--speed" },
+            "sbsim run: The following argument was not expected: --speed (sbsim run --help says how it is used)" },
+        { { "run", "a.json", "b.json" },
+            "sbsim run: The following argument was not expected: b.json (sbsim run --help says how it is used)" },
         // The same mistake gets the same line from every command.
         { { "demo", "--out" }, "sbsim demo: --out: 1 required TEXT missing (sbsim demo --help says how it is used)" },
         { { "window", "--trace" }, "sbsim window: --trace: 1 required TEXT missing (sbsim window --help says how it is used)" },

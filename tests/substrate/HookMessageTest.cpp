@@ -127,8 +127,7 @@ struct Wide {
 };
 }
 
-template<>
-struct rt::Encoding<Wide> {
+template<> struct rt::Encoding<Wide> {
     static constexpr EncodingString value { "{Wide=dd}" };
 };
 
@@ -138,8 +137,8 @@ IMP g_wideSlot = nullptr;
 
 Ref<Object> baseCombine(id self, SEL, int a, double b, Wide w, Object* extra, long c, double d, int e, int f)
 {
-    g_trace = std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(w.x) + "," + std::to_string(w.y) + ","
-        + std::to_string(c) + "," + std::to_string(d) + "," + std::to_string(e) + "," + std::to_string(f);
+    g_trace = std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(w.x) + "," + std::to_string(w.y) + "," + std::to_string(c)
+        + "," + std::to_string(d) + "," + std::to_string(e) + "," + std::to_string(f);
     return extra ? Ref<Object>(extra) : Ref<Object>(self);
 }
 
@@ -154,7 +153,8 @@ TEST(HookMessage, TrampolinePassesEveryArgumentAndResultThrough)
     class_addMethod(h.base, NIM_SEL("combine:::::::"), rt::makeIMP<&baseCombine>(), rt::encodingOf<&baseCombine>());
     MSHookMessageEx(h.sub, NIM_SEL("combine:::::::"), rt::makeIMP<&subCombine>(), &g_wideSlot);
     Ref<Object> extra = h.baseObject;
-    Ref<Object> result = msgSend<Ref<Object>>(h.subObject, NIM_SEL("combine:::::::"), 1, 2.5, Wide { 3.25, 4.5 }, extra.get(), 5L, 6.75, 7, 8);
+    Ref<Object> result
+        = msgSend<Ref<Object>>(h.subObject, NIM_SEL("combine:::::::"), 1, 2.5, Wide { 3.25, 4.5 }, extra.get(), 5L, 6.75, 7, 8);
     EXPECT_EQ(g_trace, "2,2.500000,3.250000,4.500000,5,6.750000,7,8");
     EXPECT_EQ(result.get(), extra.get());
 }

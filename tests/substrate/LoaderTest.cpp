@@ -86,7 +86,8 @@ TEST_F(LoaderTest, LoadsWhatMatchesInNameOrderAndSkipsTheRestWithOneLineEach)
     std::string unknownClass = binaryFilter("Classes", { "NoSuchClassAnywhere" });
     std::string notAPlist = "this is not a property list";
     std::string noFilter = R"(<?xml version="1.0"?><plist version="1.0"><dict/></plist>)";
-    std::string filterNotArray = R"(<?xml version="1.0"?><plist version="1.0"><dict><key>Filter</key><dict><key>Bundles</key><string>com.apple.springboard</string></dict></dict></plist>)";
+    std::string filterNotArray
+        = R"(<?xml version="1.0"?><plist version="1.0"><dict><key>Filter</key><dict><key>Bundles</key><string>com.apple.springboard</string></dict></dict></plist>)";
 
     struct Case {
         const char* name;
@@ -103,8 +104,10 @@ TEST_F(LoaderTest, LoadsWhatMatchesInNameOrderAndSkipsTheRestWithOneLineEach)
         { "E_class", &knownClass, true, true, nullptr },
         { "F_unknownClass", &unknownClass, true, false, nullptr },
         { "G_missingPlist", nullptr, true, false, "Substrate: skipping G_missingPlist.dylib: no readable filter" },
-        { "H_notAPlist", &notAPlist, true, false, "Substrate: skipping H_notAPlist.dylib: malformed filter (the file is not a property list)" },
-        { "I_noFilter", &noFilter, true, false, "Substrate: skipping I_noFilter.dylib: malformed filter (the property list has no Filter)" },
+        { "H_notAPlist", &notAPlist, true, false,
+            "Substrate: skipping H_notAPlist.dylib: malformed filter (the file is not a property list)" },
+        { "I_noFilter", &noFilter, true, false,
+            "Substrate: skipping I_noFilter.dylib: malformed filter (the property list has no Filter)" },
         { "J_notArray", &filterNotArray, true, false, "Substrate: skipping J_notArray.dylib: malformed filter (Bundles is not an array)" },
         { "K_doesNotLoad", &xml, false, false, "Substrate: skipping K_doesNotLoad.dylib: dlopen failed: " },
     };

@@ -146,8 +146,7 @@ TEST(GestureScenario, BeginAndEndPostInOrder)
     Json shown = trace.dump("shown");
     EXPECT_EQ(shown["flags"]["routerViewIsPresented"], true);
     Trace end = trace.between("shown", "after");
-    EXPECT_EQ(
-        end.outline(), (Strings { "springboard:didEndGesture", "launch:com.example.mail", "notification:HideNimbrelView" }));
+    EXPECT_EQ(end.outline(), (Strings { "springboard:didEndGesture", "launch:com.example.mail", "notification:HideNimbrelView" }));
     Json after = trace.dump("after");
     EXPECT_EQ(after["frontMost"], "com.example.mail");
     EXPECT_EQ(after["flags"]["handleRouterGestures"], false) << "the hide completion cleared the flags";

@@ -53,8 +53,9 @@ TEST_P(Disabled, TheExtensionChangesNothing)
     EXPECT_EQ(end["switcher"], Json(Strings { "com.example.mail" }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Switch, Disabled, ::testing::Values("disabled.json", "disabled-zero.json"),
-    [](const auto& tested) { return std::string(tested.param) == "disabled.json" ? std::string("StoredFalse") : std::string("StoredZero"); });
+INSTANTIATE_TEST_SUITE_P(Switch, Disabled, ::testing::Values("disabled.json", "disabled-zero.json"), [](const auto& tested) {
+    return std::string(tested.param) == "disabled.json" ? std::string("StoredFalse") : std::string("StoredZero");
+});
 
 bool nmAvailable() { return std::system("nm --version > /dev/null 2>&1") == 0; }
 

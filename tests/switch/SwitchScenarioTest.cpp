@@ -58,7 +58,9 @@ INSTANTIATE_TEST_SUITE_P(Switch, Pruning,
         PruneCase { "prune-silent.json", { mail, notes, maps }, {},
             { "com.example.mail removed from dictionary", "com.example.notes removed from dictionary",
                 "com.example.maps removed from dictionary" } }),
-    [](const auto& tested) { return std::string(tested.param.scenario == std::string("prune-music.json") ? "WithMusic" : "WithoutMusic"); });
+    [](const auto& tested) {
+        return std::string(tested.param.scenario == std::string("prune-music.json") ? "WithMusic" : "WithoutMusic");
+    });
 
 // A layout without items takes no number: at start the list is [no items, mail] (mail plays,
 // so nothing is pruned) and mail is line 1; after notes is launched the list is [notes, no

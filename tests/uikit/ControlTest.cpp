@@ -76,12 +76,14 @@ TEST_F(Controls, ActionsReachTheirTargetsThroughTheRunTime)
     constexpr UIControlEvents upInside = UIControlEventTouchUpInside;
     Case cases[] = {
         { "no argument", [](Controls& t) { t.button->addTarget(t.target.get(), NIM_SEL("closeApp"), upInside); }, upInside, { "nothing" } },
-        { "the sender", [](Controls& t) { t.button->addTarget(t.target.get(), NIM_SEL("tapped:"), upInside); }, upInside, { "sender UIButton" } },
-        { "the sender and no event", [](Controls& t) { t.button->addTarget(t.target.get(), NIM_SEL("tapped:forEvent:"), upInside); }, upInside,
-            { "sender and event UIButton no event" } },
-        { "touch-up-inside is 64", [](Controls& t) { t.button->addTarget(t.target.get(), NIM_SEL("closeApp"), 64UL); }, 64UL, { "nothing" } },
-        { "another event is not sent", [](Controls& t) { t.button->addTarget(t.target.get(), NIM_SEL("closeApp"), UIControlEventTouchDown); },
-            upInside, {} },
+        { "the sender", [](Controls& t) { t.button->addTarget(t.target.get(), NIM_SEL("tapped:"), upInside); }, upInside,
+            { "sender UIButton" } },
+        { "the sender and no event", [](Controls& t) { t.button->addTarget(t.target.get(), NIM_SEL("tapped:forEvent:"), upInside); },
+            upInside, { "sender and event UIButton no event" } },
+        { "touch-up-inside is 64", [](Controls& t) { t.button->addTarget(t.target.get(), NIM_SEL("closeApp"), 64UL); }, 64UL,
+            { "nothing" } },
+        { "another event is not sent",
+            [](Controls& t) { t.button->addTarget(t.target.get(), NIM_SEL("closeApp"), UIControlEventTouchDown); }, upInside, {} },
         { "a mask of several reaches each pair once",
             [](Controls& t) {
                 t.button->addTarget(t.target.get(), NIM_SEL("closeApp"), UIControlEventTouchDown | upInside);

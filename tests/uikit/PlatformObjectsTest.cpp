@@ -54,10 +54,13 @@ TEST(UIColorTest, AdaptiveColoursFollowTheScreensAppearance)
         CGColorComponents light;
         CGColorComponents dark;
     } colours[] = {
-        { "systemGrayColor", &UIColor::systemGrayColor, { 142.0 / 255, 142.0 / 255, 147.0 / 255, 1 }, { 142.0 / 255, 142.0 / 255, 147.0 / 255, 1 } },
-        { "systemGray2Color", &UIColor::systemGray2Color, { 174.0 / 255, 174.0 / 255, 178.0 / 255, 1 }, { 99.0 / 255, 99.0 / 255, 102.0 / 255, 1 } },
+        { "systemGrayColor", &UIColor::systemGrayColor, { 142.0 / 255, 142.0 / 255, 147.0 / 255, 1 },
+            { 142.0 / 255, 142.0 / 255, 147.0 / 255, 1 } },
+        { "systemGray2Color", &UIColor::systemGray2Color, { 174.0 / 255, 174.0 / 255, 178.0 / 255, 1 },
+            { 99.0 / 255, 99.0 / 255, 102.0 / 255, 1 } },
         { "labelColor", &UIColor::labelColor, { 0, 0, 0, 1 }, { 1, 1, 1, 1 } },
-        { "secondaryLabelColor", &UIColor::secondaryLabelColor, { 60.0 / 255, 60.0 / 255, 67.0 / 255, 0.6 }, { 235.0 / 255, 235.0 / 255, 245.0 / 255, 0.6 } },
+        { "secondaryLabelColor", &UIColor::secondaryLabelColor, { 60.0 / 255, 60.0 / 255, 67.0 / 255, 0.6 },
+            { 235.0 / 255, 235.0 / 255, 245.0 / 255, 0.6 } },
         { "whiteColor", &UIColor::whiteColor, { 1, 1, 1, 1 }, { 1, 1, 1, 1 } },
     };
     ASSERT_EQ(UIScreen::mainScreen()->userInterfaceStyle(), UIScreen::userInterfaceStyleLight) << "light until told";

@@ -54,8 +54,7 @@ TEST(WindowCommand, WithoutADisplayTheWindowSaysSoAndExitsOne)
     TemporaryFolder folder;
     std::filesystem::path root = folder.path() / "root";
     makeNimbrelRoot(root);
-    ProcessResult result = runProgram(
-        { "/usr/bin/timeout", "-s", "KILL", "20", SBSIM_PATH, "window", "--root", root.string() },
+    ProcessResult result = runProgram({ "/usr/bin/timeout", "-s", "KILL", "20", SBSIM_PATH, "window", "--root", root.string() },
         { { "DISPLAY", "" }, { "WAYLAND_DISPLAY", "" }, { "SDL_VIDEODRIVER", "" } });
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_EQ(result.err, "sbsim window: no display: set DISPLAY or run it under Xvfb (xvfb-run -a sbsim window ...)\n");
@@ -65,7 +64,8 @@ TEST(WindowCommand, WithoutADisplayTheWindowSaysSoAndExitsOne)
 TEST(WindowCommand, AFolderThatIsNotARootIsRefused)
 {
     TemporaryFolder folder;
-    ProcessResult result = runProgram({ SBSIM_PATH, "window", "--root", (folder.path() / "typo").string() }, { { "SDL_VIDEODRIVER", "dummy" } });
+    ProcessResult result
+        = runProgram({ SBSIM_PATH, "window", "--root", (folder.path() / "typo").string() }, { { "SDL_VIDEODRIVER", "dummy" } });
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("is not a simulator root"), std::string::npos) << result.err;
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "typo"));

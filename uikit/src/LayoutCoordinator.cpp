@@ -280,7 +280,8 @@ void LayoutCoordinator::runUpdateConstraints()
         return;
     std::vector<Ref<UIView>> views = takeLive(m_needsUpdateConstraints);
     // Children first: a view's constraints may depend on what its subviews settled.
-    std::stable_sort(views.begin(), views.end(), [](const Ref<UIView>& a, const Ref<UIView>& b) { return depthOf(a.get()) > depthOf(b.get()); });
+    std::stable_sort(
+        views.begin(), views.end(), [](const Ref<UIView>& a, const Ref<UIView>& b) { return depthOf(a.get()) > depthOf(b.get()); });
     for (const Ref<UIView>& view : views) {
         if (!view->m_needsUpdateConstraints)
             continue;
@@ -301,8 +302,8 @@ void LayoutCoordinator::prepareStackViews()
     }
     dropDead(m_stackViews);
     // A stack inside a stack is measured before the stack that holds it.
-    std::stable_sort(
-        stacks.begin(), stacks.end(), [](const Ref<UIStackView>& a, const Ref<UIStackView>& b) { return depthOf(a.get()) > depthOf(b.get()); });
+    std::stable_sort(stacks.begin(), stacks.end(),
+        [](const Ref<UIStackView>& a, const Ref<UIStackView>& b) { return depthOf(a.get()) > depthOf(b.get()); });
     for (const Ref<UIStackView>& stack : stacks)
         stack->prepareForLayout();
 }
@@ -345,7 +346,8 @@ void LayoutCoordinator::runLayoutSubviews()
     if (m_needsLayout.empty())
         return;
     std::vector<Ref<UIView>> views = takeLive(m_needsLayout);
-    std::stable_sort(views.begin(), views.end(), [](const Ref<UIView>& a, const Ref<UIView>& b) { return depthOf(a.get()) < depthOf(b.get()); });
+    std::stable_sort(
+        views.begin(), views.end(), [](const Ref<UIView>& a, const Ref<UIView>& b) { return depthOf(a.get()) < depthOf(b.get()); });
     for (const Ref<UIView>& view : views) {
         if (!view->m_needsLayout)
             continue;

@@ -59,4 +59,3 @@ CGRect UILayoutGuide::layoutFrame() const
     layout::LayoutRect rect = coordinator.engine().frame(m_layoutItem);
     return CGRectMake(rect.x, rect.y, rect.width, rect.height);
 }
-

@@ -1,8 +1,8 @@
 #include "LayoutCoordinator.h"
 
+#include <quartz/Appearance.h>
 #include <runtime/ClassBuilder.h>
 #include <runtime/Diagnostics.h>
-#include <quartz/Appearance.h>
 #include <uikit/UIScreen.h>
 
 #include <cmath>

@@ -142,8 +142,7 @@ CGPoint UIView::convertPointToView(CGPoint point, UIView* view) const
 namespace {
 
 // The smallest upright rectangle that holds the four corners of the rectangle, each converted.
-template<typename Convert>
-CGRect boundsOfConvertedCorners(CGRect rect, const Convert& convert)
+template<typename Convert> CGRect boundsOfConvertedCorners(CGRect rect, const Convert& convert)
 {
     rect = CGRectStandardize(rect);
     CGPoint corners[4] = {

@@ -7,6 +7,7 @@
 
 #include <UI/Router/LegibilityShadow.h>
 #include <UI/Router/RouterView.h>
+
 #include <SpringBoard.h>
 
 #include <algorithm>
@@ -191,10 +192,7 @@ void RouterView::openPrevousApp()
         NSNotificationCenter::defaultCenter()->postNotificationName(NS("OpenRecentApplication"), this);
 }
 
-void RouterView::searchApp()
-{
-    sb::revealSpotlight();
-}
+void RouterView::searchApp() { sb::revealSpotlight(); }
 
 Ref<NSArray> RouterView::accessibilityElements() const
 {

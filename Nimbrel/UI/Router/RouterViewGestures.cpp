@@ -8,6 +8,7 @@
 #include <uikit/UIApplication.h>
 
 #include <UI/Router/RouterView.h>
+
 #include <SpringBoard.h>
 
 void RouterView::handleGestureWithPosition(CGPoint position, unsigned long long phase, bool interactionEnabled)

@@ -8,8 +8,8 @@
 
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -92,8 +92,7 @@ Class makeClass(Class superclass, std::string_view name, objc_class::Allocator);
 // are dropped, for the class and all its subclasses alike.
 void invalidateMethodCaches();
 
-template<typename T>
-Object* allocatorFor(Class cls)
+template<typename T> Object* allocatorFor(Class cls)
 {
     if constexpr (std::is_same_v<T, Object> || std::is_default_constructible_v<T>)
         return detail::Construction::create<T>(cls);

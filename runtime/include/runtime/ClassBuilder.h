@@ -20,31 +20,28 @@
 
 namespace rt {
 
-template<typename T>
-class ClassBuilder {
+template<typename T> class ClassBuilder {
 public:
     ClassBuilder(const char* name, Class superclass)
         : m_class(makeClass(superclass, name, &allocatorFor<T>))
     {
     }
 
-    template<auto Fn>
-    ClassBuilder& method(const char* selector)
+    template<auto Fn> ClassBuilder& method(const char* selector)
     {
         SEL sel = sel_registerName(selector);
         using Blocks = typename FunctionTraits<decltype(Fn)>::Blocks;
-        if (class_addMethod(m_class, sel, makeIMP<Fn>(), encodingOf<Fn>()) && std::tuple_size_v<Blocks> > 0)
+        if (class_addMethod(m_class, sel, makeIMP<Fn>(), encodingOf<Fn>()) && std::tuple_size_v < Blocks >> 0)
             m_class->ownMethod(sel)->blockTypes = std::string(typeSpelling<Blocks>());
         return *this;
     }
 
-    template<auto Fn>
-    ClassBuilder& classMethod(const char* selector)
+    template<auto Fn> ClassBuilder& classMethod(const char* selector)
     {
         SEL sel = sel_registerName(selector);
         using Blocks = typename StaticTraits<decltype(Fn)>::Blocks;
         if (class_addMethod(m_class->metaclass(), sel, makeStaticIMP<Fn>(), StaticTraits<decltype(Fn)>::encoding.c_str())
-            && std::tuple_size_v<Blocks> > 0)
+            && std::tuple_size_v < Blocks >> 0)
             m_class->metaclass()->ownMethod(sel)->blockTypes = std::string(typeSpelling<Blocks>());
         return *this;
     }

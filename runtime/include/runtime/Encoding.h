@@ -20,8 +20,7 @@
 
 namespace rt {
 
-template<std::size_t N>
-struct EncodingString {
+template<std::size_t N> struct EncodingString {
     char chars[N + 1] {};
 
     constexpr EncodingString() = default;
@@ -34,11 +33,9 @@ struct EncodingString {
     constexpr const char* c_str() const { return chars; }
 };
 
-template<std::size_t N>
-EncodingString(const char (&)[N]) -> EncodingString<N - 1>;
+template<std::size_t N> EncodingString(const char (&)[N]) -> EncodingString<N - 1>;
 
-template<std::size_t A, std::size_t B>
-constexpr EncodingString<A + B> operator+(const EncodingString<A>& a, const EncodingString<B>& b)
+template<std::size_t A, std::size_t B> constexpr EncodingString<A + B> operator+(const EncodingString<A>& a, const EncodingString<B>& b)
 {
     EncodingString<A + B> result;
     for (std::size_t i = 0; i < A; ++i)
@@ -52,16 +49,15 @@ constexpr EncodingString<A + B> operator+(const EncodingString<A>& a, const Enco
 // Selectors are tested first: objc_selector is incomplete outside the run time, and asking
 // is_base_of about an incomplete class does not compile, so a SEL argument must never get there.
 template<typename T>
-concept ObjectPointer = std::is_pointer_v<T> && !std::is_same_v<std::remove_cv_t<std::remove_pointer_t<T>>, objc_selector>
-    && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<T>>> && !std::is_same_v<std::remove_cv_t<std::remove_pointer_t<T>>, objc_class>;
+concept ObjectPointer
+    = std::is_pointer_v<T> && !std::is_same_v<std::remove_cv_t<std::remove_pointer_t<T>>,
+          objc_selector> && std::is_base_of_v<Object, std::remove_cv_t<std::remove_pointer_t<T>>> && !std::is_same_v<std::remove_cv_t<std::remove_pointer_t<T>>, objc_class>;
 
-template<typename T, typename = void>
-struct Encoding;
+template<typename T, typename = void> struct Encoding;
 
-#define NIM_SIMPLE_ENCODING(type, text)                          \
-    template<>                                                   \
-    struct Encoding<type> {                                      \
-        static constexpr EncodingString value { text };          \
+#define NIM_SIMPLE_ENCODING(type, text)                                                                                                    \
+    template<> struct Encoding<type> {                                                                                                     \
+        static constexpr EncodingString value { text };                                                                                    \
     };
 
 NIM_SIMPLE_ENCODING(void, "v")
@@ -86,37 +82,34 @@ NIM_SIMPLE_ENCODING(Class, "#")
 NIM_SIMPLE_ENCODING(std::nullptr_t, "@")
 #undef NIM_SIMPLE_ENCODING
 
-template<typename T>
-struct Encoding<T, std::enable_if_t<ObjectPointer<T>>> {
+template<typename T> struct Encoding<T, std::enable_if_t<ObjectPointer<T>>> {
     static constexpr EncodingString value { "@" };
 };
 
-template<typename T>
-struct Encoding<Ref<T>> {
+template<typename T> struct Encoding<Ref<T>> {
     static constexpr EncodingString value { "@" };
 };
 
-template<typename T>
-struct Encoding<NonnullRef<T>> {
+template<typename T> struct Encoding<NonnullRef<T>> {
     static constexpr EncodingString value { "@" };
 };
 
-template<typename T>
-struct Encoding<T, std::enable_if_t<std::is_enum_v<T>>> {
+template<typename T> struct Encoding<T, std::enable_if_t<std::is_enum_v<T>>> {
     static constexpr auto value = Encoding<std::underlying_type_t<T>>::value;
 };
 
 // Pointers to anything but objects and characters: ^ and the pointee (bool* is "^B").
 template<typename T>
-struct Encoding<T*, std::enable_if_t<!ObjectPointer<T*> && !std::is_same_v<std::remove_cv_t<T>, char> && !std::is_same_v<std::remove_cv_t<T>, objc_class> && !std::is_same_v<std::remove_cv_t<T>, objc_selector>>> {
+struct Encoding<T*,
+    std::enable_if_t<
+        !ObjectPointer<
+            T*> && !std::is_same_v<std::remove_cv_t<T>, char> && !std::is_same_v<std::remove_cv_t<T>, objc_class> && !std::is_same_v<std::remove_cv_t<T>, objc_selector>>> {
     static constexpr auto value = EncodingString { "^" } + Encoding<std::remove_cv_t<T>>::value;
 };
 
-template<typename T>
-using Decayed = std::remove_cvref_t<T>;
+template<typename T> using Decayed = std::remove_cvref_t<T>;
 
-template<typename... Ts>
-constexpr auto concatEncodings()
+template<typename... Ts> constexpr auto concatEncodings()
 {
     if constexpr (sizeof...(Ts) == 0)
         return EncodingString<0> {};
@@ -126,14 +119,12 @@ constexpr auto concatEncodings()
 
 // Blocks: "@?" with the block's signature in angle brackets, as the platform's extended
 // encodings write it, so that two blocks of different shapes never pass for each other.
-template<typename R, typename... A>
-struct Encoding<std::function<R(A...)>> {
-    static constexpr auto value = EncodingString { "@?<" } + Encoding<Decayed<R>>::value + EncodingString { "@?" }
-        + concatEncodings<A...>() + EncodingString { ">" };
+template<typename R, typename... A> struct Encoding<std::function<R(A...)>> {
+    static constexpr auto value = EncodingString { "@?<" } + Encoding<Decayed<R>>::value + EncodingString { "@?" } + concatEncodings<A...>()
+        + EncodingString { ">" };
 };
 
-template<typename R, typename... Args>
-constexpr auto methodEncoding()
+template<typename R, typename... Args> constexpr auto methodEncoding()
 {
     return Encoding<Decayed<R>>::value + EncodingString { "@:" } + concatEncodings<Args...>();
 }

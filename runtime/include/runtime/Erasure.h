@@ -24,51 +24,43 @@
 
 namespace rt {
 
-template<typename T>
-struct IsRef : std::false_type { };
-template<typename T>
-struct IsRef<Ref<T>> : std::true_type { };
-template<typename T>
-struct IsRef<NonnullRef<T>> : std::true_type { };
+template<typename T> struct IsRef : std::false_type {
+};
+template<typename T> struct IsRef<Ref<T>> : std::true_type {
+};
+template<typename T> struct IsRef<NonnullRef<T>> : std::true_type {
+};
 
-template<typename T>
-struct IsFunction : std::false_type { };
-template<typename S>
-struct IsFunction<std::function<S>> : std::true_type { };
+template<typename T> struct IsFunction : std::false_type {
+};
+template<typename S> struct IsFunction<std::function<S>> : std::true_type {
+};
 
 template<typename T>
 constexpr bool isObjectLike = ObjectPointer<Decayed<T>> || IsRef<Decayed<T>>::value || std::is_same_v<Decayed<T>, std::nullptr_t>;
 
 // The type an argument travels as.
-template<typename T, typename = void>
-struct ErasedArg {
+template<typename T, typename = void> struct ErasedArg {
     using type = Decayed<T>;
 };
-template<typename T>
-struct ErasedArg<T, std::enable_if_t<isObjectLike<T>>> {
+template<typename T> struct ErasedArg<T, std::enable_if_t<isObjectLike<T>>> {
     using type = id;
 };
-template<typename T>
-struct ErasedArg<T, std::enable_if_t<IsFunction<Decayed<T>>::value>> {
+template<typename T> struct ErasedArg<T, std::enable_if_t<IsFunction<Decayed<T>>::value>> {
     using type = const Decayed<T>&;
 };
-template<typename T>
-using ErasedArgT = typename ErasedArg<T>::type;
+template<typename T> using ErasedArgT = typename ErasedArg<T>::type;
 
 // The type a result travels as.
-template<typename R, typename = void>
-struct ErasedResult {
+template<typename R, typename = void> struct ErasedResult {
     using type = Decayed<R>;
 };
-template<typename R>
-struct ErasedResult<R, std::enable_if_t<isObjectLike<R>>> {
+template<typename R> struct ErasedResult<R, std::enable_if_t<isObjectLike<R>>> {
     using type = Ref<Object>;
 };
-template<typename R>
-using ErasedResultT = typename ErasedResult<R>::type;
+template<typename R> using ErasedResultT = typename ErasedResult<R>::type;
 
-template<typename T, typename From>
-decltype(auto) toErasedArg(From&& value)
+template<typename T, typename From> decltype(auto) toErasedArg(From&& value)
 {
     if constexpr (isObjectLike<T>) {
         if constexpr (std::is_same_v<Decayed<From>, std::nullptr_t>)
@@ -82,8 +74,7 @@ decltype(auto) toErasedArg(From&& value)
     }
 }
 
-template<typename T>
-decltype(auto) fromErasedArg(ErasedArgT<T> value)
+template<typename T> decltype(auto) fromErasedArg(ErasedArgT<T> value)
 {
     if constexpr (IsRef<Decayed<T>>::value)
         return Decayed<T>(static_cast<decltype(std::declval<Decayed<T>>().get())>(value));
@@ -95,8 +86,7 @@ decltype(auto) fromErasedArg(ErasedArgT<T> value)
         return value;
 }
 
-template<typename R, typename Value>
-ErasedResultT<R> toErasedResult(Value&& value)
+template<typename R, typename Value> ErasedResultT<R> toErasedResult(Value&& value)
 {
     if constexpr (isObjectLike<R>) {
         if constexpr (IsRef<Decayed<Value>>::value)
@@ -108,35 +98,26 @@ ErasedResultT<R> toErasedResult(Value&& value)
     }
 }
 
-template<typename R, typename... Args>
-using ErasedFunction = ErasedResultT<R> (*)(id, SEL, ErasedArgT<Args>...);
+template<typename R, typename... Args> using ErasedFunction = ErasedResultT<R> (*)(id, SEL, ErasedArgT<Args>...);
 
 // The block (std::function) argument types of a signature, in order, as one tuple type.
 template<typename... Args>
 using BlockTypes = decltype(std::tuple_cat(
     std::declval<std::conditional_t<IsFunction<Decayed<Args>>::value, std::tuple<Decayed<Args>>, std::tuple<>>>()...));
 
-template<typename... Args>
-constexpr bool hasBlocks = std::tuple_size_v<BlockTypes<Args...>> > 0;
+template<typename... Args> constexpr bool hasBlocks = std::tuple_size_v<BlockTypes<Args...>> > 0;
 
 // A spelling of a type that is the same in every library the compiler builds, without
 // run-time type information (whose objects a module would export).
-template<typename T>
-constexpr std::string_view typeSpelling()
-{
-    return __PRETTY_FUNCTION__;
-}
+template<typename T> constexpr std::string_view typeSpelling() { return __PRETTY_FUNCTION__; }
 
-template<typename F>
-struct FunctionTraits;
+template<typename F> struct FunctionTraits;
 
 // Free functions shaped like an implementation: R fn(Self*, SEL, Args...).
-template<typename R, typename Self, typename... Args>
-struct FunctionTraits<R (*)(Self, SEL, Args...)> {
+template<typename R, typename Self, typename... Args> struct FunctionTraits<R (*)(Self, SEL, Args...)> {
     static constexpr auto encoding = methodEncoding<R, Args...>();
     using Blocks = BlockTypes<Args...>;
-    template<auto Fn>
-    static ErasedResultT<R> call(id self, SEL cmd, ErasedArgT<Args>... args)
+    template<auto Fn> static ErasedResultT<R> call(id self, SEL cmd, ErasedArgT<Args>... args)
     {
         if constexpr (std::is_void_v<R>)
             Fn(static_cast<Self>(self), cmd, fromErasedArg<Args>(args)...);
@@ -145,12 +126,10 @@ struct FunctionTraits<R (*)(Self, SEL, Args...)> {
     }
 };
 
-template<typename C, typename R, typename... Args>
-struct MemberTraits {
+template<typename C, typename R, typename... Args> struct MemberTraits {
     static constexpr auto encoding = methodEncoding<R, Args...>();
     using Blocks = BlockTypes<Args...>;
-    template<auto Fn>
-    static ErasedResultT<R> call(id self, SEL, ErasedArgT<Args>... args)
+    template<auto Fn> static ErasedResultT<R> call(id self, SEL, ErasedArgT<Args>... args)
     {
         if constexpr (std::is_void_v<R>)
             (static_cast<C*>(self)->*Fn)(fromErasedArg<Args>(args)...);
@@ -159,20 +138,17 @@ struct MemberTraits {
     }
 };
 
-template<typename C, typename R, typename... Args>
-struct FunctionTraits<R (C::*)(Args...)> : MemberTraits<C, R, Args...> { };
-template<typename C, typename R, typename... Args>
-struct FunctionTraits<R (C::*)(Args...) const> : MemberTraits<C, R, Args...> { };
+template<typename C, typename R, typename... Args> struct FunctionTraits<R (C::*)(Args...)> : MemberTraits<C, R, Args...> {
+};
+template<typename C, typename R, typename... Args> struct FunctionTraits<R (C::*)(Args...) const> : MemberTraits<C, R, Args...> {
+};
 
 // Plain static functions used as class methods: the class and selector are not passed on.
-template<typename F>
-struct StaticTraits;
-template<typename R, typename... Args>
-struct StaticTraits<R (*)(Args...)> {
+template<typename F> struct StaticTraits;
+template<typename R, typename... Args> struct StaticTraits<R (*)(Args...)> {
     static constexpr auto encoding = methodEncoding<R, Args...>();
     using Blocks = BlockTypes<Args...>;
-    template<auto Fn>
-    static ErasedResultT<R> call(id, SEL, ErasedArgT<Args>... args)
+    template<auto Fn> static ErasedResultT<R> call(id, SEL, ErasedArgT<Args>... args)
     {
         if constexpr (std::is_void_v<R>)
             Fn(fromErasedArg<Args>(args)...);
@@ -181,28 +157,15 @@ struct StaticTraits<R (*)(Args...)> {
     }
 };
 
-template<auto Fn>
-IMP makeIMP()
-{
-    return reinterpret_cast<IMP>(&FunctionTraits<decltype(Fn)>::template call<Fn>);
-}
+template<auto Fn> IMP makeIMP() { return reinterpret_cast<IMP>(&FunctionTraits<decltype(Fn)>::template call<Fn>); }
 
-template<auto Fn>
-constexpr const char* encodingOf()
-{
-    return FunctionTraits<decltype(Fn)>::encoding.c_str();
-}
+template<auto Fn> constexpr const char* encodingOf() { return FunctionTraits<decltype(Fn)>::encoding.c_str(); }
 
-template<auto Fn>
-IMP makeStaticIMP()
-{
-    return reinterpret_cast<IMP>(&StaticTraits<decltype(Fn)>::template call<Fn>);
-}
+template<auto Fn> IMP makeStaticIMP() { return reinterpret_cast<IMP>(&StaticTraits<decltype(Fn)>::template call<Fn>); }
 
 // Calls an erased implementation with the shape that R and the arguments give. The caller
 // vouches for the shape; msgSend checks it against the method's encoding first.
-template<typename R = void, typename... Args>
-R callIMP(IMP imp, id self, SEL cmd, Args&&... args)
+template<typename R = void, typename... Args> R callIMP(IMP imp, id self, SEL cmd, Args&&... args)
 {
     auto fn = reinterpret_cast<ErasedFunction<R, Args...>>(imp);
     if constexpr (std::is_void_v<R>) {

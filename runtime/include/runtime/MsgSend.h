@@ -31,8 +31,7 @@ void reportBlockMismatch(id receiver, SEL, std::string_view callEncoding);
 // do not count.
 bool encodingsMatch(std::string_view call, std::string_view method);
 
-template<typename T>
-id receiverOf(const T& receiver)
+template<typename T> id receiverOf(const T& receiver)
 {
     if constexpr (IsRef<Decayed<T>>::value)
         return static_cast<id>(receiver.get());
@@ -43,8 +42,7 @@ id receiverOf(const T& receiver)
 }
 
 // The method a call would run, after the encoding check; null (with the diagnostic) when refused.
-template<typename R, typename... Args>
-Method resolveForCall(id receiver, SEL sel)
+template<typename R, typename... Args> Method resolveForCall(id receiver, SEL sel)
 {
     static constexpr auto encoding = methodEncoding<R, Args...>();
     Method method = receiver->isa()->lookUpMethod(sel);
@@ -67,8 +65,7 @@ Method resolveForCall(id receiver, SEL sel)
 
 }
 
-template<typename R = void, typename Receiver, typename... Args>
-R msgSend(const Receiver& receiverValue, SEL sel, Args&&... args)
+template<typename R = void, typename Receiver, typename... Args> R msgSend(const Receiver& receiverValue, SEL sel, Args&&... args)
 {
     id receiver = rt::receiverOf(receiverValue);
     if (!receiver)

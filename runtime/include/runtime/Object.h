@@ -81,8 +81,7 @@ void setPendingClass(Class);
 // The one place that allocates objects: make<T> and the instance maker of T's class (see
 // rt::allocatorFor) come here.
 struct Construction {
-    template<typename T, typename... Args>
-    static T* create(Class cls, Args&&... args)
+    template<typename T, typename... Args> static T* create(Class cls, Args&&... args)
     {
         setPendingClass(cls);
         return new T(std::forward<Args>(args)...);
@@ -90,15 +89,13 @@ struct Construction {
 };
 }
 
-template<typename T, typename... Args>
-NonnullRef<T> make(Args&&... args)
+template<typename T, typename... Args> NonnullRef<T> make(Args&&... args)
 {
     return NonnullRef<T>::adopt(*rt::detail::Construction::create<T>(T::staticClass(), std::forward<Args>(args)...));
 }
 
 // A checked downcast by runtime class: null when the object is not of T's class or a subclass.
-template<typename T>
-T* objectCast(Object* object)
+template<typename T> T* objectCast(Object* object)
 {
     if (!object || !object->isKindOfClass(T::staticClass()))
         return nullptr;

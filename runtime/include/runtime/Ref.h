@@ -21,11 +21,9 @@
 #include <type_traits>
 #include <utility>
 
-template<typename T>
-class NonnullRef;
+template<typename T> class NonnullRef;
 
-template<typename T>
-class Ref {
+template<typename T> class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) { }
@@ -44,20 +42,18 @@ public:
     {
     }
     template<typename U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other)
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other)
         : Ref(static_cast<T*>(other.get()))
     {
     }
     template<typename U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(Ref<U>&& other) noexcept
+    requires std::is_convertible_v<U*, T*> Ref(Ref<U>&& other)
+    noexcept
         : m_ptr(other.leakRef())
     {
     }
     template<typename U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const NonnullRef<U>& other)
+    requires std::is_convertible_v<U*, T*> Ref(const NonnullRef<U>& other)
         : Ref(static_cast<T*>(other.get()))
     {
     }
@@ -108,16 +104,8 @@ public:
     explicit operator bool() const { return m_ptr != nullptr; }
 
     // Identity, as the pointers compare.
-    template<typename U>
-    bool operator==(const Ref<U>& other) const
-    {
-        return m_ptr == other.get();
-    }
-    template<typename U>
-    bool operator==(const U* other) const
-    {
-        return m_ptr == other;
-    }
+    template<typename U> bool operator==(const Ref<U>& other) const { return m_ptr == other.get(); }
+    template<typename U> bool operator==(const U* other) const { return m_ptr == other; }
     bool operator==(std::nullptr_t) const { return m_ptr == nullptr; }
 
     void swap(Ref& other) noexcept { std::swap(m_ptr, other.m_ptr); }
@@ -126,8 +114,7 @@ private:
     T* m_ptr { nullptr };
 };
 
-template<typename T>
-class NonnullRef {
+template<typename T> class NonnullRef {
 public:
     NonnullRef(T& object)
         : m_ptr(&object)
@@ -140,8 +127,7 @@ public:
     {
     }
     template<typename U>
-        requires std::is_convertible_v<U*, T*>
-    NonnullRef(const NonnullRef<U>& other)
+    requires std::is_convertible_v<U*, T*> NonnullRef(const NonnullRef<U>& other)
         : NonnullRef(static_cast<T&>(*other.get()))
     {
     }
@@ -168,21 +154,9 @@ public:
     T* operator->() const { return m_ptr; }
     T& operator*() const { return *m_ptr; }
 
-    template<typename U>
-    bool operator==(const NonnullRef<U>& other) const
-    {
-        return m_ptr == other.get();
-    }
-    template<typename U>
-    bool operator==(const Ref<U>& other) const
-    {
-        return m_ptr == other.get();
-    }
-    template<typename U>
-    bool operator==(const U* other) const
-    {
-        return m_ptr == other;
-    }
+    template<typename U> bool operator==(const NonnullRef<U>& other) const { return m_ptr == other.get(); }
+    template<typename U> bool operator==(const Ref<U>& other) const { return m_ptr == other.get(); }
+    template<typename U> bool operator==(const U* other) const { return m_ptr == other; }
 
 private:
     struct Adopt { };

@@ -11,8 +11,8 @@ const char* sel_getName(SEL);
 }
 
 // The selector for a literal name, looked up once per call site.
-#define NIM_SEL(name)                                          \
-    ([]() -> SEL {                                             \
-        static const SEL cached = sel_registerName(name);      \
-        return cached;                                         \
+#define NIM_SEL(name)                                                                                                                      \
+    ([]() -> SEL {                                                                                                                         \
+        static const SEL cached = sel_registerName(name);                                                                                  \
+        return cached;                                                                                                                     \
     }())

@@ -33,8 +33,7 @@ private:
     std::uint32_t m_refCount { 1 };
 };
 
-template<typename T>
-class WeakRef {
+template<typename T> class WeakRef {
 public:
     WeakRef() = default;
     WeakRef(T* object) { assign(object); }

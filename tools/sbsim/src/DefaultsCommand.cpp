@@ -14,120 +14,122 @@ namespace sbsim {
 
 namespace {
 
-const char* usage = "usage: sbsim defaults read SUITE [KEY] | write SUITE KEY (-bool YES|NO | -int N | -float X | -string S | VALUE) | delete SUITE [KEY]";
+    const char* usage = "usage: sbsim defaults read SUITE [KEY] | write SUITE KEY (-bool YES|NO | -int N | -float X | -string S | VALUE) | "
+                        "delete SUITE [KEY]";
 
-std::string lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// The value a write names, or null with `problem` set.
-Ref<Object> parseValue(const std::vector<std::string>& args, std::size_t at, std::string& problem)
-{
-    if (at >= args.size()) {
-        problem = "a value to write is missing";
-        return nullptr;
-    }
-    const std::string& first = args[at];
-    bool typed = first == "-bool" || first == "-boolean" || first == "-int" || first == "-integer" || first == "-float" || first == "-string";
-    if (!typed) {
-        if (at + 1 != args.size()) {
-            problem = "one value is expected after the key";
-            return nullptr;
-        }
-        return NSString::stringWithUTF8String(first.c_str());
-    }
-    if (at + 2 != args.size()) {
-        problem = "one value is expected after " + first;
-        return nullptr;
-    }
-    const std::string& text = args[at + 1];
-    if (first == "-string")
-        return NSString::stringWithUTF8String(text.c_str());
-    if (first == "-bool" || first == "-boolean") {
-        std::string word = lower(text);
-        if (word == "yes" || word == "true" || word == "1")
-            return NSNumber::numberWithBool(true);
-        if (word == "no" || word == "false" || word == "0")
-            return NSNumber::numberWithBool(false);
-        problem = "-bool takes YES, NO, TRUE or FALSE, not \"" + text + "\"";
-        return nullptr;
-    }
-    errno = 0;
-    char* end = nullptr;
-    if (first == "-int" || first == "-integer") {
-        long long value = std::strtoll(text.c_str(), &end, 10);
-        if (text.empty() || *end || errno == ERANGE) {
-            problem = "-int takes a whole number, not \"" + text + "\"";
-            return nullptr;
-        }
-        return NSNumber::numberWithLongLong(value);
-    }
-    double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end || errno == ERANGE || !std::isfinite(value)) {
-        problem = "-float takes a finite number, not \"" + text + "\"";
-        return nullptr;
-    }
-    return NSNumber::numberWithDouble(value);
-}
-
-// A string as the defaults command prints it: bare when it is letters and digits only,
-// otherwise in double quotes with quotes and backslashes escaped.
-std::string quoted(const std::string& text)
-{
-    bool bare = !text.empty();
-    for (unsigned char c : text)
-        bare = bare && std::isalnum(c);
-    if (bare)
+    std::string lower(std::string text)
+    {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return text;
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
     }
-    return out + "\"";
-}
 
-// The old-style property-list text that the defaults command prints for a value.
-std::string formatValue(Object* value, int depth)
-{
-    std::string indent(static_cast<std::size_t>(depth) * 4, ' ');
-    std::string inner(static_cast<std::size_t>(depth + 1) * 4, ' ');
-    if (auto* string = objectCast<NSString>(value))
-        return quoted(string->utf8());
-    if (auto* dictionary = objectCast<NSDictionary>(value)) {
-        if (dictionary->count() == 0)
-            return "{\n" + indent + "}";
-        std::string text = "{\n";
-        for (auto& [key, entry] : dictionary->entries())
-            text += inner + quoted(key) + " = " + formatValue(entry.object.get(), depth + 1) + ";\n";
-        return text + indent + "}";
+    // The value a write names, or null with `problem` set.
+    Ref<Object> parseValue(const std::vector<std::string>& args, std::size_t at, std::string& problem)
+    {
+        if (at >= args.size()) {
+            problem = "a value to write is missing";
+            return nullptr;
+        }
+        const std::string& first = args[at];
+        bool typed
+            = first == "-bool" || first == "-boolean" || first == "-int" || first == "-integer" || first == "-float" || first == "-string";
+        if (!typed) {
+            if (at + 1 != args.size()) {
+                problem = "one value is expected after the key";
+                return nullptr;
+            }
+            return NSString::stringWithUTF8String(first.c_str());
+        }
+        if (at + 2 != args.size()) {
+            problem = "one value is expected after " + first;
+            return nullptr;
+        }
+        const std::string& text = args[at + 1];
+        if (first == "-string")
+            return NSString::stringWithUTF8String(text.c_str());
+        if (first == "-bool" || first == "-boolean") {
+            std::string word = lower(text);
+            if (word == "yes" || word == "true" || word == "1")
+                return NSNumber::numberWithBool(true);
+            if (word == "no" || word == "false" || word == "0")
+                return NSNumber::numberWithBool(false);
+            problem = "-bool takes YES, NO, TRUE or FALSE, not \"" + text + "\"";
+            return nullptr;
+        }
+        errno = 0;
+        char* end = nullptr;
+        if (first == "-int" || first == "-integer") {
+            long long value = std::strtoll(text.c_str(), &end, 10);
+            if (text.empty() || *end || errno == ERANGE) {
+                problem = "-int takes a whole number, not \"" + text + "\"";
+                return nullptr;
+            }
+            return NSNumber::numberWithLongLong(value);
+        }
+        double value = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end || errno == ERANGE || !std::isfinite(value)) {
+            problem = "-float takes a finite number, not \"" + text + "\"";
+            return nullptr;
+        }
+        return NSNumber::numberWithDouble(value);
     }
-    if (auto* array = objectCast<NSArray>(value)) {
-        if (array->count() == 0)
-            return "(\n" + indent + ")";
-        std::string text = "(\n";
-        for (NSUInteger i = 0; i < array->count(); ++i)
-            text += inner + formatValue(array->objectAtIndex(i), depth + 1) + (i + 1 < array->count() ? ",\n" : "\n");
-        return text + indent + ")";
-    }
-    return ns::describe(value)->utf8();
-}
 
-std::string statusProblem(NSUserDefaults::SuiteStatus status, const std::string& suite, const std::string& path)
-{
-    switch (status) {
-    case NSUserDefaults::SuiteStatus::Unreadable:
-        return "sbsim defaults: " + suite + ": " + path + " cannot be read; it was left as it is";
-    case NSUserDefaults::SuiteStatus::Corrupt:
-        return "sbsim defaults: " + suite + ": " + path + " is not a property list with a dictionary at its root; it was left as it is";
-    default:
-        return {};
+    // A string as the defaults command prints it: bare when it is letters and digits only,
+    // otherwise in double quotes with quotes and backslashes escaped.
+    std::string quoted(const std::string& text)
+    {
+        bool bare = !text.empty();
+        for (unsigned char c : text)
+            bare = bare && std::isalnum(c);
+        if (bare)
+            return text;
+        std::string out = "\"";
+        for (char c : text) {
+            if (c == '"' || c == '\\')
+                out += '\\';
+            out += c;
+        }
+        return out + "\"";
     }
-}
+
+    // The old-style property-list text that the defaults command prints for a value.
+    std::string formatValue(Object* value, int depth)
+    {
+        std::string indent(static_cast<std::size_t>(depth) * 4, ' ');
+        std::string inner(static_cast<std::size_t>(depth + 1) * 4, ' ');
+        if (auto* string = objectCast<NSString>(value))
+            return quoted(string->utf8());
+        if (auto* dictionary = objectCast<NSDictionary>(value)) {
+            if (dictionary->count() == 0)
+                return "{\n" + indent + "}";
+            std::string text = "{\n";
+            for (auto& [key, entry] : dictionary->entries())
+                text += inner + quoted(key) + " = " + formatValue(entry.object.get(), depth + 1) + ";\n";
+            return text + indent + "}";
+        }
+        if (auto* array = objectCast<NSArray>(value)) {
+            if (array->count() == 0)
+                return "(\n" + indent + ")";
+            std::string text = "(\n";
+            for (NSUInteger i = 0; i < array->count(); ++i)
+                text += inner + formatValue(array->objectAtIndex(i), depth + 1) + (i + 1 < array->count() ? ",\n" : "\n");
+            return text + indent + ")";
+        }
+        return ns::describe(value)->utf8();
+    }
+
+    std::string statusProblem(NSUserDefaults::SuiteStatus status, const std::string& suite, const std::string& path)
+    {
+        switch (status) {
+        case NSUserDefaults::SuiteStatus::Unreadable:
+            return "sbsim defaults: " + suite + ": " + path + " cannot be read; it was left as it is";
+        case NSUserDefaults::SuiteStatus::Corrupt:
+            return "sbsim defaults: " + suite + ": " + path + " is not a property list with a dictionary at its root; it was left as it is";
+        default:
+            return {};
+        }
+    }
 
 }
 

@@ -1,10 +1,9 @@
 #include "Scenario.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
@@ -14,452 +13,460 @@ using nlohmann::json;
 
 namespace {
 
-// Thrown inside the reader only; parseScenario turns it into a ScenarioError.
-struct Invalid {
-    std::string pointer;
-    std::string expected;
-};
+    // Thrown inside the reader only; parseScenario turns it into a ScenarioError.
+    struct Invalid {
+        std::string pointer;
+        std::string expected;
+    };
 
-std::string escapePointerToken(const std::string& token)
-{
-    std::string out;
-    for (char c : token) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
-}
-
-class Reader {
-public:
-    explicit Reader(const json& root)
-        : m_root(root)
+    std::string escapePointerToken(const std::string& token)
     {
-    }
-
-    Scenario read()
-    {
-        Scenario s;
-        requireObject(m_root, "");
-        allowOnly(m_root, "", { "screen", "defaults", "apps", "switcher", "frontMost", "nowPlaying", "remoteLog", "steps" });
-        if (auto* screen = find(m_root, "screen"))
-            s.screen = readScreen(*screen, "/screen");
-        if (auto* apps = find(m_root, "apps"))
-            s.apps = readApps(*apps, "/apps");
-        for (auto& app : s.apps)
-            m_known.insert(app.bundleID);
-        if (auto* defaults = find(m_root, "defaults"))
-            s.defaults = readDefaults(*defaults, "/defaults");
-        if (auto* switcher = find(m_root, "switcher"))
-            s.switcher = readSwitcher(*switcher, "/switcher");
-        if (auto* front = find(m_root, "frontMost"))
-            s.frontMost = readOptionalApp(*front, "/frontMost");
-        if (auto* playing = find(m_root, "nowPlaying"))
-            s.nowPlaying = readOptionalApp(*playing, "/nowPlaying");
-        if (auto* remote = find(m_root, "remoteLog"))
-            s.remoteLog = readIPv4(*remote, "/remoteLog");
-        auto* steps = find(m_root, "steps");
-        if (!steps)
-            throw Invalid { "/steps", "an array of steps (the field is required)" };
-        s.steps = readSteps(*steps, "/steps");
-        return s;
-    }
-
-private:
-    static const json* find(const json& object, const char* key)
-    {
-        auto it = object.find(key);
-        return it == object.end() ? nullptr : &*it;
-    }
-
-    static void requireObject(const json& value, const std::string& at)
-    {
-        if (!value.is_object())
-            throw Invalid { at, "an object" };
-    }
-
-    static void allowOnly(const json& object, const std::string& at, std::initializer_list<const char*> keys)
-    {
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            bool known = false;
-            for (const char* key : keys)
-                known = known || it.key() == key;
-            if (!known) {
-                std::string list;
-                for (const char* key : keys)
-                    list += (list.empty() ? "" : ", ") + std::string(key);
-                throw Invalid { at + "/" + escapePointerToken(it.key()), "no field of this name (known fields: " + list + ")" };
-            }
-        }
-    }
-
-    static double number(const json& value, const std::string& at, double low, double high, const char* what)
-    {
-        if (!value.is_number())
-            throw Invalid { at, std::string("a number (") + what + ")" };
-        double v = value.get<double>();
-        if (!std::isfinite(v) || v < low || v > high) {
-            std::ostringstream range;
-            range << "a number from " << low << " to " << high << " (" << what << ")";
-            throw Invalid { at, range.str() };
-        }
-        return v;
-    }
-
-    static double positive(const json& value, const std::string& at, double high, const char* what)
-    {
-        double v = number(value, at, 0, high, what);
-        if (v <= 0)
-            throw Invalid { at, std::string("a number greater than 0 (") + what + ")" };
-        return v;
-    }
-
-    static std::int64_t integer(const json& value, const std::string& at, std::int64_t low, std::int64_t high, const char* what)
-    {
-        if (!value.is_number_integer() || (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))) {
-            throw Invalid { at, std::string("an integer (") + what + ")" };
-        }
-        std::int64_t v = value.get<std::int64_t>();
-        if (v < low || v > high)
-            throw Invalid { at, "an integer from " + std::to_string(low) + " to " + std::to_string(high) + " (" + what + ")" };
-        return v;
-    }
-
-    static bool boolean(const json& value, const std::string& at, const char* what)
-    {
-        if (!value.is_boolean())
-            throw Invalid { at, std::string("true or false (") + what + ")" };
-        return value.get<bool>();
-    }
-
-    static std::string string(const json& value, const std::string& at, const char* what)
-    {
-        if (!value.is_string())
-            throw Invalid { at, std::string("a string (") + what + ")" };
-        std::string text = value.get<std::string>();
-        refuseZero(text, at, what);
-        return text;
-    }
-
-    // A U+0000 would cut the string wherever it meets C text (a suite name, a bundle
-    // identifier), so that two different strings would become one.
-    static void refuseZero(const std::string& text, const std::string& at, const char* what)
-    {
-        if (text.find('\0') != std::string::npos)
-            throw Invalid { at, std::string("a string without U+0000 (") + what + ")" };
-    }
-
-    ScreenSettings readScreen(const json& value, const std::string& at)
-    {
-        requireObject(value, at);
-        allowOnly(value, at, { "width", "height", "scale", "safeAreaTop", "orientation", "reduceMotion", "voiceOver", "appearance" });
-        ScreenSettings screen;
-        if (auto* v = find(value, "width"))
-            screen.width = positive(*v, at + "/width", largestScreenSide, "points");
-        if (auto* v = find(value, "height"))
-            screen.height = positive(*v, at + "/height", largestScreenSide, "points");
-        if (auto* v = find(value, "scale"))
-            screen.scale = positive(*v, at + "/scale", largestScale, "pixels per point");
-        if (auto* v = find(value, "safeAreaTop"))
-            screen.safeAreaTop = number(*v, at + "/safeAreaTop", 0, screen.height, "points, at most the screen's height");
-        if (auto* v = find(value, "orientation"))
-            screen.orientation = integer(*v, at + "/orientation", 0, 4, "an interface orientation");
-        if (auto* v = find(value, "reduceMotion"))
-            screen.reduceMotion = boolean(*v, at + "/reduceMotion", "whether reduce motion is on");
-        if (auto* v = find(value, "voiceOver"))
-            screen.voiceOver = boolean(*v, at + "/voiceOver", "whether the screen reader is on");
-        if (auto* v = find(value, "appearance")) {
-            std::string appearance = string(*v, at + "/appearance", "\"light\" or \"dark\"");
-            if (appearance != "light" && appearance != "dark")
-                throw Invalid { at + "/appearance", "\"light\" or \"dark\"" };
-            screen.dark = appearance == "dark";
-        }
-        return screen;
-    }
-
-    static std::optional<RGB> parseColor(const std::string& text)
-    {
-        if (text.size() != 7 || text[0] != '#')
-            return std::nullopt;
-        RGB rgb;
-        std::uint8_t* parts[] = { &rgb.r, &rgb.g, &rgb.b };
-        for (int i = 0; i < 3; ++i) {
-            int value = 0;
-            for (int j = 0; j < 2; ++j) {
-                char c = text[1 + i * 2 + j];
-                int digit = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
-                if (digit < 0)
-                    return std::nullopt;
-                value = value * 16 + digit;
-            }
-            *parts[i] = static_cast<std::uint8_t>(value);
-        }
-        return rgb;
-    }
-
-    std::vector<AppInfo> readApps(const json& value, const std::string& at)
-    {
-        if (!value.is_array())
-            throw Invalid { at, "an array of applications" };
-        std::vector<AppInfo> apps;
-        std::set<std::string> seen;
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            std::string here = at + "/" + std::to_string(i);
-            const json& entry = value[i];
-            requireObject(entry, here);
-            allowOnly(entry, here, { "bundleID", "name", "color" });
-            AppInfo app;
-            auto* id = find(entry, "bundleID");
-            if (!id)
-                throw Invalid { here + "/bundleID", "a string (the application's bundle identifier; the field is required)" };
-            app.bundleID = string(*id, here + "/bundleID", "a bundle identifier");
-            if (app.bundleID.empty())
-                throw Invalid { here + "/bundleID", "a non-empty bundle identifier" };
-            if (!seen.insert(app.bundleID).second)
-                throw Invalid { here + "/bundleID", "a bundle identifier not used by an earlier application" };
-            auto* name = find(entry, "name");
-            if (!name)
-                throw Invalid { here + "/name", "a string (the application's name; the field is required)" };
-            app.name = string(*name, here + "/name", "a display name");
-            if (auto* color = find(entry, "color")) {
-                std::string text = string(*color, here + "/color", "a colour #RRGGBB");
-                app.color = parseColor(text);
-                if (!app.color)
-                    throw Invalid { here + "/color", "a colour #RRGGBB" };
-            }
-            apps.push_back(std::move(app));
-        }
-        return apps;
-    }
-
-    std::map<std::string, PreferenceSuite> readDefaults(const json& value, const std::string& at)
-    {
-        requireObject(value, at);
-        std::map<std::string, PreferenceSuite> suites;
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            std::string here = at + "/" + escapePointerToken(it.key());
-            // The pointer names the object, as a key with U+0000 cannot be shown as one.
-            refuseZero(it.key(), at, "suite names");
-            if (it.key().empty() || it.key().find('/') != std::string::npos || it.key() == "." || it.key() == "..")
-                throw Invalid { here, "a suite name that is a plain file name" };
-            requireObject(*it, here);
-            PreferenceSuite suite;
-            for (auto kv = it->begin(); kv != it->end(); ++kv) {
-                std::string key = here + "/" + escapePointerToken(kv.key());
-                refuseZero(kv.key(), here, "preference keys");
-                const json& v = *kv;
-                if (v.is_boolean())
-                    suite[kv.key()] = v.get<bool>();
-                else if (v.is_number_integer() && !(v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)))
-                    suite[kv.key()] = v.get<std::int64_t>();
-                else if (v.is_number())
-                    suite[kv.key()] = number(v, key, -1e300, 1e300, "a preference value");
-                else if (v.is_string())
-                    suite[kv.key()] = string(v, key, "a preference value");
-                else
-                    throw Invalid { key, "true, false, a number or a string" };
-            }
-            suites.emplace(it.key(), std::move(suite));
-        }
-        return suites;
-    }
-
-    std::string knownApp(const json& value, const std::string& at)
-    {
-        std::string id = string(value, at, "a bundle identifier");
-        if (!m_known.count(id))
-            throw Invalid { at, "the bundle identifier of an application in /apps (\"" + id + "\" is not installed)" };
-        return id;
-    }
-
-    std::optional<std::string> readOptionalApp(const json& value, const std::string& at)
-    {
-        if (value.is_null())
-            return std::nullopt;
-        return knownApp(value, at);
-    }
-
-    std::vector<std::vector<std::string>> readSwitcher(const json& value, const std::string& at)
-    {
-        if (!value.is_array())
-            throw Invalid { at, "an array of layouts" };
-        std::vector<std::vector<std::string>> layouts;
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            std::string here = at + "/" + std::to_string(i);
-            if (!value[i].is_array())
-                throw Invalid { here, "an array of bundle identifiers (one layout)" };
-            std::vector<std::string> items;
-            for (std::size_t j = 0; j < value[i].size(); ++j)
-                items.push_back(knownApp(value[i][j], here + "/" + std::to_string(j)));
-            layouts.push_back(std::move(items));
-        }
-        return layouts;
-    }
-
-    static std::string readIPv4(const json& value, const std::string& at)
-    {
-        std::string text = string(value, at, "an IPv4 address");
-        int parts = 0;
-        std::size_t i = 0;
-        while (i <= text.size()) {
-            std::size_t start = i;
-            int octet = 0;
-            while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < 3)
-                octet = octet * 10 + (text[i++] - '0');
-            if (i == start || octet > 255 || (i - start > 1 && text[start] == '0'))
-                throw Invalid { at, "an IPv4 address in dotted form, such as 127.0.0.1" };
-            ++parts;
-            if (i == text.size())
-                break;
-            if (text[i] != '.' || parts == 4)
-                throw Invalid { at, "an IPv4 address in dotted form, such as 127.0.0.1" };
-            ++i;
-        }
-        if (parts != 4)
-            throw Invalid { at, "an IPv4 address in dotted form, such as 127.0.0.1" };
-        return text;
-    }
-
-    std::vector<Step> readSteps(const json& value, const std::string& at)
-    {
-        if (!value.is_array())
-            throw Invalid { at, "an array of steps" };
-        std::vector<Step> steps;
-        double now = 0;
-        for (std::size_t i = 0; i < value.size(); ++i)
-            steps.push_back(readStep(value[i], at + "/" + std::to_string(i), now));
-        return steps;
-    }
-
-    static constexpr const char* actions[] = { "swipe", "launch", "home", "play", "delete", "orientation", "post", "subtitle", "tap", "advance", "dump", "frame" };
-    static constexpr double longestScenario = 1e6;
-
-    Step readStep(const json& value, const std::string& at, double& now)
-    {
-        requireObject(value, at);
-        const char* action = nullptr;
-        for (const char* candidate : actions) {
-            if (value.contains(candidate)) {
-                if (action)
-                    throw Invalid { at, std::string("one action, not both ") + action + " and " + candidate };
-                action = candidate;
-            }
-        }
-        if (!action)
-            throw Invalid { at, "a step with one action: swipe, launch, home, play, delete, orientation, post, subtitle, tap, advance, dump or frame" };
-
-        Step step;
-        if (auto* t = find(value, "at")) {
-            double when = number(*t, at + "/at", 0, longestScenario, "seconds of scenario time");
-            if (when < now) {
-                std::ostringstream text;
-                text << "a time no earlier than the current " << now << " seconds";
-                throw Invalid { at + "/at", text.str() };
-            }
-            step.at = when;
-            now = when;
-        }
-        std::string here = at + "/" + action;
-        const json& v = value[action];
-        std::string name = action;
-        if (name == "swipe") {
-            allowOnly(value, at, { "swipe", "at", "x", "y", "phase", "peakSpeed", "gesture" });
-            std::string stage = string(v, here, "begin, update or end");
-            if (stage == "begin")
-                step.stage = SwipeStage::Begin, step.phase = 1;
-            else if (stage == "update")
-                step.stage = SwipeStage::Update, step.phase = 2;
-            else if (stage == "end")
-                step.stage = SwipeStage::End, step.phase = 3;
+        std::string out;
+        for (char c : token) {
+            if (c == '~')
+                out += "~0";
+            else if (c == '/')
+                out += "~1";
             else
-                throw Invalid { here, "begin, update or end" };
-            if (auto* g = find(value, "gesture")) {
-                if (!g->is_null())
-                    throw Invalid { at + "/gesture", "null (a callback without a gesture); leave the field out otherwise" };
-                step.nullGesture = true;
+                out += c;
+        }
+        return out;
+    }
+
+    class Reader {
+    public:
+        explicit Reader(const json& root)
+            : m_root(root)
+        {
+        }
+
+        Scenario read()
+        {
+            Scenario s;
+            requireObject(m_root, "");
+            allowOnly(m_root, "", { "screen", "defaults", "apps", "switcher", "frontMost", "nowPlaying", "remoteLog", "steps" });
+            if (auto* screen = find(m_root, "screen"))
+                s.screen = readScreen(*screen, "/screen");
+            if (auto* apps = find(m_root, "apps"))
+                s.apps = readApps(*apps, "/apps");
+            for (auto& app : s.apps)
+                m_known.insert(app.bundleID);
+            if (auto* defaults = find(m_root, "defaults"))
+                s.defaults = readDefaults(*defaults, "/defaults");
+            if (auto* switcher = find(m_root, "switcher"))
+                s.switcher = readSwitcher(*switcher, "/switcher");
+            if (auto* front = find(m_root, "frontMost"))
+                s.frontMost = readOptionalApp(*front, "/frontMost");
+            if (auto* playing = find(m_root, "nowPlaying"))
+                s.nowPlaying = readOptionalApp(*playing, "/nowPlaying");
+            if (auto* remote = find(m_root, "remoteLog"))
+                s.remoteLog = readIPv4(*remote, "/remoteLog");
+            auto* steps = find(m_root, "steps");
+            if (!steps)
+                throw Invalid { "/steps", "an array of steps (the field is required)" };
+            s.steps = readSteps(*steps, "/steps");
+            return s;
+        }
+
+    private:
+        static const json* find(const json& object, const char* key)
+        {
+            auto it = object.find(key);
+            return it == object.end() ? nullptr : &*it;
+        }
+
+        static void requireObject(const json& value, const std::string& at)
+        {
+            if (!value.is_object())
+                throw Invalid { at, "an object" };
+        }
+
+        static void allowOnly(const json& object, const std::string& at, std::initializer_list<const char*> keys)
+        {
+            for (auto it = object.begin(); it != object.end(); ++it) {
+                bool known = false;
+                for (const char* key : keys)
+                    known = known || it.key() == key;
+                if (!known) {
+                    std::string list;
+                    for (const char* key : keys)
+                        list += (list.empty() ? "" : ", ") + std::string(key);
+                    throw Invalid { at + "/" + escapePointerToken(it.key()), "no field of this name (known fields: " + list + ")" };
+                }
             }
-            if (!step.nullGesture) {
-                auto* x = find(value, "x");
-                auto* y = find(value, "y");
-                if (!x)
-                    throw Invalid { at + "/x", "a number (the finger's x in window points; the field is required)" };
-                if (!y)
-                    throw Invalid { at + "/y", "a number (the finger's y in window points; the field is required)" };
-                step.x = number(*x, at + "/x", -1e6, 1e6, "window points");
-                step.y = number(*y, at + "/y", -1e6, 1e6, "window points");
-                if (auto* p = find(value, "phase")) {
-                    if (!p->is_number_unsigned() && !(p->is_number_integer() && p->get<std::int64_t>() >= 0))
-                        throw Invalid { at + "/phase", "a non-negative integer (the gesture phase)" };
-                    step.phase = p->get<std::uint64_t>();
+        }
+
+        static double number(const json& value, const std::string& at, double low, double high, const char* what)
+        {
+            if (!value.is_number())
+                throw Invalid { at, std::string("a number (") + what + ")" };
+            double v = value.get<double>();
+            if (!std::isfinite(v) || v < low || v > high) {
+                std::ostringstream range;
+                range << "a number from " << low << " to " << high << " (" << what << ")";
+                throw Invalid { at, range.str() };
+            }
+            return v;
+        }
+
+        static double positive(const json& value, const std::string& at, double high, const char* what)
+        {
+            double v = number(value, at, 0, high, what);
+            if (v <= 0)
+                throw Invalid { at, std::string("a number greater than 0 (") + what + ")" };
+            return v;
+        }
+
+        static std::int64_t integer(const json& value, const std::string& at, std::int64_t low, std::int64_t high, const char* what)
+        {
+            if (!value.is_number_integer()
+                || (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))) {
+                throw Invalid { at, std::string("an integer (") + what + ")" };
+            }
+            std::int64_t v = value.get<std::int64_t>();
+            if (v < low || v > high)
+                throw Invalid { at, "an integer from " + std::to_string(low) + " to " + std::to_string(high) + " (" + what + ")" };
+            return v;
+        }
+
+        static bool boolean(const json& value, const std::string& at, const char* what)
+        {
+            if (!value.is_boolean())
+                throw Invalid { at, std::string("true or false (") + what + ")" };
+            return value.get<bool>();
+        }
+
+        static std::string string(const json& value, const std::string& at, const char* what)
+        {
+            if (!value.is_string())
+                throw Invalid { at, std::string("a string (") + what + ")" };
+            std::string text = value.get<std::string>();
+            refuseZero(text, at, what);
+            return text;
+        }
+
+        // A U+0000 would cut the string wherever it meets C text (a suite name, a bundle
+        // identifier), so that two different strings would become one.
+        static void refuseZero(const std::string& text, const std::string& at, const char* what)
+        {
+            if (text.find('\0') != std::string::npos)
+                throw Invalid { at, std::string("a string without U+0000 (") + what + ")" };
+        }
+
+        ScreenSettings readScreen(const json& value, const std::string& at)
+        {
+            requireObject(value, at);
+            allowOnly(value, at, { "width", "height", "scale", "safeAreaTop", "orientation", "reduceMotion", "voiceOver", "appearance" });
+            ScreenSettings screen;
+            if (auto* v = find(value, "width"))
+                screen.width = positive(*v, at + "/width", largestScreenSide, "points");
+            if (auto* v = find(value, "height"))
+                screen.height = positive(*v, at + "/height", largestScreenSide, "points");
+            if (auto* v = find(value, "scale"))
+                screen.scale = positive(*v, at + "/scale", largestScale, "pixels per point");
+            if (auto* v = find(value, "safeAreaTop"))
+                screen.safeAreaTop = number(*v, at + "/safeAreaTop", 0, screen.height, "points, at most the screen's height");
+            if (auto* v = find(value, "orientation"))
+                screen.orientation = integer(*v, at + "/orientation", 0, 4, "an interface orientation");
+            if (auto* v = find(value, "reduceMotion"))
+                screen.reduceMotion = boolean(*v, at + "/reduceMotion", "whether reduce motion is on");
+            if (auto* v = find(value, "voiceOver"))
+                screen.voiceOver = boolean(*v, at + "/voiceOver", "whether the screen reader is on");
+            if (auto* v = find(value, "appearance")) {
+                std::string appearance = string(*v, at + "/appearance", "\"light\" or \"dark\"");
+                if (appearance != "light" && appearance != "dark")
+                    throw Invalid { at + "/appearance", "\"light\" or \"dark\"" };
+                screen.dark = appearance == "dark";
+            }
+            return screen;
+        }
+
+        static std::optional<RGB> parseColor(const std::string& text)
+        {
+            if (text.size() != 7 || text[0] != '#')
+                return std::nullopt;
+            RGB rgb;
+            std::uint8_t* parts[] = { &rgb.r, &rgb.g, &rgb.b };
+            for (int i = 0; i < 3; ++i) {
+                int value = 0;
+                for (int j = 0; j < 2; ++j) {
+                    char c = text[1 + i * 2 + j];
+                    int digit = (c >= '0' && c <= '9') ? c - '0'
+                        : (c >= 'a' && c <= 'f')       ? c - 'a' + 10
+                        : (c >= 'A' && c <= 'F')       ? c - 'A' + 10
+                                                       : -1;
+                    if (digit < 0)
+                        return std::nullopt;
+                    value = value * 16 + digit;
                 }
-                if (auto* s = find(value, "peakSpeed"))
-                    step.peakSpeed = number(*s, at + "/peakSpeed", -1e300, 1e300, "points per second");
-            } else {
-                for (const char* field : { "x", "y", "phase", "peakSpeed" }) {
-                    if (value.contains(field))
-                        throw Invalid { at + "/" + field, "nothing: a null gesture has no event" };
+                *parts[i] = static_cast<std::uint8_t>(value);
+            }
+            return rgb;
+        }
+
+        std::vector<AppInfo> readApps(const json& value, const std::string& at)
+        {
+            if (!value.is_array())
+                throw Invalid { at, "an array of applications" };
+            std::vector<AppInfo> apps;
+            std::set<std::string> seen;
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                std::string here = at + "/" + std::to_string(i);
+                const json& entry = value[i];
+                requireObject(entry, here);
+                allowOnly(entry, here, { "bundleID", "name", "color" });
+                AppInfo app;
+                auto* id = find(entry, "bundleID");
+                if (!id)
+                    throw Invalid { here + "/bundleID", "a string (the application's bundle identifier; the field is required)" };
+                app.bundleID = string(*id, here + "/bundleID", "a bundle identifier");
+                if (app.bundleID.empty())
+                    throw Invalid { here + "/bundleID", "a non-empty bundle identifier" };
+                if (!seen.insert(app.bundleID).second)
+                    throw Invalid { here + "/bundleID", "a bundle identifier not used by an earlier application" };
+                auto* name = find(entry, "name");
+                if (!name)
+                    throw Invalid { here + "/name", "a string (the application's name; the field is required)" };
+                app.name = string(*name, here + "/name", "a display name");
+                if (auto* color = find(entry, "color")) {
+                    std::string text = string(*color, here + "/color", "a colour #RRGGBB");
+                    app.color = parseColor(text);
+                    if (!app.color)
+                        throw Invalid { here + "/color", "a colour #RRGGBB" };
                 }
+                apps.push_back(std::move(app));
+            }
+            return apps;
+        }
+
+        std::map<std::string, PreferenceSuite> readDefaults(const json& value, const std::string& at)
+        {
+            requireObject(value, at);
+            std::map<std::string, PreferenceSuite> suites;
+            for (auto it = value.begin(); it != value.end(); ++it) {
+                std::string here = at + "/" + escapePointerToken(it.key());
+                // The pointer names the object, as a key with U+0000 cannot be shown as one.
+                refuseZero(it.key(), at, "suite names");
+                if (it.key().empty() || it.key().find('/') != std::string::npos || it.key() == "." || it.key() == "..")
+                    throw Invalid { here, "a suite name that is a plain file name" };
+                requireObject(*it, here);
+                PreferenceSuite suite;
+                for (auto kv = it->begin(); kv != it->end(); ++kv) {
+                    std::string key = here + "/" + escapePointerToken(kv.key());
+                    refuseZero(kv.key(), here, "preference keys");
+                    const json& v = *kv;
+                    if (v.is_boolean())
+                        suite[kv.key()] = v.get<bool>();
+                    else if (v.is_number_integer()
+                        && !(v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)))
+                        suite[kv.key()] = v.get<std::int64_t>();
+                    else if (v.is_number())
+                        suite[kv.key()] = number(v, key, -1e300, 1e300, "a preference value");
+                    else if (v.is_string())
+                        suite[kv.key()] = string(v, key, "a preference value");
+                    else
+                        throw Invalid { key, "true, false, a number or a string" };
+                }
+                suites.emplace(it.key(), std::move(suite));
+            }
+            return suites;
+        }
+
+        std::string knownApp(const json& value, const std::string& at)
+        {
+            std::string id = string(value, at, "a bundle identifier");
+            if (!m_known.count(id))
+                throw Invalid { at, "the bundle identifier of an application in /apps (\"" + id + "\" is not installed)" };
+            return id;
+        }
+
+        std::optional<std::string> readOptionalApp(const json& value, const std::string& at)
+        {
+            if (value.is_null())
+                return std::nullopt;
+            return knownApp(value, at);
+        }
+
+        std::vector<std::vector<std::string>> readSwitcher(const json& value, const std::string& at)
+        {
+            if (!value.is_array())
+                throw Invalid { at, "an array of layouts" };
+            std::vector<std::vector<std::string>> layouts;
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                std::string here = at + "/" + std::to_string(i);
+                if (!value[i].is_array())
+                    throw Invalid { here, "an array of bundle identifiers (one layout)" };
+                std::vector<std::string> items;
+                for (std::size_t j = 0; j < value[i].size(); ++j)
+                    items.push_back(knownApp(value[i][j], here + "/" + std::to_string(j)));
+                layouts.push_back(std::move(items));
+            }
+            return layouts;
+        }
+
+        static std::string readIPv4(const json& value, const std::string& at)
+        {
+            std::string text = string(value, at, "an IPv4 address");
+            int parts = 0;
+            std::size_t i = 0;
+            while (i <= text.size()) {
+                std::size_t start = i;
+                int octet = 0;
+                while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < 3)
+                    octet = octet * 10 + (text[i++] - '0');
+                if (i == start || octet > 255 || (i - start > 1 && text[start] == '0'))
+                    throw Invalid { at, "an IPv4 address in dotted form, such as 127.0.0.1" };
+                ++parts;
+                if (i == text.size())
+                    break;
+                if (text[i] != '.' || parts == 4)
+                    throw Invalid { at, "an IPv4 address in dotted form, such as 127.0.0.1" };
+                ++i;
+            }
+            if (parts != 4)
+                throw Invalid { at, "an IPv4 address in dotted form, such as 127.0.0.1" };
+            return text;
+        }
+
+        std::vector<Step> readSteps(const json& value, const std::string& at)
+        {
+            if (!value.is_array())
+                throw Invalid { at, "an array of steps" };
+            std::vector<Step> steps;
+            double now = 0;
+            for (std::size_t i = 0; i < value.size(); ++i)
+                steps.push_back(readStep(value[i], at + "/" + std::to_string(i), now));
+            return steps;
+        }
+
+        static constexpr const char* actions[]
+            = { "swipe", "launch", "home", "play", "delete", "orientation", "post", "subtitle", "tap", "advance", "dump", "frame" };
+        static constexpr double longestScenario = 1e6;
+
+        Step readStep(const json& value, const std::string& at, double& now)
+        {
+            requireObject(value, at);
+            const char* action = nullptr;
+            for (const char* candidate : actions) {
+                if (value.contains(candidate)) {
+                    if (action)
+                        throw Invalid { at, std::string("one action, not both ") + action + " and " + candidate };
+                    action = candidate;
+                }
+            }
+            if (!action)
+                throw Invalid { at,
+                    "a step with one action: swipe, launch, home, play, delete, orientation, post, subtitle, tap, advance, dump or frame" };
+
+            Step step;
+            if (auto* t = find(value, "at")) {
+                double when = number(*t, at + "/at", 0, longestScenario, "seconds of scenario time");
+                if (when < now) {
+                    std::ostringstream text;
+                    text << "a time no earlier than the current " << now << " seconds";
+                    throw Invalid { at + "/at", text.str() };
+                }
+                step.at = when;
+                now = when;
+            }
+            std::string here = at + "/" + action;
+            const json& v = value[action];
+            std::string name = action;
+            if (name == "swipe") {
+                allowOnly(value, at, { "swipe", "at", "x", "y", "phase", "peakSpeed", "gesture" });
+                std::string stage = string(v, here, "begin, update or end");
+                if (stage == "begin")
+                    step.stage = SwipeStage::Begin, step.phase = 1;
+                else if (stage == "update")
+                    step.stage = SwipeStage::Update, step.phase = 2;
+                else if (stage == "end")
+                    step.stage = SwipeStage::End, step.phase = 3;
+                else
+                    throw Invalid { here, "begin, update or end" };
+                if (auto* g = find(value, "gesture")) {
+                    if (!g->is_null())
+                        throw Invalid { at + "/gesture", "null (a callback without a gesture); leave the field out otherwise" };
+                    step.nullGesture = true;
+                }
+                if (!step.nullGesture) {
+                    auto* x = find(value, "x");
+                    auto* y = find(value, "y");
+                    if (!x)
+                        throw Invalid { at + "/x", "a number (the finger's x in window points; the field is required)" };
+                    if (!y)
+                        throw Invalid { at + "/y", "a number (the finger's y in window points; the field is required)" };
+                    step.x = number(*x, at + "/x", -1e6, 1e6, "window points");
+                    step.y = number(*y, at + "/y", -1e6, 1e6, "window points");
+                    if (auto* p = find(value, "phase")) {
+                        if (!p->is_number_unsigned() && !(p->is_number_integer() && p->get<std::int64_t>() >= 0))
+                            throw Invalid { at + "/phase", "a non-negative integer (the gesture phase)" };
+                        step.phase = p->get<std::uint64_t>();
+                    }
+                    if (auto* s = find(value, "peakSpeed"))
+                        step.peakSpeed = number(*s, at + "/peakSpeed", -1e300, 1e300, "points per second");
+                } else {
+                    for (const char* field : { "x", "y", "phase", "peakSpeed" }) {
+                        if (value.contains(field))
+                            throw Invalid { at + "/" + field, "nothing: a null gesture has no event" };
+                    }
+                }
+                return step;
+            }
+            allowOnly(value, at, { action, "at" });
+            if (name == "launch") {
+                step.kind = StepKind::Launch;
+                step.bundleID = knownApp(v, here);
+            } else if (name == "home") {
+                step.kind = StepKind::Home;
+                if (!v.is_boolean() || !v.get<bool>())
+                    throw Invalid { here, "true" };
+            } else if (name == "play") {
+                step.kind = StepKind::Play;
+                step.bundleID = readOptionalApp(v, here);
+            } else if (name == "delete") {
+                step.kind = StepKind::Delete;
+                step.bundleID = knownApp(v, here);
+            } else if (name == "orientation") {
+                step.kind = StepKind::Orientation;
+                step.orientation = integer(v, here, 0, 4, "an interface orientation");
+            } else if (name == "post") {
+                step.kind = StepKind::Post;
+                step.text = string(v, here, "a notification name");
+            } else if (name == "subtitle") {
+                step.kind = StepKind::Subtitle;
+                step.bundleID = readOptionalApp(v, here);
+            } else if (name == "tap") {
+                step.kind = StepKind::Tap;
+                if (!v.is_array() || v.size() != 2)
+                    throw Invalid { here, "an array of two numbers, [x, y] in window points" };
+                step.x = number(v[0], here + "/0", -1e6, 1e6, "window points");
+                step.y = number(v[1], here + "/1", -1e6, 1e6, "window points");
+            } else if (name == "advance") {
+                step.kind = StepKind::Advance;
+                step.seconds = number(v, here, 0, longestScenario, "seconds");
+                now += step.seconds;
+                if (now > longestScenario)
+                    throw Invalid { here,
+                        "an advance that keeps the scenario within " + std::to_string(static_cast<long>(longestScenario)) + " seconds" };
+            } else if (name == "dump") {
+                step.kind = StepKind::Dump;
+                step.text = string(v, here, "a label");
+            } else if (name == "frame") {
+                step.kind = StepKind::Frame;
+                step.text = string(v, here, "a file name ending in .png");
+                // The name is joined to the frames folder, so it must stay inside it.
+                const std::string& f = step.text;
+                bool plain = f.size() > 4 && f.compare(f.size() - 4, 4, ".png") == 0 && f.find('/') == std::string::npos
+                    && f.find('\\') == std::string::npos && f[0] != '.' && f.find('\0') == std::string::npos;
+                if (!plain)
+                    throw Invalid { here, "a plain file name ending in .png, without folders" };
             }
             return step;
         }
-        allowOnly(value, at, { action, "at" });
-        if (name == "launch") {
-            step.kind = StepKind::Launch;
-            step.bundleID = knownApp(v, here);
-        } else if (name == "home") {
-            step.kind = StepKind::Home;
-            if (!v.is_boolean() || !v.get<bool>())
-                throw Invalid { here, "true" };
-        } else if (name == "play") {
-            step.kind = StepKind::Play;
-            step.bundleID = readOptionalApp(v, here);
-        } else if (name == "delete") {
-            step.kind = StepKind::Delete;
-            step.bundleID = knownApp(v, here);
-        } else if (name == "orientation") {
-            step.kind = StepKind::Orientation;
-            step.orientation = integer(v, here, 0, 4, "an interface orientation");
-        } else if (name == "post") {
-            step.kind = StepKind::Post;
-            step.text = string(v, here, "a notification name");
-        } else if (name == "subtitle") {
-            step.kind = StepKind::Subtitle;
-            step.bundleID = readOptionalApp(v, here);
-        } else if (name == "tap") {
-            step.kind = StepKind::Tap;
-            if (!v.is_array() || v.size() != 2)
-                throw Invalid { here, "an array of two numbers, [x, y] in window points" };
-            step.x = number(v[0], here + "/0", -1e6, 1e6, "window points");
-            step.y = number(v[1], here + "/1", -1e6, 1e6, "window points");
-        } else if (name == "advance") {
-            step.kind = StepKind::Advance;
-            step.seconds = number(v, here, 0, longestScenario, "seconds");
-            now += step.seconds;
-            if (now > longestScenario)
-                throw Invalid { here, "an advance that keeps the scenario within " + std::to_string(static_cast<long>(longestScenario)) + " seconds" };
-        } else if (name == "dump") {
-            step.kind = StepKind::Dump;
-            step.text = string(v, here, "a label");
-        } else if (name == "frame") {
-            step.kind = StepKind::Frame;
-            step.text = string(v, here, "a file name ending in .png");
-            // The name is joined to the frames folder, so it must stay inside it.
-            const std::string& f = step.text;
-            bool plain = f.size() > 4 && f.compare(f.size() - 4, 4, ".png") == 0 && f.find('/') == std::string::npos && f.find('\\') == std::string::npos
-                && f[0] != '.' && f.find('\0') == std::string::npos;
-            if (!plain)
-                throw Invalid { here, "a plain file name ending in .png, without folders" };
-        }
-        return step;
-    }
 
-    const json& m_root;
-    std::set<std::string> m_known;
-};
+        const json& m_root;
+        std::set<std::string> m_known;
+    };
 
 }
 

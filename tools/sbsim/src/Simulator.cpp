@@ -12,6 +12,7 @@
 #include <uikit/UIScreen.h>
 
 #include <arpa/inet.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -250,7 +251,8 @@ void Simulator::loadExtensions()
         m_symbols.addHandle(library.handle);
         ExtensionSymbols own;
         own.addHandle(library.handle);
-        m_trace.event("loaded", { { "path", tracePath(library.path, m_options.root) }, { "enabled", own.flag("isEnabled").value_or(false) } });
+        m_trace.event(
+            "loaded", { { "path", tracePath(library.path, m_options.root) }, { "enabled", own.flag("isEnabled").value_or(false) } });
     };
     options.loading = m_options.loading;
     if (m_options.safeMode)

@@ -21,8 +21,8 @@
 #include "Scenario.h"
 #include "Trace.h"
 
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 

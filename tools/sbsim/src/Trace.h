@@ -4,9 +4,8 @@
 // its "event" name first. Every line is written and flushed as it happens, so the trace stays
 // complete and valid even when a later step fails or the process dies.
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 

@@ -45,7 +45,6 @@ public:
     void setInsets(UIEdgeInsets);
 
 private:
-
     WeakRef<UIView> m_owningView;
     layout::ItemId m_layoutItem;
     UIEdgeInsets m_insets;
