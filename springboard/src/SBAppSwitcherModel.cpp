@@ -1,4 +1,8 @@
 #include <springboard/SBAppSwitcherModel.h>
+#include <springboard/SBDisplayItem.h>
+
+#include <algorithm>
+#include <vector>
 
 Class SBAppSwitcherModel::staticClass()
 {
@@ -15,15 +19,45 @@ Ref<NSArray> SBAppSwitcherModel::recentAppLayouts() const
     return m_layouts->copy();
 }
 
+void SBAppSwitcherModel::index(SBAppLayout* layout, int change)
+{
+    NSArray* items = layout->allItems();
+    if (!items)
+        return;
+    std::vector<std::string> seen;
+    for (auto& object : *items) {
+        auto* item = objectCast<SBDisplayItem>(object.get());
+        if (!item || !item->bundleIdentifier())
+            continue;
+        std::string identifier = item->bundleIdentifier()->utf8();
+        if (std::find(seen.begin(), seen.end(), identifier) != seen.end())
+            continue;
+        seen.push_back(identifier);
+        if (change > 0)
+            ++m_showing[identifier];
+        else if (auto it = m_showing.find(identifier); it != m_showing.end() && --it->second == 0)
+            m_showing.erase(it);
+    }
+}
+
 void SBAppSwitcherModel::setLayouts(NSArray* layouts)
 {
     m_layouts = NSMutableArray::array();
+    m_showing.clear();
     if (!layouts)
         return;
     for (auto& object : *layouts) {
-        if (objectCast<SBAppLayout>(object.get()))
-            m_layouts->addObject(object.get());
+        if (auto* layout = objectCast<SBAppLayout>(object.get())) {
+            m_layouts->addObject(layout);
+            index(layout, +1);
+        }
     }
+}
+
+void SBAppSwitcherModel::insertAtHead(SBAppLayout* layout)
+{
+    ensureList()->insertObject(layout, 0);
+    index(layout, +1);
 }
 
 NSMutableArray* SBAppSwitcherModel::ensureList()
@@ -36,7 +70,7 @@ NSMutableArray* SBAppSwitcherModel::ensureList()
 void SBAppSwitcherModel::addLayoutToFront(SBAppLayout* layout)
 {
     if (layout)
-        ensureList()->insertObject(layout, 0);
+        insertAtHead(layout);
 }
 
 SBAppLayout* SBAppSwitcherModel::layoutShowing(NSString* bundleIdentifier) const
@@ -62,7 +96,7 @@ SBAppLayout* SBAppSwitcherModel::bringApplicationToFront(NSString* bundleIdentif
         return existing.get();
     }
     Ref<SBAppLayout> fresh = SBAppLayout::layoutWithBundleIdentifiers({ bundleIdentifier->utf8() });
-    list->insertObject(fresh.get(), 0);
+    insertAtHead(fresh.get());
     return fresh.get();
 }
 
@@ -70,11 +104,19 @@ NSUInteger SBAppSwitcherModel::removeLayoutsShowing(NSString* bundleIdentifier)
 {
     if (!m_layouts || !bundleIdentifier)
         return 0;
+    auto counted = m_showing.find(bundleIdentifier->utf8());
+    if (counted == m_showing.end())
+        return 0;
+    std::size_t expected = counted->second;
     NSUInteger removed = 0;
-    for (NSUInteger i = m_layouts->count(); i-- > 0;) {
-        if (static_cast<SBAppLayout*>(m_layouts->objectAtIndex(i))->showsBundleIdentifier(bundleIdentifier)) {
+    for (NSUInteger i = 0; i < m_layouts->count() && removed < expected;) {
+        Ref<SBAppLayout> layout = static_cast<SBAppLayout*>(m_layouts->objectAtIndex(i));
+        if (layout->showsBundleIdentifier(bundleIdentifier)) {
             m_layouts->removeObjectAtIndex(i);
+            index(layout.get(), -1);
             ++removed;
+        } else {
+            ++i;
         }
     }
     return removed;

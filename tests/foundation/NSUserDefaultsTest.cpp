@@ -1,6 +1,7 @@
 #include "../support/HostilePropertyLists.h"
 
 #include <foundation/Foundation.h>
+#include <support/BinaryPlist.h>
 #include <support/DiagnosticCapture.h>
 #include <support/SystemLogCapture.h>
 
@@ -54,17 +55,7 @@ std::string xmlPlist(const std::string& body)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n" + body + "\n</plist>\n";
 }
 
-// A binary property list made by libplist from a tree the test builds; the tree is freed.
-std::string binaryPlist(plist_t root)
-{
-    char* data = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root, &data, &length);
-    std::string bytes(data, length);
-    plist_to_bin_free(data);
-    plist_free(root);
-    return bytes;
-}
+using support::binaryPlist;
 
 plist_t sampleTree()
 {

@@ -1,6 +1,7 @@
 #include "../support/HostilePropertyLists.h"
 
 #include <foundation/PropertyListPrecheck.h>
+#include <support/BinaryPlist.h>
 
 #include <gtest/gtest.h>
 #include <plist/plist.h>
@@ -27,13 +28,7 @@ std::string libplistBinary()
         plist_array_append_item(list, plist_new_string("the same text each time"));
     plist_dict_set_item(root, "list", list);
     plist_dict_set_item(root, "isEnabled", plist_new_bool(1));
-    char* data = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root, &data, &length);
-    std::string bytes(data, length);
-    plist_to_bin_free(data);
-    plist_free(root);
-    return bytes;
+    return support::binaryPlist(root);
 }
 
 std::string sourceFile(const std::string& relative)

@@ -109,4 +109,24 @@ TEST(SBAppSwitcherModel, DeletionTakesOutEveryLayoutThatShowsTheApplication)
     EXPECT_EQ(contents(model.get()), (Layouts { { "a" } }));
 }
 
+// A deletion stops once it has found every layout the model counted for the application, so
+// the counts must follow every change of the list: launches, layouts added at the head, a
+// replaced list, and split layouts that went with another application's deletion.
+TEST(SBAppSwitcherModel, DeletionsFindEveryLayoutAfterLaunchesAndEarlierDeletions)
+{
+    Ref<SBAppSwitcherModel> model = modelWith({ { "a", "b" }, { "a", "a" }, { "c" } });
+    EXPECT_EQ(model->removeLayoutsShowing(NS("a")), 2u);
+    EXPECT_EQ(model->removeLayoutsShowing(NS("b")), 0u) << "b's only layout went with a's";
+    model->bringApplicationToFront(NS("b"));
+    model->bringApplicationToFront(NS("c"));
+    EXPECT_EQ(contents(model.get()), (Layouts { { "c" }, { "b" } }));
+    model->addLayoutToFront(SBAppLayout::layoutWithBundleIdentifiers({ "c", "b" }).get());
+    EXPECT_EQ(model->removeLayoutsShowing(NS("c")), 2u);
+    EXPECT_EQ(contents(model.get()), (Layouts { { "b" } }));
+    EXPECT_EQ(model->removeLayoutsShowing(NS("b")), 1u);
+    model->setLayouts(NSArray::arrayWithObjects({ SBAppLayout::layoutWithBundleIdentifiers({ "d" }).get() }).get());
+    EXPECT_EQ(model->removeLayoutsShowing(NS("b")), 0u) << "a replaced list forgets the old counts";
+    EXPECT_EQ(model->removeLayoutsShowing(NS("d")), 1u);
+}
+
 }

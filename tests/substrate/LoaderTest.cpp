@@ -2,6 +2,7 @@
 
 #include <runtime/Runtime.h>
 #include <substrate/Loader.h>
+#include <support/BinaryPlist.h>
 #include <support/TemporaryFolder.h>
 
 #include <dlfcn.h>
@@ -31,13 +32,7 @@ std::string binaryFilter(const char* key, std::vector<std::string> values)
         plist_array_append_item(array, plist_new_string(v.c_str()));
     plist_dict_set_item(filter, key, array);
     plist_dict_set_item(root, "Filter", filter);
-    char* data = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(root, &data, &length);
-    std::string bytes(data, length);
-    free(data);
-    plist_free(root);
-    return bytes;
+    return support::binaryPlist(root);
 }
 
 substrate::ProcessIdentity springBoard()

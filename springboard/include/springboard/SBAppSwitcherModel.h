@@ -12,6 +12,9 @@
 #include <foundation/NSMutableArray.h>
 #include <springboard/SBAppLayout.h>
 
+#include <string>
+#include <unordered_map>
+
 class SBAppSwitcherModel : public NSObject {
 public:
     static Class staticClass();
@@ -26,7 +29,11 @@ public:
     // Replaces the whole list (SpringBoard's state at start).
     void setLayouts(NSArray*);
     // Forgets the list, so that recentAppLayouts answers null again.
-    void clear() { m_layouts = nullptr; }
+    void clear()
+    {
+        m_layouts = nullptr;
+        m_showing.clear();
+    }
 
     void addLayoutToFront(SBAppLayout*);
     // The first layout that shows the application, or null.
@@ -39,6 +46,13 @@ public:
 
 private:
     NSMutableArray* ensureList();
+    void insertAtHead(SBAppLayout*);
+    // Counts the layout in (or out of) the index, once for each application it shows.
+    void index(SBAppLayout*, int change);
 
     Ref<NSMutableArray> m_layouts;
+    // How many layouts of the list show each application. A deletion knows from it how many
+    // layouts it has to find, so it stops at the last one instead of walking the whole list;
+    // a start-up that deletes thousands of applications one by one stays linear.
+    std::unordered_map<std::string, std::size_t> m_showing;
 };
