@@ -116,7 +116,7 @@ TEST(WindowSession, PushedMouseEventsGiveTheRunTraceAndTheSurfaceHoldsTheFrame)
     ASSERT_TRUE(session.open(message)) << message;
     auto pumpAt = [&](double time) {
         clock = time;
-        ASSERT_TRUE(session.pumpOnce()) << session.message();
+        ASSERT_TRUE(session.pumpOnce(message)) << message;
     };
     pumpAt(0);
 
@@ -272,7 +272,7 @@ TEST(WindowSession, ARingAtTheRightEdgeOfASurfaceNarrowerThanThePictureStaysOnTh
     ASSERT_TRUE(session.open(message)) << message;
     auto pumpAt = [&](double time) {
         clock = time;
-        ASSERT_TRUE(session.pumpOnce()) << session.message();
+        ASSERT_TRUE(session.pumpOnce(message)) << message;
     };
     // A record of Mail, then Notes in front and a slow drag towards Mail's cell.
     pushKey('1');

@@ -41,10 +41,10 @@ CGSize ContactSheet::sheetSize(CGSize screenSize, std::size_t frames)
         std::ceil(margin + columns * (screenSize.width + margin)), std::ceil(margin + rows * (screenSize.height + captionHeight + margin)));
 }
 
-bool ContactSheet::write(const std::filesystem::path& path, std::string& error) const
+bool ContactSheet::write(const std::filesystem::path& path, std::string& message) const
 {
     if (m_frames.empty()) {
-        error = "the contact sheet has no frames";
+        message = "the contact sheet has no frames";
         return false;
     }
     CGSize size = sheetSize(m_screenSize, m_frames.size());
@@ -81,10 +81,10 @@ bool ContactSheet::write(const std::filesystem::path& path, std::string& error) 
 
     Ref<CGImage> sheet = quartz::renderLayerToImage(root.get(), 1, true);
     if (!sheet) {
-        error = "the contact sheet could not be drawn";
+        message = "the contact sheet could not be drawn";
         return false;
     }
-    return writePNG(*sheet, path, error);
+    return writePNG(*sheet, path, message);
 }
 
 }

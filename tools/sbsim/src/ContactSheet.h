@@ -6,7 +6,7 @@
 //
 //     sbsim::ContactSheet sheet(CGSizeMake(390, 844));
 //     sheet.add(screenImage, "Finger over Notes");
-//     if (!sheet.write("demo/contact-sheet.png", error)) ...
+//     if (!sheet.write("demo/contact-sheet.png", message)) ...
 //
 // Each frame is shown at one third of its size in points (the screen at scale 1), on a dark
 // background, so the sheet of eight frames of a 390 by 844 screen is 1656 by 1888 pixels.
@@ -30,7 +30,7 @@ public:
     static CGSize sheetSize(CGSize screenSize, std::size_t frames);
 
     // Draws the sheet and writes it. False, with the reason, when it cannot.
-    bool write(const std::filesystem::path&, std::string& error) const;
+    bool write(const std::filesystem::path&, std::string& message) const;
 
     static constexpr double margin = 24;
     static constexpr double captionHeight = 48;

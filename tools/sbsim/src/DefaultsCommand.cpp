@@ -1,5 +1,6 @@
 #include "DefaultsCommand.h"
 
+#include "ExitStatus.h"
 #include "Root.h"
 
 #include <foundation/Foundation.h>
@@ -24,11 +25,11 @@ namespace {
         return text;
     }
 
-    // The value a write names, or null with `problem` set.
-    Ref<Object> parseValue(const std::vector<std::string>& args, std::size_t at, std::string& problem)
+    // The value a write names, or null with `message` set.
+    Ref<Object> parseValue(const std::vector<std::string>& args, std::size_t at, std::string& message)
     {
         if (at >= args.size()) {
-            problem = "a value to write is missing";
+            message = "a value to write is missing";
             return nullptr;
         }
         const std::string& first = args[at];
@@ -36,13 +37,13 @@ namespace {
             = first == "-bool" || first == "-boolean" || first == "-int" || first == "-integer" || first == "-float" || first == "-string";
         if (!typed) {
             if (at + 1 != args.size()) {
-                problem = "one value is expected after the key";
+                message = "one value is expected after the key";
                 return nullptr;
             }
             return NSString::stringWithUTF8String(first.c_str());
         }
         if (at + 2 != args.size()) {
-            problem = "one value is expected after " + first;
+            message = "one value is expected after " + first;
             return nullptr;
         }
         const std::string& text = args[at + 1];
@@ -54,7 +55,7 @@ namespace {
                 return NSNumber::numberWithBool(true);
             if (word == "no" || word == "false" || word == "0")
                 return NSNumber::numberWithBool(false);
-            problem = "-bool takes YES, NO, TRUE or FALSE, not \"" + text + "\"";
+            message = "-bool takes YES, NO, TRUE or FALSE, not \"" + text + "\"";
             return nullptr;
         }
         errno = 0;
@@ -62,14 +63,14 @@ namespace {
         if (first == "-int" || first == "-integer") {
             long long value = std::strtoll(text.c_str(), &end, 10);
             if (text.empty() || *end || errno == ERANGE) {
-                problem = "-int takes a whole number, not \"" + text + "\"";
+                message = "-int takes a whole number, not \"" + text + "\"";
                 return nullptr;
             }
             return NSNumber::numberWithLongLong(value);
         }
         double value = std::strtod(text.c_str(), &end);
         if (text.empty() || *end || errno == ERANGE || !std::isfinite(value)) {
-            problem = "-float takes a finite number, not \"" + text + "\"";
+            message = "-float takes a finite number, not \"" + text + "\"";
             return nullptr;
         }
         return NSNumber::numberWithDouble(value);
@@ -137,12 +138,12 @@ int runDefaultsCommand(const std::vector<std::string>& args, const std::string& 
 {
     if (args.size() < 2 || (args[0] != "read" && args[0] != "write" && args[0] != "delete")) {
         err << usage << '\n';
-        return 2;
+        return ExitUsage;
     }
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (!ns::isValidUTF8(args[i])) {
             err << "sbsim defaults: the " << (i == 1 ? "suite name" : i == 2 ? "key" : "value") << " is not UTF-8 text\n";
-            return 2;
+            return ExitUsage;
         }
     }
     const std::string& verb = args[0];
@@ -150,13 +151,13 @@ int runDefaultsCommand(const std::vector<std::string>& args, const std::string& 
     // A mistyped --root would get a Library/Preferences of its own that nothing reads.
     if (!isSimulatorRoot(root)) {
         err << "sbsim defaults: " << notARootMessage(root) << '\n';
-        return 1;
+        return ExitFailure;
     }
     NSUserDefaults::setPreferencesRoot(root);
     Ref<NSUserDefaults> suite = make<NSUserDefaults>()->initWithSuiteName(NSString::stringWithUTF8String(suiteName.c_str()).get());
     if (!suite) {
         err << "sbsim defaults: \"" << suiteName << "\" is not a suite name (a plain file name is expected)\n";
-        return 2;
+        return ExitUsage;
     }
     auto stored = suite->storedValues();
     std::string problem = statusProblem(stored.status, suiteName, suite->path());
@@ -165,81 +166,81 @@ int runDefaultsCommand(const std::vector<std::string>& args, const std::string& 
     if (verb == "read") {
         if (args.size() > 3) {
             err << usage << '\n';
-            return 2;
+            return ExitUsage;
         }
         if (!problem.empty()) {
             err << problem << '\n';
-            return 1;
+            return ExitFailure;
         }
         if (stored.status == NSUserDefaults::SuiteStatus::NoSuchSuite) {
             err << "Domain " << suiteName << " does not exist\n";
-            return 1;
+            return ExitFailure;
         }
         if (!key) {
             out << formatValue(stored.values.get(), 0) << '\n';
-            return 0;
+            return ExitSuccess;
         }
         Object* value = stored.values->objectForKey(key.get());
         if (!value) {
             err << "The domain/default pair of (" << suiteName << ", " << args[2] << ") does not exist\n";
-            return 1;
+            return ExitFailure;
         }
         out << formatValue(value, 0) << '\n';
-        return 0;
+        return ExitSuccess;
     }
 
     if (verb == "write") {
         if (!key) {
             err << usage << '\n';
-            return 2;
+            return ExitUsage;
         }
         std::string valueProblem;
         Ref<Object> value = parseValue(args, 3, valueProblem);
         if (!value) {
             err << "sbsim defaults: " << valueProblem << '\n' << usage << '\n';
-            return 2;
+            return ExitUsage;
         }
         if (!problem.empty()) {
             err << problem << '\n';
-            return 1;
+            return ExitFailure;
         }
         if (!suite->writeObject(value.get(), key.get())) {
             err << "sbsim defaults: " << suiteName << ": could not write " << suite->path() << '\n';
-            return 1;
+            return ExitFailure;
         }
-        return 0;
+        return ExitSuccess;
     }
 
     // delete
     if (args.size() > 3) {
         err << usage << '\n';
-        return 2;
+        return ExitUsage;
     }
     if (stored.status == NSUserDefaults::SuiteStatus::NoSuchSuite) {
         err << "Domain (" << suiteName << ") not found. Defaults have not been changed.\n";
-        return 1;
+        return ExitFailure;
     }
     if (!key) {
         // Deleting a whole suite is what the user asked for, also for a file that is corrupt.
         if (!suite->removeSuite()) {
             err << "sbsim defaults: " << suiteName << ": could not delete " << suite->path() << '\n';
-            return 1;
+            return ExitFailure;
         }
-        return 0;
+        return ExitSuccess;
     }
     if (!problem.empty()) {
         err << problem << '\n';
-        return 1;
+        return ExitFailure;
     }
     if (!stored.values->objectForKey(key.get())) {
         err << "The domain/default pair of (" << suiteName << ", " << args[2] << ") does not exist\n";
-        return 1;
+        return ExitFailure;
     }
     if (!suite->removeStoredObject(key.get())) {
         err << "sbsim defaults: " << suiteName << ": could not write " << suite->path() << '\n';
-        return 1;
+        return ExitFailure;
     }
-    return 0;
+    return ExitSuccess;
 }
 
 }

@@ -126,14 +126,13 @@ int runDemoCommand(const DemoOptions& parsed, std::ostream& out, std::ostream& e
         return ExitFailure;
     }
 
-    std::string error;
-    if (!sheet.write(folder / "contact-sheet.png", error) || !darkSheet.write(folder / "contact-sheet-dark.png", error)) {
-        err << "sbsim demo: " << error << '\n';
+    if (!sheet.write(folder / "contact-sheet.png", message) || !darkSheet.write(folder / "contact-sheet-dark.png", message)) {
+        err << "sbsim demo: " << message << '\n';
         return ExitFailure;
     }
     out << "sbsim demo: the pictures are in " << std::filesystem::absolute(folder).lexically_normal().string()
         << " (contact-sheet.png, contact-sheet-dark.png and " << sheet.count() << " frames; trace.jsonl beside them)\n";
-    return 0;
+    return ExitSuccess;
 }
 
 }

@@ -54,18 +54,18 @@ namespace {
     void ignoreWarning(png_structp, png_const_charp) { }
 
     // Only plain data lives across the jump: libpng's errors come back here by longjmp.
-    bool encode(std::FILE* file, Rows& rows, const std::uint8_t* pixels, std::size_t stride, std::string& error)
+    bool encode(std::FILE* file, Rows& rows, const std::uint8_t* pixels, std::size_t stride, std::string& message)
     {
-        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, recordError, ignoreWarning);
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, recordError, ignoreWarning);
         if (!png) {
-            error = "out of memory";
+            message = "out of memory";
             return false;
         }
         png_infop info = png_create_info_struct(png);
         if (!info || setjmp(png_jmpbuf(png))) {
             png_destroy_write_struct(&png, &info);
-            if (error.empty())
-                error = "out of memory";
+            if (message.empty())
+                message = "out of memory";
             return false;
         }
         const CGImage& image = *rows.image;
@@ -98,12 +98,12 @@ namespace {
 
 }
 
-bool writePNG(const CGImage& image, const std::filesystem::path& path, std::string& error)
+bool writePNG(const CGImage& image, const std::filesystem::path& path, std::string& message)
 {
     int width = image.pixelWidth();
     int height = image.pixelHeight();
     if (width <= 0 || height <= 0) {
-        error = "the image is empty";
+        message = "the image is empty";
         return false;
     }
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "opaque rows are handed to libpng as blue, green, red bytes");
@@ -115,7 +115,7 @@ bool writePNG(const CGImage& image, const std::filesystem::path& path, std::stri
     temporary.push_back('\0');
     int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
-        error = "cannot write " + path.string() + ": " + std::strerror(errno);
+        message = "cannot write " + path.string() + ": " + std::strerror(errno);
         return false;
     }
     // mkstemp makes the file readable by its owner only; a frame is for anyone to look at, as
@@ -125,7 +125,7 @@ bool writePNG(const CGImage& image, const std::filesystem::path& path, std::stri
     ::fchmod(fd, 0666 & ~mask);
     std::FILE* file = ::fdopen(fd, "wb");
     if (!file) {
-        error = "cannot write " + path.string() + ": " + std::strerror(errno);
+        message = "cannot write " + path.string() + ": " + std::strerror(errno);
         ::close(fd);
         ::unlink(temporary.data());
         return false;
@@ -138,26 +138,26 @@ bool writePNG(const CGImage& image, const std::filesystem::path& path, std::stri
     int savedErrno = errno;
     bool closed = std::fclose(file) == 0;
     if (!encoded || !flushed || !closed) {
-        error = "cannot write " + path.string() + ": " + (!encoded ? reason : std::strerror(savedErrno ? savedErrno : EIO));
+        message = "cannot write " + path.string() + ": " + (!encoded ? reason : std::strerror(savedErrno ? savedErrno : EIO));
         ::unlink(temporary.data());
         return false;
     }
     if (::rename(temporary.data(), path.c_str()) != 0) {
-        error = "cannot write " + path.string() + ": " + std::strerror(errno);
+        message = "cannot write " + path.string() + ": " + std::strerror(errno);
         ::unlink(temporary.data());
         return false;
     }
     return true;
 }
 
-bool writeFrame(CALayer* root, double scale, const std::filesystem::path& path, std::string& error)
+bool writeFrame(CALayer* root, double scale, const std::filesystem::path& path, std::string& message)
 {
     Ref<CGImage> image = quartz::renderLayerToImage(root, scale, true);
     if (!image) {
-        error = "the screen could not be drawn";
+        message = "the screen could not be drawn";
         return false;
     }
-    return writePNG(*image, path, error);
+    return writePNG(*image, path, message);
 }
 
 }

@@ -13,9 +13,9 @@ namespace sbsim {
 
 // Draws the layer tree (a window's layer) opaque at the scale and writes it to the path.
 // False, with the reason, when it cannot be drawn or written.
-bool writeFrame(CALayer* root, double scale, const std::filesystem::path&, std::string& error);
+bool writeFrame(CALayer* root, double scale, const std::filesystem::path&, std::string& message);
 
 // Writes an image as an 8-bit RGBA PNG (its colours taken out of premultiplied form).
-bool writePNG(const CGImage&, const std::filesystem::path&, std::string& error);
+bool writePNG(const CGImage&, const std::filesystem::path&, std::string& message);
 
 }

@@ -34,21 +34,21 @@ bool RemoteLogListener::isLoopback(const std::string& address)
     return (ntohl(parsed.s_addr) >> 24) == 127;
 }
 
-bool RemoteLogListener::listen(const std::string& address, std::string& error, bool* inUse)
+bool RemoteLogListener::listen(const std::string& address, std::string& message, bool* inUse)
 {
     if (inUse)
         *inUse = false;
     if (isListening()) {
-        error = "already listening";
+        message = "already listening";
         return false;
     }
     if (!isLoopback(address)) {
-        error = address + " is not a loopback address";
+        message = address + " is not a loopback address";
         return false;
     }
     int fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_UDP);
     if (fd < 0) {
-        error = std::string("cannot open a socket: ") + std::strerror(errno);
+        message = std::string("cannot open a socket: ") + std::strerror(errno);
         return false;
     }
     sockaddr_in local {};
@@ -58,7 +58,7 @@ bool RemoteLogListener::listen(const std::string& address, std::string& error, b
     if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
         if (inUse)
             *inUse = errno == EADDRINUSE;
-        error = "cannot listen on " + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
+        message = "cannot listen on " + address + ":" + std::to_string(port) + ": " + std::strerror(errno);
         close(fd);
         return false;
     }
@@ -69,7 +69,7 @@ bool RemoteLogListener::listen(const std::string& address, std::string& error, b
     int counting = 1;
     setsockopt(fd, SOL_SOCKET, SO_RXQ_OVFL, &counting, sizeof counting);
     if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-        error = std::string("cannot open a pipe: ") + std::strerror(errno);
+        message = std::string("cannot open a pipe: ") + std::strerror(errno);
         close(fd);
         return false;
     }

@@ -24,10 +24,10 @@ public:
     RemoteLogListener& operator=(const RemoteLogListener&) = delete;
     ~RemoteLogListener();
 
-    // Binds to the address. Returns false with `error` set when it cannot (an address that is
+    // Binds to the address. Returns false with `message` set when it cannot (an address that is
     // not loopback is refused: the simulator only listens on this machine). `inUse` tells a
     // taken address from other failures.
-    bool listen(const std::string& address, std::string& error, bool* inUse = nullptr);
+    bool listen(const std::string& address, std::string& message, bool* inUse = nullptr);
     bool isListening() const { return m_socket >= 0; }
 
     // Every datagram that has arrived so far, in arrival order.

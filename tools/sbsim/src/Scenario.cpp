@@ -13,7 +13,8 @@ using nlohmann::json;
 
 namespace {
 
-    // Thrown inside the reader only; parseScenario turns it into a ScenarioError.
+    // Thrown inside the reader only; parseScenario catches it and returns a ScenarioError, so
+    // no exception leaves the parser.
     struct Invalid {
         std::string pointer;
         std::string expected;

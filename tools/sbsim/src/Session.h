@@ -10,6 +10,7 @@
 //     ... play ...
 //     return session.finish();                         // 0, or 3 in safe mode
 
+#include "ExitStatus.h"
 #include "Root.h"
 #include "SafeMode.h"
 #include "Simulator.h"
@@ -22,14 +23,6 @@
 #include <vector>
 
 namespace sbsim {
-
-// The exit statuses of every command.
-enum ExitStatus : int {
-    ExitSuccess = 0,
-    ExitFailure = 1,
-    ExitUsage = 2,
-    ExitSafeMode = 3,
-};
 
 class Session {
 public:

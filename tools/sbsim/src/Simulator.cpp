@@ -196,12 +196,12 @@ bool Simulator::chooseReceiver(std::string& message)
             std::uint32_t bits = random();
             std::string candidate = "127." + std::to_string(1 + bits % 254) + "." + std::to_string((bits >> 8) % 256) + "."
                 + std::to_string(1 + (bits >> 16) % 254);
-            std::string error;
+            std::string reason;
             bool inUse = false;
-            if (m_listener.listen(candidate, error, &inUse))
+            if (m_listener.listen(candidate, reason, &inUse))
                 m_receiver = candidate;
             else if (!inUse) {
-                message = "remote log: " + error;
+                message = "remote log: " + reason;
                 return false;
             }
         }
@@ -221,9 +221,9 @@ bool Simulator::chooseReceiver(std::string& message)
     // On a loopback receiver the simulator listens itself, before anything is loaded; a run
     // that cannot listen there fails rather than run deaf.
     if (!m_listener.isListening() && RemoteLogListener::isLoopback(m_receiver)) {
-        std::string error;
-        if (!m_listener.listen(m_receiver, error)) {
-            message = "remote log: " + error;
+        std::string reason;
+        if (!m_listener.listen(m_receiver, reason)) {
+            message = "remote log: " + reason;
             return false;
         }
     }

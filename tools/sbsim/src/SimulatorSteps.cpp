@@ -119,9 +119,9 @@ bool Simulator::frame(const Step& step, std::string& message)
     UIWindow* window = m_springBoard->window();
     window->layoutIfNeeded();
     std::filesystem::path path = m_options.framesFolder / step.text;
-    std::string error;
-    if (!writeFrame(window->layer(), m_scenario.screen.scale, path, error)) {
-        message = "frame " + step.text + ": " + error;
+    std::string reason;
+    if (!writeFrame(window->layer(), m_scenario.screen.scale, path, reason)) {
+        message = "frame " + step.text + ": " + reason;
         return false;
     }
     m_trace.event("frame", { { "path", tracePath(path, m_options.framesFolder) } });

@@ -18,7 +18,6 @@ namespace sbsim {
 
 int runWindowCommand(const WindowCommandOptions& parsed, std::ostream& out, std::ostream& err)
 {
-    std::string error;
     double scale = parsed.scale;
     std::string message;
     Scenario scenario;
@@ -99,20 +98,20 @@ int runWindowCommand(const WindowCommandOptions& parsed, std::ostream& out, std:
     options.scale = scale;
     options.framesFolder = frames;
     WindowSession window(simulator, scenario, trace, options);
-    if (!window.open(error)) {
+    if (!window.open(message)) {
         session.finish(false);
-        err << "sbsim window: " << error << '\n';
+        err << "sbsim window: " << message << '\n';
         return ExitFailure;
     }
-    int status = window.run();
-    int ended = session.finish(status == 0);
-    if (status != 0)
-        err << "sbsim window: " << window.message() << '\n';
+    bool played = window.run(message);
+    int ended = session.finish(played);
+    if (!played)
+        err << "sbsim window: " << message << '\n';
     if (parsed.trace && !traceStream) {
         err << "sbsim window: the trace could not be written completely\n";
         return ExitFailure;
     }
-    return status != 0 ? status : ended;
+    return played ? ended : ExitFailure;
 }
 
 }

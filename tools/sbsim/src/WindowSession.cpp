@@ -161,10 +161,10 @@ double WindowSession::eventTime(const SDL_Event& event)
     return m_serverBaseSeconds + static_cast<double>(static_cast<std::int64_t>(serverTime - *m_serverBase)) / 1000;
 }
 
-bool WindowSession::open(std::string& error)
+bool WindowSession::open(std::string& message)
 {
     if (!m_simulator.springBoard()) {
-        error = "SpringBoard has not started";
+        message = "SpringBoard has not started";
         return false;
     }
     // The frames are drawn here already: the window's surface needs no GPU (nor a software
@@ -181,18 +181,18 @@ bool WindowSession::open(std::string& error)
     };
     // Asked first, so that SDL's own probing prints nothing unrelated.
     if (!driverChosen && !named("DISPLAY") && !named("WAYLAND_DISPLAY")) {
-        error = noDisplay;
+        message = noDisplay;
         return false;
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot start SDL's video: ") + SDL_GetError();
+        message = std::string("cannot start SDL's video: ") + SDL_GetError();
         return false;
     }
     m_ownsVideo = true;
     const char* driver = SDL_GetCurrentVideoDriver();
     bool invisible = driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
     if (invisible && !driverChosen) {
-        error = noDisplay;
+        message = noDisplay;
         return false;
     }
 
@@ -210,13 +210,13 @@ bool WindowSession::open(std::string& error)
     int height = static_cast<int>(std::ceil(m_scenario.screen.height * m_scale));
     m_window = SDL_CreateWindow("sbsim", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_SHOWN);
     if (!m_window) {
-        error = std::string("cannot open the window: ") + SDL_GetError();
+        message = std::string("cannot open the window: ") + SDL_GetError();
         return false;
     }
     m_startTicks = SDL_GetTicks64();
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     if (m_showPanel && !resize()) {
-        error = std::string("cannot size the window: ") + SDL_GetError();
+        message = std::string("cannot size the window: ") + SDL_GetError();
         return false;
     }
     m_dirty = true;
@@ -232,7 +232,7 @@ bool WindowSession::resize()
     return SDL_GetWindowSurface(m_window) != nullptr;
 }
 
-bool WindowSession::pumpOnce()
+bool WindowSession::pumpOnce(std::string& message)
 {
     if (!m_window)
         return false;
@@ -247,12 +247,14 @@ bool WindowSession::pumpOnce()
     bool ringShows = m_ringTime >= 0 && CAClock::shared().now() - m_ringTime < ringDuration;
     if (m_dirty || CAClock::shared().hasRunningAnimations() || ringShows)
         draw();
+    if (m_failed)
+        message = m_message;
     return !m_quit && !m_failed;
 }
 
-int WindowSession::run()
+bool WindowSession::run(std::string& message)
 {
-    while (pumpOnce()) {
+    while (pumpOnce(message)) {
         bool ringShows = m_ringTime >= 0 && CAClock::shared().now() - m_ringTime < ringDuration;
         if (m_dirty || CAClock::shared().hasRunningAnimations() || ringShows)
             continue;
@@ -262,7 +264,7 @@ int WindowSession::run()
             wait = std::clamp(static_cast<int>(std::ceil((*due - now()) * 1000)), 1, 100);
         SDL_WaitEventTimeout(nullptr, wait);
     }
-    return m_failed ? 1 : 0;
+    return !m_failed;
 }
 
 void WindowSession::handle(const SDL_Event& event)
@@ -390,12 +392,12 @@ void WindowSession::saveFrame()
     UIWindow* window = m_simulator.springBoard()->window();
     window->layoutIfNeeded();
     std::filesystem::path path = m_options.framesFolder / ("window-" + std::to_string(++m_savedFrames) + ".png");
-    std::string error;
-    if (!writeFrame(window->layer(), m_scenario.screen.scale, path, error)) {
+    std::string message;
+    if (!writeFrame(window->layer(), m_scenario.screen.scale, path, message)) {
         // A frame that cannot be written is said where the person sees it (standard error and
         // the panel); the session goes on.
-        std::fprintf(stderr, "sbsim window: %s\n", error.c_str());
-        m_trace.event("frameFailed", { { "path", path.string() }, { "reason", error } });
+        std::fprintf(stderr, "sbsim window: %s\n", message.c_str());
+        m_trace.event("frameFailed", { { "path", path.string() }, { "reason", message } });
         return;
     }
     m_trace.event("frame", { { "path", path.filename().string() } });

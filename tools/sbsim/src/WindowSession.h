@@ -53,21 +53,21 @@ public:
     WindowSession& operator=(const WindowSession&) = delete;
 
     // Initialises SDL's video and opens the window. False, with the reason, when it cannot.
-    bool open(std::string& error);
+    bool open(std::string& message);
 
     // Moves the clock on, handles every waiting event and draws if something changed. False
-    // once the session should end (Esc, the window closed, a step that failed: see message()).
-    bool pumpOnce();
-    // Pumps until the end, sleeping while nothing happens. 0 when the session ended by itself,
-    // 1 when a step failed.
-    int run();
+    // once the session should end: Esc, the window closed, or a step that failed, which
+    // `message` then names.
+    bool pumpOnce(std::string& message);
+    // Pumps until the end, sleeping while nothing happens. True when the session ended by
+    // itself, false with the message when a step failed.
+    bool run(std::string& message);
 
     SDL_Window* window() const { return m_window; }
     double scale() const { return m_scale; }
     bool panelShown() const { return m_showPanel; }
     // The last frame drawn of the phone's screen, at the window's scale.
     CGImage* lastFrame() const { return m_frame.get(); }
-    const std::string& message() const { return m_message; }
     // The lines the side panel shows, oldest first.
     const std::deque<std::string>& panelLines() const { return m_panelLines; }
 
@@ -101,6 +101,7 @@ private:
     bool m_dirty { true };
     bool m_quit { false };
     bool m_failed { false };
+    // Why a step failed, kept from the event that played it until pumpOnce() hands it out.
     std::string m_message;
     Ref<CGImage> m_frame;
     std::deque<std::string> m_panelLines;
