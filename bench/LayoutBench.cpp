@@ -3,8 +3,7 @@
 // three buttons, and the preview card with its twenty constraints. A swipe rebuilds the
 // router's cells and lays everything out again before the first frame is drawn.
 
-#include <uikit/Layout/LayoutEngine.h>
-
+#include <LayoutEngine.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>

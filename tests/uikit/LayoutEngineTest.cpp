@@ -3,8 +3,7 @@
 // expected frame below is worked out by hand from the constraints, never read back from the
 // engine.
 
-#include <uikit/Layout/LayoutEngine.h>
-
+#include <LayoutEngine.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -61,6 +61,64 @@ namespace {
 
 }
 
+std::optional<layout::LayoutAttribute> engineAttribute(NSLayoutAttribute attribute)
+{
+    switch (attribute) {
+    case NSLayoutAttributeLeft:
+    case NSLayoutAttributeLeading:
+        return layout::LayoutAttribute::Leading;
+    case NSLayoutAttributeRight:
+    case NSLayoutAttributeTrailing:
+        return layout::LayoutAttribute::Trailing;
+    case NSLayoutAttributeTop:
+        return layout::LayoutAttribute::Top;
+    case NSLayoutAttributeBottom:
+        return layout::LayoutAttribute::Bottom;
+    case NSLayoutAttributeWidth:
+        return layout::LayoutAttribute::Width;
+    case NSLayoutAttributeHeight:
+        return layout::LayoutAttribute::Height;
+    case NSLayoutAttributeCenterX:
+        return layout::LayoutAttribute::CenterX;
+    case NSLayoutAttributeCenterY:
+        return layout::LayoutAttribute::CenterY;
+    default:
+        return std::nullopt;
+    }
+}
+
+NSLayoutAttribute platformAttribute(layout::LayoutAttribute attribute)
+{
+    switch (attribute) {
+    case layout::LayoutAttribute::Top:
+        return NSLayoutAttributeTop;
+    case layout::LayoutAttribute::Bottom:
+        return NSLayoutAttributeBottom;
+    case layout::LayoutAttribute::Leading:
+        return NSLayoutAttributeLeading;
+    case layout::LayoutAttribute::Trailing:
+        return NSLayoutAttributeTrailing;
+    case layout::LayoutAttribute::CenterX:
+        return NSLayoutAttributeCenterX;
+    case layout::LayoutAttribute::CenterY:
+        return NSLayoutAttributeCenterY;
+    case layout::LayoutAttribute::Width:
+        return NSLayoutAttributeWidth;
+    case layout::LayoutAttribute::Height:
+        return NSLayoutAttributeHeight;
+    }
+    return NSLayoutAttributeNotAnAttribute;
+}
+
+Ref<NSLayoutConstraint> LayoutCoordinator::makeConstraint(Object* first, Object* second, const layout::LayoutConstraint& definition)
+{
+    Ref<NSLayoutConstraint> constraint = make<NSLayoutConstraint>();
+    constraint->m_firstItem = first;
+    constraint->m_secondItem = second;
+    constraint->m_engineState->definition = definition;
+    return constraint;
+}
+
 LayoutCoordinator& LayoutCoordinator::shared()
 {
     // Never destroyed: views held by other libraries' static objects may outlive any order of
@@ -86,7 +144,7 @@ layout::ItemId LayoutCoordinator::addView(UIView* view)
 
 void LayoutCoordinator::removeView(UIView* view)
 {
-    layout::ItemId item = view->layoutItem();
+    layout::ItemId item = engineItem(view->layoutItem());
     if (item.index < m_views.size() && m_views[item.index].view == view)
         m_views[item.index] = {};
     m_engine.removeItem(item);
@@ -96,7 +154,7 @@ void LayoutCoordinator::removeView(UIView* view)
 
 void LayoutCoordinator::viewMoved(UIView* view, UIView* newSuperview)
 {
-    m_engine.setParent(view->layoutItem(), newSuperview ? newSuperview->layoutItem() : layout::ItemId {});
+    m_engine.setParent(engineItem(view->layoutItem()), newSuperview ? engineItem(newSuperview->layoutItem()) : layout::ItemId {});
     sweepConstraints();
     geometryChanged();
     m_stacksDirty = true;
@@ -163,7 +221,7 @@ void LayoutCoordinator::activate(std::span<NSLayoutConstraint* const> constraint
         if (!constraint || constraint->isActive() || std::find(batch.begin(), batch.end(), constraint) != batch.end())
             continue;
         batch.push_back(constraint);
-        definitions.push_back(constraint->m_definition);
+        definitions.push_back(constraint->m_engineState->definition);
     }
     if (batch.empty())
         return;
@@ -171,7 +229,7 @@ void LayoutCoordinator::activate(std::span<NSLayoutConstraint* const> constraint
     for (std::size_t i = 0; i < batch.size(); ++i) {
         if (!ids[i].isValid())
             continue;
-        batch[i]->m_engineConstraint = ids[i];
+        batch[i]->m_engineState->constraint = ids[i];
         m_active.push_back(batch[i]);
     }
     // A size constant may be what a stack view measures an arranged view by.
@@ -183,8 +241,8 @@ void LayoutCoordinator::deactivate(NSLayoutConstraint* constraint)
     if (!constraint || !constraint->isActive())
         return;
     Ref<NSLayoutConstraint> keep = constraint;
-    m_engine.deactivate(constraint->m_engineConstraint);
-    constraint->m_engineConstraint = {};
+    m_engine.deactivate(constraint->m_engineState->constraint);
+    constraint->m_engineState->constraint = {};
     std::erase_if(m_active, [&](const Ref<NSLayoutConstraint>& active) { return active.get() == constraint; });
     m_stacksDirty = true;
 }
@@ -192,7 +250,7 @@ void LayoutCoordinator::deactivate(NSLayoutConstraint* constraint)
 void LayoutCoordinator::constantChanged(NSLayoutConstraint* constraint)
 {
     if (constraint->isActive())
-        m_engine.setConstant(constraint->m_engineConstraint, constraint->m_definition.constant);
+        m_engine.setConstant(constraint->m_engineState->constraint, constraint->m_engineState->definition.constant);
     m_stacksDirty = true;
 }
 
@@ -202,13 +260,13 @@ void LayoutCoordinator::sweepConstraints()
     // so do their objects, which the engine's handles no longer match.
     std::vector<Ref<NSLayoutConstraint>> gone;
     std::erase_if(m_active, [&](const Ref<NSLayoutConstraint>& constraint) {
-        if (m_engine.isActive(constraint->m_engineConstraint))
+        if (m_engine.isActive(constraint->m_engineState->constraint))
             return false;
         gone.push_back(constraint);
         return true;
     });
     for (const Ref<NSLayoutConstraint>& constraint : gone)
-        constraint->m_engineConstraint = {};
+        constraint->m_engineState->constraint = {};
 }
 
 std::vector<NSLayoutConstraint*> LayoutCoordinator::activeConstraints() const
@@ -222,9 +280,9 @@ std::vector<NSLayoutConstraint*> LayoutCoordinator::activeConstraints() const
 
 std::optional<double> LayoutCoordinator::constantSize(const UIView* view, layout::LayoutAttribute attribute) const
 {
-    layout::ItemId item = view->layoutItem();
+    layout::ItemId item = engineItem(view->layoutItem());
     for (const Ref<NSLayoutConstraint>& constraint : m_active) {
-        const layout::LayoutConstraint& definition = constraint->m_definition;
+        const layout::LayoutConstraint& definition = constraint->m_engineState->definition;
         if (!definition.hasSecondItem() && definition.firstItem == item && definition.firstAttribute == attribute)
             return definition.constant;
     }
@@ -336,8 +394,8 @@ void LayoutCoordinator::solveAndApply()
     // A frame given by hand to a view that its constraints place is put back, as the platform
     // puts it back at the next layout.
     for (const Ref<UIView>& view : setByHand) {
-        if (!view->translatesAutoresizingMaskIntoConstraints() && m_engine.contains(view->layoutItem()))
-            view->applyLayoutFrame(toCGRect(m_engine.frame(view->layoutItem())));
+        if (!view->translatesAutoresizingMaskIntoConstraints() && m_engine.contains(engineItem(view->layoutItem())))
+            view->applyLayoutFrame(toCGRect(m_engine.frame(engineItem(view->layoutItem()))));
     }
 }
 

@@ -17,24 +17,48 @@
 // Geometry reads bring layout up to date with their changes drawn at once; layoutIfNeeded does
 // it inside whatever animation block is open, so that frame changes can be animated.
 
+#include "Layout/LayoutEngine.h"
+
 #include <runtime/WeakRef.h>
-#include <uikit/Layout/LayoutEngine.h>
+#include <uikit/LayoutItem.h>
+#include <uikit/NSLayoutConstraint.h>
 #include <uikit/UIGeometry.h>
 
 #include <optional>
 #include <span>
 #include <vector>
 
-class NSLayoutConstraint;
 class UILayoutGuide;
 class UIStackView;
 class UIView;
 
+// The equation of a constraint as the engine takes it, and the engine's handle for it while it
+// is active (invalid otherwise).
+struct NSLayoutConstraint::EngineState {
+    layout::LayoutConstraint definition;
+    layout::ConstraintId constraint;
+};
+
 namespace uikit {
+
+// The public handles carry the engine's slot and generation unchanged, so a handle converts
+// back to exactly the engine's id it came from.
+inline layout::ItemId engineItem(LayoutItem item) { return { item.index, item.generation }; }
+inline LayoutItem publicItem(layout::ItemId item) { return { item.index, item.generation }; }
+inline layout::ConstraintId engineConstraint(LayoutConstraintHandle constraint) { return { constraint.index, constraint.generation }; }
+inline LayoutConstraintHandle publicConstraint(layout::ConstraintId constraint) { return { constraint.index, constraint.generation }; }
+
+// The engine's attribute for a platform one; Left and Right are Leading and Trailing, as the
+// engine lays out left to right only. None for NotAnAttribute and anything unknown.
+std::optional<layout::LayoutAttribute> engineAttribute(NSLayoutAttribute);
+NSLayoutAttribute platformAttribute(layout::LayoutAttribute);
 
 class LayoutCoordinator {
 public:
     static LayoutCoordinator& shared();
+
+    // A constraint of two layout items (views or guides), not yet active, as the engine takes it.
+    static Ref<NSLayoutConstraint> makeConstraint(Object* first, Object* second, const layout::LayoutConstraint&);
 
     layout::LayoutEngine& engine() { return m_engine; }
 

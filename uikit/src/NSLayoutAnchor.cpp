@@ -1,3 +1,5 @@
+#include "LayoutCoordinator.h"
+
 #include <foundation/NSString.h>
 #include <runtime/ClassBuilder.h>
 #include <runtime/Diagnostics.h>
@@ -10,8 +12,21 @@ namespace {
 
 enum class Axis { Horizontal, Vertical, Dimension };
 
-Axis axisOf(layout::LayoutAttribute attribute)
+// Anchors are only ever made for the eight attributes the engine knows, so the conversion
+// always finds one; Top stands in, as for a default anchor, should it not.
+layout::LayoutAttribute engineAttributeOf(NSLayoutAttribute attribute)
 {
+    return uikit::engineAttribute(attribute).value_or(layout::LayoutAttribute::Top);
+}
+
+layout::LayoutAnchor engineAnchor(uikit::LayoutItem item, NSLayoutAttribute attribute)
+{
+    return layout::LayoutAnchor(uikit::engineItem(item), engineAttributeOf(attribute));
+}
+
+Axis axisOf(NSLayoutAttribute platform)
+{
+    layout::LayoutAttribute attribute = engineAttributeOf(platform);
     if (layout::isDimension(attribute))
         return Axis::Dimension;
     return layout::isHorizontalPosition(attribute) ? Axis::Horizontal : Axis::Vertical;
@@ -53,7 +68,7 @@ Class NSLayoutDimension::staticClass()
     return cls;
 }
 
-NSLayoutAnchor::NSLayoutAnchor(Object* item, layout::ItemId layoutItem, layout::LayoutAttribute attribute)
+NSLayoutAnchor::NSLayoutAnchor(Object* item, uikit::LayoutItem layoutItem, NSLayoutAttribute attribute)
     : m_item(item)
     , m_layoutItem(layoutItem)
     , m_attribute(attribute)
@@ -69,19 +84,20 @@ Ref<NSLayoutConstraint> NSLayoutAnchor::constraintEqualToAnchor(NSLayoutAnchor* 
         return nullptr;
     }
     if (axisOf(m_attribute) != axisOf(other->m_attribute)) {
-        rt::reportDiagnostic(std::string("NSLayoutAnchor: a constraint between ") + layout::attributeName(m_attribute) + " and "
-            + layout::attributeName(other->m_attribute) + " anchors was refused: they do not lie on the same axis");
+        rt::reportDiagnostic(std::string("NSLayoutAnchor: a constraint between ") + layout::attributeName(engineAttributeOf(m_attribute))
+            + " and " + layout::attributeName(engineAttributeOf(other->m_attribute))
+            + " anchors was refused: they do not lie on the same axis");
         return nullptr;
     }
     layout::LayoutConstraint definition
-        = layout::LayoutAnchor(m_layoutItem, m_attribute).equalTo({ other->m_layoutItem, other->m_attribute }, constant);
-    return NSLayoutConstraint::constraintWithDefinition(m_item.get(), other->m_item.get(), definition);
+        = engineAnchor(m_layoutItem, m_attribute).equalTo(engineAnchor(other->m_layoutItem, other->m_attribute), constant);
+    return uikit::LayoutCoordinator::makeConstraint(m_item.get(), other->m_item.get(), definition);
 }
 
 Ref<NSLayoutConstraint> NSLayoutDimension::constraintEqualToConstant(CGFloat constant) const
 {
-    return NSLayoutConstraint::constraintWithDefinition(
-        m_item.get(), nullptr, layout::LayoutAnchor(m_layoutItem, m_attribute).equalToConstant(constant));
+    return uikit::LayoutCoordinator::makeConstraint(
+        m_item.get(), nullptr, engineAnchor(m_layoutItem, m_attribute).equalToConstant(constant));
 }
 
 Ref<NSString> NSLayoutAnchor::description() const
@@ -89,19 +105,20 @@ Ref<NSString> NSLayoutAnchor::description() const
     char text[160];
     Object* item = m_item.get();
     std::snprintf(text, sizeof text, "<%s:%p \"%s:%p.%s\">", isa()->name().c_str(), static_cast<const void*>(this),
-        item ? item->isa()->name().c_str() : "(null)", static_cast<const void*>(item), layout::attributeName(m_attribute));
+        item ? item->isa()->name().c_str() : "(null)", static_cast<const void*>(item),
+        layout::attributeName(engineAttributeOf(m_attribute)));
     return make<NSString>(text);
 }
 
-NSLayoutAnchor* NSLayoutAnchorSet::anchor(const Object* owner, layout::ItemId layoutItem, layout::LayoutAttribute attribute) const
+NSLayoutAnchor* NSLayoutAnchorSet::anchor(const Object* owner, uikit::LayoutItem layoutItem, NSLayoutAttribute attribute) const
 {
-    Ref<NSLayoutAnchor>& slot = m_anchors[static_cast<int>(attribute)];
+    Ref<NSLayoutAnchor>& slot = m_anchors[static_cast<int>(engineAttributeOf(attribute))];
     if (!slot) {
         // The anchor refers to its item weakly and never changes it through this reference.
         auto* item = const_cast<Object*>(owner);
-        if (layout::isDimension(attribute))
+        if (layout::isDimension(engineAttributeOf(attribute)))
             slot = Ref<NSLayoutAnchor>(make<NSLayoutDimension>(item, layoutItem, attribute));
-        else if (layout::isHorizontalPosition(attribute))
+        else if (layout::isHorizontalPosition(engineAttributeOf(attribute)))
             slot = Ref<NSLayoutAnchor>(make<NSLayoutXAxisAnchor>(item, layoutItem, attribute));
         else
             slot = Ref<NSLayoutAnchor>(make<NSLayoutYAxisAnchor>(item, layoutItem, attribute));
@@ -109,42 +126,42 @@ NSLayoutAnchor* NSLayoutAnchorSet::anchor(const Object* owner, layout::ItemId la
     return slot.get();
 }
 
-NSLayoutYAxisAnchor* NSLayoutAnchorSet::top(const Object* item, layout::ItemId layoutItem) const
+NSLayoutYAxisAnchor* NSLayoutAnchorSet::top(const Object* item, uikit::LayoutItem layoutItem) const
 {
-    return static_cast<NSLayoutYAxisAnchor*>(anchor(item, layoutItem, layout::LayoutAttribute::Top));
+    return static_cast<NSLayoutYAxisAnchor*>(anchor(item, layoutItem, NSLayoutAttributeTop));
 }
 
-NSLayoutYAxisAnchor* NSLayoutAnchorSet::bottom(const Object* item, layout::ItemId layoutItem) const
+NSLayoutYAxisAnchor* NSLayoutAnchorSet::bottom(const Object* item, uikit::LayoutItem layoutItem) const
 {
-    return static_cast<NSLayoutYAxisAnchor*>(anchor(item, layoutItem, layout::LayoutAttribute::Bottom));
+    return static_cast<NSLayoutYAxisAnchor*>(anchor(item, layoutItem, NSLayoutAttributeBottom));
 }
 
-NSLayoutXAxisAnchor* NSLayoutAnchorSet::leading(const Object* item, layout::ItemId layoutItem) const
+NSLayoutXAxisAnchor* NSLayoutAnchorSet::leading(const Object* item, uikit::LayoutItem layoutItem) const
 {
-    return static_cast<NSLayoutXAxisAnchor*>(anchor(item, layoutItem, layout::LayoutAttribute::Leading));
+    return static_cast<NSLayoutXAxisAnchor*>(anchor(item, layoutItem, NSLayoutAttributeLeading));
 }
 
-NSLayoutXAxisAnchor* NSLayoutAnchorSet::trailing(const Object* item, layout::ItemId layoutItem) const
+NSLayoutXAxisAnchor* NSLayoutAnchorSet::trailing(const Object* item, uikit::LayoutItem layoutItem) const
 {
-    return static_cast<NSLayoutXAxisAnchor*>(anchor(item, layoutItem, layout::LayoutAttribute::Trailing));
+    return static_cast<NSLayoutXAxisAnchor*>(anchor(item, layoutItem, NSLayoutAttributeTrailing));
 }
 
-NSLayoutXAxisAnchor* NSLayoutAnchorSet::centerX(const Object* item, layout::ItemId layoutItem) const
+NSLayoutXAxisAnchor* NSLayoutAnchorSet::centerX(const Object* item, uikit::LayoutItem layoutItem) const
 {
-    return static_cast<NSLayoutXAxisAnchor*>(anchor(item, layoutItem, layout::LayoutAttribute::CenterX));
+    return static_cast<NSLayoutXAxisAnchor*>(anchor(item, layoutItem, NSLayoutAttributeCenterX));
 }
 
-NSLayoutYAxisAnchor* NSLayoutAnchorSet::centerY(const Object* item, layout::ItemId layoutItem) const
+NSLayoutYAxisAnchor* NSLayoutAnchorSet::centerY(const Object* item, uikit::LayoutItem layoutItem) const
 {
-    return static_cast<NSLayoutYAxisAnchor*>(anchor(item, layoutItem, layout::LayoutAttribute::CenterY));
+    return static_cast<NSLayoutYAxisAnchor*>(anchor(item, layoutItem, NSLayoutAttributeCenterY));
 }
 
-NSLayoutDimension* NSLayoutAnchorSet::width(const Object* item, layout::ItemId layoutItem) const
+NSLayoutDimension* NSLayoutAnchorSet::width(const Object* item, uikit::LayoutItem layoutItem) const
 {
-    return static_cast<NSLayoutDimension*>(anchor(item, layoutItem, layout::LayoutAttribute::Width));
+    return static_cast<NSLayoutDimension*>(anchor(item, layoutItem, NSLayoutAttributeWidth));
 }
 
-NSLayoutDimension* NSLayoutAnchorSet::height(const Object* item, layout::ItemId layoutItem) const
+NSLayoutDimension* NSLayoutAnchorSet::height(const Object* item, uikit::LayoutItem layoutItem) const
 {
-    return static_cast<NSLayoutDimension*>(anchor(item, layoutItem, layout::LayoutAttribute::Height));
+    return static_cast<NSLayoutDimension*>(anchor(item, layoutItem, NSLayoutAttributeHeight));
 }

@@ -14,61 +14,12 @@ using uikit::LayoutCoordinator;
 
 namespace {
 
-std::optional<layout::LayoutAttribute> engineAttribute(NSLayoutAttribute attribute)
-{
-    switch (attribute) {
-    case NSLayoutAttributeLeft:
-    case NSLayoutAttributeLeading:
-        return layout::LayoutAttribute::Leading;
-    case NSLayoutAttributeRight:
-    case NSLayoutAttributeTrailing:
-        return layout::LayoutAttribute::Trailing;
-    case NSLayoutAttributeTop:
-        return layout::LayoutAttribute::Top;
-    case NSLayoutAttributeBottom:
-        return layout::LayoutAttribute::Bottom;
-    case NSLayoutAttributeWidth:
-        return layout::LayoutAttribute::Width;
-    case NSLayoutAttributeHeight:
-        return layout::LayoutAttribute::Height;
-    case NSLayoutAttributeCenterX:
-        return layout::LayoutAttribute::CenterX;
-    case NSLayoutAttributeCenterY:
-        return layout::LayoutAttribute::CenterY;
-    default:
-        return std::nullopt;
-    }
-}
-
-NSLayoutAttribute platformAttribute(layout::LayoutAttribute attribute)
-{
-    switch (attribute) {
-    case layout::LayoutAttribute::Top:
-        return NSLayoutAttributeTop;
-    case layout::LayoutAttribute::Bottom:
-        return NSLayoutAttributeBottom;
-    case layout::LayoutAttribute::Leading:
-        return NSLayoutAttributeLeading;
-    case layout::LayoutAttribute::Trailing:
-        return NSLayoutAttributeTrailing;
-    case layout::LayoutAttribute::CenterX:
-        return NSLayoutAttributeCenterX;
-    case layout::LayoutAttribute::CenterY:
-        return NSLayoutAttributeCenterY;
-    case layout::LayoutAttribute::Width:
-        return NSLayoutAttributeWidth;
-    case layout::LayoutAttribute::Height:
-        return NSLayoutAttributeHeight;
-    }
-    return NSLayoutAttributeNotAnAttribute;
-}
-
 std::optional<layout::ItemId> layoutItemOf(Object* item)
 {
     if (UIView* view = objectCast<UIView>(item))
-        return view->layoutItem();
+        return uikit::engineItem(view->layoutItem());
     if (UILayoutGuide* guide = objectCast<UILayoutGuide>(item))
-        return guide->layoutItem();
+        return uikit::engineItem(guide->layoutItem());
     return std::nullopt;
 }
 
@@ -112,17 +63,12 @@ Class NSLayoutConstraint::staticClass()
     return cls;
 }
 
-NSLayoutConstraint::~NSLayoutConstraint() = default;
-
-Ref<NSLayoutConstraint> NSLayoutConstraint::constraintWithDefinition(
-    Object* first, Object* second, const layout::LayoutConstraint& definition)
+NSLayoutConstraint::NSLayoutConstraint()
+    : m_engineState(std::make_unique<EngineState>())
 {
-    Ref<NSLayoutConstraint> constraint = make<NSLayoutConstraint>();
-    constraint->m_firstItem = first;
-    constraint->m_secondItem = second;
-    constraint->m_definition = definition;
-    return constraint;
 }
+
+NSLayoutConstraint::~NSLayoutConstraint() = default;
 
 Ref<NSLayoutConstraint> NSLayoutConstraint::constraintWithItem(Object* first, NSLayoutAttribute firstAttribute, NSLayoutRelation relation,
     Object* second, NSLayoutAttribute secondAttribute, CGFloat multiplier, CGFloat constant)
@@ -132,7 +78,7 @@ Ref<NSLayoutConstraint> NSLayoutConstraint::constraintWithItem(Object* first, NS
         return nullptr;
     }
     std::optional<layout::ItemId> firstItem = layoutItemOf(first);
-    std::optional<layout::LayoutAttribute> firstEngine = engineAttribute(firstAttribute);
+    std::optional<layout::LayoutAttribute> firstEngine = uikit::engineAttribute(firstAttribute);
     if (!firstItem || !firstEngine) {
         rt::reportDiagnostic(
             "NSLayoutConstraint: a constraint whose first item is not a view or guide, or whose first attribute is none, was refused");
@@ -145,7 +91,7 @@ Ref<NSLayoutConstraint> NSLayoutConstraint::constraintWithItem(Object* first, NS
     definition.constant = constant;
     if (second || secondAttribute != NSLayoutAttributeNotAnAttribute) {
         std::optional<layout::ItemId> secondItem = layoutItemOf(second);
-        std::optional<layout::LayoutAttribute> secondEngine = engineAttribute(secondAttribute);
+        std::optional<layout::LayoutAttribute> secondEngine = uikit::engineAttribute(secondAttribute);
         if (!secondItem || !secondEngine) {
             rt::reportDiagnostic("NSLayoutConstraint: a constraint whose second item is not a view or guide, or whose second attribute is "
                                  "none, was refused");
@@ -154,7 +100,7 @@ Ref<NSLayoutConstraint> NSLayoutConstraint::constraintWithItem(Object* first, NS
         definition.secondItem = *secondItem;
         definition.secondAttribute = *secondEngine;
     }
-    return constraintWithDefinition(first, second, definition);
+    return LayoutCoordinator::makeConstraint(first, second, definition);
 }
 
 void NSLayoutConstraint::activateConstraints(NSArray* array)
@@ -169,7 +115,7 @@ void NSLayoutConstraint::deactivateConstraints(NSArray* array)
         LayoutCoordinator::shared().deactivate(constraint);
 }
 
-bool NSLayoutConstraint::isActive() const { return LayoutCoordinator::shared().engine().isActive(m_engineConstraint); }
+bool NSLayoutConstraint::isActive() const { return LayoutCoordinator::shared().engine().isActive(m_engineState->constraint); }
 
 void NSLayoutConstraint::setActive(bool active)
 {
@@ -181,18 +127,23 @@ void NSLayoutConstraint::setActive(bool active)
     }
 }
 
-NSLayoutAttribute NSLayoutConstraint::firstAttribute() const { return platformAttribute(m_definition.firstAttribute); }
+NSLayoutAttribute NSLayoutConstraint::firstAttribute() const { return uikit::platformAttribute(m_engineState->definition.firstAttribute); }
 
 NSLayoutAttribute NSLayoutConstraint::secondAttribute() const
 {
-    return m_definition.hasSecondItem() ? platformAttribute(m_definition.secondAttribute) : NSLayoutAttributeNotAnAttribute;
+    const layout::LayoutConstraint& definition = m_engineState->definition;
+    return definition.hasSecondItem() ? uikit::platformAttribute(definition.secondAttribute) : NSLayoutAttributeNotAnAttribute;
 }
+
+CGFloat NSLayoutConstraint::multiplier() const { return m_engineState->definition.multiplier; }
+
+CGFloat NSLayoutConstraint::constant() const { return m_engineState->definition.constant; }
 
 void NSLayoutConstraint::setConstant(CGFloat constant)
 {
-    if (m_definition.constant == constant)
+    if (m_engineState->definition.constant == constant)
         return;
-    m_definition.constant = constant;
+    m_engineState->definition.constant = constant;
     LayoutCoordinator::shared().constantChanged(this);
 }
 
@@ -200,7 +151,7 @@ void NSLayoutConstraint::setIdentifier(NSString* identifier) { m_identifier = id
 
 Ref<NSString> NSLayoutConstraint::description() const
 {
-    std::string body = LayoutCoordinator::shared().engine().describe(m_definition);
+    std::string body = LayoutCoordinator::shared().engine().describe(m_engineState->definition);
     // The engine writes "<first.attribute == ...>"; the platform puts its own name in front.
     if (body.size() >= 2 && body.front() == '<' && body.back() == '>')
         body = body.substr(1, body.size() - 2);

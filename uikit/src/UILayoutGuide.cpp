@@ -33,7 +33,8 @@ Ref<UILayoutGuide> UILayoutGuide::makeForView(UIView* view, UIEdgeInsets insets)
     char name[96];
     std::snprintf(name, sizeof name, "UILayoutGuide:%p'UIViewSafeAreaLayoutGuide'", static_cast<const void*>(guide.get()));
     auto& coordinator = LayoutCoordinator::shared();
-    guide->m_layoutItem = coordinator.engine().addGuide(view->layoutItem(), name, { insets.top, insets.left, insets.bottom, insets.right });
+    guide->m_layoutItem = uikit::publicItem(coordinator.engine().addGuide(
+        uikit::engineItem(view->layoutItem()), name, { insets.top, insets.left, insets.bottom, insets.right }));
     coordinator.addGuide(guide.get());
     return guide;
 }
@@ -41,7 +42,7 @@ Ref<UILayoutGuide> UILayoutGuide::makeForView(UIView* view, UIEdgeInsets insets)
 UILayoutGuide::~UILayoutGuide()
 {
     // Gone already when the owning view went first: its item took the guide's with it.
-    LayoutCoordinator::shared().engine().removeItem(m_layoutItem);
+    LayoutCoordinator::shared().engine().removeItem(uikit::engineItem(m_layoutItem));
 }
 
 UIView* UILayoutGuide::owningView() const { return m_owningView.get(); }
@@ -49,13 +50,14 @@ UIView* UILayoutGuide::owningView() const { return m_owningView.get(); }
 void UILayoutGuide::setInsets(UIEdgeInsets insets)
 {
     m_insets = insets;
-    LayoutCoordinator::shared().engine().setGuideInsets(m_layoutItem, { insets.top, insets.left, insets.bottom, insets.right });
+    LayoutCoordinator::shared().engine().setGuideInsets(
+        uikit::engineItem(m_layoutItem), { insets.top, insets.left, insets.bottom, insets.right });
 }
 
 CGRect UILayoutGuide::layoutFrame() const
 {
     auto& coordinator = LayoutCoordinator::shared();
     coordinator.layoutForRead();
-    layout::LayoutRect rect = coordinator.engine().frame(m_layoutItem);
+    layout::LayoutRect rect = coordinator.engine().frame(uikit::engineItem(m_layoutItem));
     return CGRectMake(rect.x, rect.y, rect.width, rect.height);
 }

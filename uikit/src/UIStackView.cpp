@@ -175,7 +175,11 @@ void UIStackView::prepareForLayout()
 void UIStackView::rebuildConstraints()
 {
     auto& engine = LayoutCoordinator::shared().engine();
-    engine.deactivate(m_constraints);
+    std::vector<layout::ConstraintId> previousConstraints;
+    previousConstraints.reserve(m_constraints.size());
+    for (uikit::LayoutConstraintHandle constraint : m_constraints)
+        previousConstraints.push_back(uikit::engineConstraint(constraint));
+    engine.deactivate(previousConstraints);
     m_constraints.clear();
     m_arrangementDirty = false;
     m_hiddenAtBuild.clear();
@@ -188,14 +192,14 @@ void UIStackView::rebuildConstraints()
     LayoutAttribute crossStart = horizontal ? LayoutAttribute::Top : LayoutAttribute::Leading;
     LayoutAttribute crossEnd = horizontal ? LayoutAttribute::Bottom : LayoutAttribute::Trailing;
     LayoutAttribute crossCenter = horizontal ? LayoutAttribute::CenterY : LayoutAttribute::CenterX;
-    layout::ItemId stack = layoutItem();
+    layout::ItemId stack = uikit::engineItem(layoutItem());
 
     std::vector<layout::LayoutConstraint> list;
     layout::ItemId previous;
     for (const Ref<UIView>& view : m_arranged) {
         if (view->isHidden() || view->superview() != this)
             continue;
-        layout::ItemId item = view->layoutItem();
+        layout::ItemId item = uikit::engineItem(view->layoutItem());
         // End to end along the axis.
         if (!previous.isValid())
             list.push_back(LayoutAnchor(item, start).equalTo(LayoutAnchor(stack, start)));
@@ -222,5 +226,6 @@ void UIStackView::rebuildConstraints()
     }
     if (previous.isValid())
         list.push_back(LayoutAnchor(previous, end).equalTo(LayoutAnchor(stack, end)));
-    m_constraints = engine.activate(list);
+    for (layout::ConstraintId constraint : engine.activate(list))
+        m_constraints.push_back(uikit::publicConstraint(constraint));
 }

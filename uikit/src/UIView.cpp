@@ -148,7 +148,7 @@ UIView::UIView()
     else
         m_layer = CALayer::layer();
     m_layer->setDelegate(this);
-    m_layoutItem = LayoutCoordinator::shared().addView(this);
+    m_layoutItem = uikit::publicItem(LayoutCoordinator::shared().addView(this));
 }
 
 UIView::~UIView()

@@ -91,9 +91,9 @@ void UIView::layoutFrameChangedByHand(CGSize oldSize)
     auto& coordinator = LayoutCoordinator::shared();
     layout::LayoutRect rect = toLayoutRect(layoutFrame());
     if (m_translatesAutoresizingMask) {
-        coordinator.engine().setFixedFrame(m_layoutItem, rect);
+        coordinator.engine().setFixedFrame(uikit::engineItem(m_layoutItem), rect);
     } else {
-        coordinator.engine().setCurrentFrame(m_layoutItem, rect);
+        coordinator.engine().setCurrentFrame(uikit::engineItem(m_layoutItem), rect);
         coordinator.frameSetByHand(this);
     }
     coordinator.geometryChanged();

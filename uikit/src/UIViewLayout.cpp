@@ -42,11 +42,11 @@ void UIView::setTranslatesAutoresizingMaskIntoConstraints(bool translates)
     auto& engine = LayoutCoordinator::shared().engine();
     layout::LayoutRect rect { layoutFrame().origin.x, layoutFrame().origin.y, layoutFrame().size.width, layoutFrame().size.height };
     if (translates) {
-        engine.setFixedFrame(m_layoutItem, rect);
+        engine.setFixedFrame(uikit::engineItem(m_layoutItem), rect);
     } else {
         // What the constraints leave open keeps the frame the view had.
-        engine.clearFixedFrame(m_layoutItem);
-        engine.setCurrentFrame(m_layoutItem, rect);
+        engine.clearFixedFrame(uikit::engineItem(m_layoutItem));
+        engine.setCurrentFrame(uikit::engineItem(m_layoutItem), rect);
     }
 }
 
@@ -106,7 +106,7 @@ void UIView::setIntrinsicSizeForLayout(CGSize size)
 {
     auto metric = [](CGFloat value) { return value >= 0 ? std::optional<double>(value) : std::nullopt; };
     auto& coordinator = LayoutCoordinator::shared();
-    coordinator.engine().setIntrinsicSize(m_layoutItem, metric(size.width), metric(size.height));
+    coordinator.engine().setIntrinsicSize(uikit::engineItem(m_layoutItem), metric(size.width), metric(size.height));
     // A stack view that arranges this view measures it again.
     if (objectCast<UIStackView>(m_superview))
         coordinator.arrangementsChanged();

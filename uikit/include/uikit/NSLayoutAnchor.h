@@ -15,16 +15,15 @@
 
 #include <foundation/NSObject.h>
 #include <quartz/Geometry.h>
-#include <uikit/Layout/LayoutTypes.h>
-
-class NSLayoutConstraint;
+#include <uikit/LayoutItem.h>
+#include <uikit/NSLayoutConstraint.h>
 
 class NSLayoutAnchor : public NSObject {
 public:
     static Class staticClass();
 
     NSLayoutAnchor() = default;
-    NSLayoutAnchor(Object* item, layout::ItemId, layout::LayoutAttribute);
+    NSLayoutAnchor(Object* item, uikit::LayoutItem, NSLayoutAttribute);
 
     // this == other; this == other + constant.
     Ref<NSLayoutConstraint> constraintEqualToAnchor(NSLayoutAnchor* other) const;
@@ -32,15 +31,15 @@ public:
 
     // The view or layout guide the anchor belongs to; null once it is gone.
     Object* item() const { return m_item.get(); }
-    layout::ItemId layoutItem() const { return m_layoutItem; }
-    layout::LayoutAttribute attribute() const { return m_attribute; }
+    uikit::LayoutItem layoutItem() const { return m_layoutItem; }
+    NSLayoutAttribute attribute() const { return m_attribute; }
 
     Ref<NSString> description() const override;
 
 protected:
     WeakRef<Object> m_item;
-    layout::ItemId m_layoutItem;
-    layout::LayoutAttribute m_attribute { layout::LayoutAttribute::Top };
+    uikit::LayoutItem m_layoutItem;
+    NSLayoutAttribute m_attribute { NSLayoutAttributeTop };
 };
 
 class NSLayoutXAxisAnchor : public NSLayoutAnchor {
@@ -70,17 +69,17 @@ public:
 // anchors.
 class NSLayoutAnchorSet {
 public:
-    NSLayoutYAxisAnchor* top(const Object* item, layout::ItemId) const;
-    NSLayoutYAxisAnchor* bottom(const Object* item, layout::ItemId) const;
-    NSLayoutXAxisAnchor* leading(const Object* item, layout::ItemId) const;
-    NSLayoutXAxisAnchor* trailing(const Object* item, layout::ItemId) const;
-    NSLayoutXAxisAnchor* centerX(const Object* item, layout::ItemId) const;
-    NSLayoutYAxisAnchor* centerY(const Object* item, layout::ItemId) const;
-    NSLayoutDimension* width(const Object* item, layout::ItemId) const;
-    NSLayoutDimension* height(const Object* item, layout::ItemId) const;
+    NSLayoutYAxisAnchor* top(const Object* item, uikit::LayoutItem) const;
+    NSLayoutYAxisAnchor* bottom(const Object* item, uikit::LayoutItem) const;
+    NSLayoutXAxisAnchor* leading(const Object* item, uikit::LayoutItem) const;
+    NSLayoutXAxisAnchor* trailing(const Object* item, uikit::LayoutItem) const;
+    NSLayoutXAxisAnchor* centerX(const Object* item, uikit::LayoutItem) const;
+    NSLayoutYAxisAnchor* centerY(const Object* item, uikit::LayoutItem) const;
+    NSLayoutDimension* width(const Object* item, uikit::LayoutItem) const;
+    NSLayoutDimension* height(const Object* item, uikit::LayoutItem) const;
 
 private:
-    NSLayoutAnchor* anchor(const Object* item, layout::ItemId, layout::LayoutAttribute) const;
+    NSLayoutAnchor* anchor(const Object* item, uikit::LayoutItem, NSLayoutAttribute) const;
 
     mutable Ref<NSLayoutAnchor> m_anchors[8];
 };

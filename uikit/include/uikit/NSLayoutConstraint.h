@@ -18,7 +18,8 @@
 
 #include <foundation/NSString.h>
 #include <quartz/Geometry.h>
-#include <uikit/Layout/LayoutConstraint.h>
+
+#include <memory>
 
 class NSArray;
 
@@ -53,7 +54,7 @@ class NSLayoutConstraint : public NSObject {
 public:
     static Class staticClass();
 
-    NSLayoutConstraint() = default;
+    NSLayoutConstraint();
     ~NSLayoutConstraint() override;
 
     // The platform's general maker. Only the equal relation is supported; any other, or
@@ -74,8 +75,8 @@ public:
     NSLayoutAttribute firstAttribute() const;
     NSLayoutAttribute secondAttribute() const;
     NSLayoutRelation relation() const { return NSLayoutRelationEqual; }
-    CGFloat multiplier() const { return m_definition.multiplier; }
-    CGFloat constant() const { return m_definition.constant; }
+    CGFloat multiplier() const;
+    CGFloat constant() const;
     // Takes effect at the next layout pass.
     void setConstant(CGFloat);
     UILayoutPriority priority() const { return m_priority; }
@@ -86,17 +87,15 @@ public:
     // "<NSLayoutConstraint:0x... UIView:0x....width == 300>".
     Ref<NSString> description() const override;
 
-    // For the toolkit: a constraint of two layout items (views or guides) as the engine takes it.
-    static Ref<NSLayoutConstraint> constraintWithDefinition(Object* first, Object* second, const layout::LayoutConstraint&);
-    const layout::LayoutConstraint& definition() const { return m_definition; }
-    layout::ConstraintId engineConstraint() const { return m_engineConstraint; }
-
 private:
     friend class uikit::LayoutCoordinator;
+    // The equation as the layout engine takes it and the engine's handle while active; only the
+    // toolkit's own sources see its definition, so this header needs nothing of the engine.
+    struct EngineState;
+
     WeakRef<Object> m_firstItem;
     WeakRef<Object> m_secondItem;
-    layout::LayoutConstraint m_definition;
-    layout::ConstraintId m_engineConstraint;
+    std::unique_ptr<EngineState> m_engineState;
     UILayoutPriority m_priority { UILayoutPriorityRequired };
     Ref<NSString> m_identifier;
 };

@@ -10,7 +10,7 @@
 // view is in no window they are zero.
 
 #include <foundation/NSObject.h>
-#include <uikit/Layout/LayoutTypes.h>
+#include <uikit/LayoutItem.h>
 #include <uikit/NSLayoutAnchor.h>
 #include <uikit/UIGeometry.h>
 
@@ -37,7 +37,7 @@ public:
     NSLayoutDimension* widthAnchor() const { return m_anchors.width(this, m_layoutItem); }
     NSLayoutDimension* heightAnchor() const { return m_anchors.height(this, m_layoutItem); }
 
-    layout::ItemId layoutItem() const { return m_layoutItem; }
+    uikit::LayoutItem layoutItem() const { return m_layoutItem; }
     UIEdgeInsets insets() const { return m_insets; }
 
     // For the owning view: a guide of its item, at the insets.
@@ -46,7 +46,7 @@ public:
 
 private:
     WeakRef<UIView> m_owningView;
-    layout::ItemId m_layoutItem;
+    uikit::LayoutItem m_layoutItem;
     UIEdgeInsets m_insets;
     NSLayoutAnchorSet m_anchors;
 };

@@ -89,7 +89,7 @@ private:
     UIStackViewAlignment m_alignment { UIStackViewAlignmentFill };
     CGFloat m_spacing { 0 };
     CGSize m_fittingSize;
-    std::vector<layout::ConstraintId> m_constraints;
+    std::vector<uikit::LayoutConstraintHandle> m_constraints;
     std::vector<bool> m_hiddenAtBuild;
     bool m_arrangementDirty { true };
 };

@@ -32,7 +32,7 @@
 // Ownership: a view owns its subviews (and its layer, and so their layers); its superview is a
 // plain back-pointer, cleared when the superview goes.
 
-#include <uikit/Layout/LayoutTypes.h>
+#include <uikit/LayoutItem.h>
 #include <uikit/NSLayoutAnchor.h>
 #include <uikit/UIAccessibility.h>
 #include <uikit/UIColor.h>
@@ -229,8 +229,8 @@ public:
     NSArray* accessibilityElements() const { return m_accessibilityElements.get(); }
     void setAccessibilityElements(NSArray*);
 
-    // The constraint engine's item for this view.
-    layout::ItemId layoutItem() const { return m_layoutItem; }
+    // The layout's handle for this view.
+    uikit::LayoutItem layoutItem() const { return m_layoutItem; }
     // The untransformed rectangle layout places: the bounds' size around the center.
     CGRect layoutFrame() const;
 
@@ -269,7 +269,7 @@ private:
     UIAccessibilityTraits m_accessibilityTraits { UIAccessibilityTraitNone };
     Ref<NSArray> m_accessibilityElements;
 
-    layout::ItemId m_layoutItem;
+    uikit::LayoutItem m_layoutItem;
     bool m_translatesAutoresizingMask { true };
     bool m_needsLayout { false };
     bool m_needsUpdateConstraints { false };

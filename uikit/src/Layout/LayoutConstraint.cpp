@@ -1,4 +1,4 @@
-#include <uikit/Layout/LayoutConstraint.h>
+#include "LayoutConstraint.h"
 
 namespace layout {
 

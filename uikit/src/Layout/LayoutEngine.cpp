@@ -1,11 +1,11 @@
 // The engine's bookkeeping: items, constraints, handles and what each change leaves to be
 // solved. The solve itself, and the equations it works on, are in LayoutEngineSolve.cpp.
 
+#include "LayoutEngine.h"
+
 #include "ConflictFinder.h"
 #include "GroupSolver.h"
 #include "GroupSystem.h"
-
-#include <uikit/Layout/LayoutEngine.h>
 
 #include <algorithm>
 #include <cmath>

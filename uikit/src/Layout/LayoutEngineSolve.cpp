@@ -5,9 +5,8 @@
 #include "ConflictFinder.h"
 #include "GroupSolver.h"
 #include "GroupSystem.h"
+#include "LayoutEngine.h"
 #include "Tolerance.h"
-
-#include <uikit/Layout/LayoutEngine.h>
 
 #include <algorithm>
 #include <cmath>

@@ -14,7 +14,7 @@
 // Pitfalls: positions may only be tied to positions on the same axis, and only sizes may equal a
 // constant; the engine refuses anything else when it is activated, with one log line.
 
-#include <uikit/Layout/LayoutTypes.h>
+#include "LayoutTypes.h"
 
 namespace layout {
 

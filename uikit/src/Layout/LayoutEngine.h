@@ -35,8 +35,8 @@
 // Pitfalls: frames are only current after solve(); a handle kept after its item or constraint is
 // gone is simply ignored; everything runs on the main thread.
 
-#include <uikit/Layout/LayoutConstraint.h>
-#include <uikit/Layout/LayoutTypes.h>
+#include "LayoutConstraint.h"
+#include "LayoutTypes.h"
 
 #include <cstddef>
 #include <functional>
