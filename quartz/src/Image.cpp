@@ -1,3 +1,4 @@
+#include "CairoHandles.h"
 #include "ImageSurface.h"
 
 #include <runtime/ClassBuilder.h>
@@ -92,7 +93,7 @@ public:
         std::size_t decoded = s_count;
         while (image && decoded > decodedLargeImages) {
             const CGImage* newer = image->m_newer;
-            if (cairo_surface_get_reference_count(image->m_surface) == 1 && pack(*image))
+            if (cairo_surface_get_reference_count(image->m_surface.get()) == 1 && pack(*image))
                 --decoded;
             image = newer;
         }
@@ -100,8 +101,8 @@ public:
 
     static bool pack(const CGImage& image)
     {
-        cairo_surface_flush(image.m_surface);
-        const unsigned char* data = cairo_image_surface_get_data(image.m_surface);
+        cairo_surface_flush(image.m_surface.get());
+        const unsigned char* data = cairo_image_surface_get_data(image.m_surface.get());
         std::size_t size = static_cast<std::size_t>(image.m_bytesPerRow) * static_cast<std::size_t>(image.m_pixelHeight);
         if (!data || size > static_cast<std::size_t>(LZ4_MAX_INPUT_SIZE))
             return false;
@@ -114,8 +115,7 @@ public:
         compressed->bytes.resize(static_cast<std::size_t>(written));
         compressed->bytes.shrink_to_fit();
         unlink(image);
-        cairo_surface_destroy(image.m_surface);
-        image.m_surface = nullptr;
+        image.m_surface.reset();
         image.m_compressed = std::move(compressed);
         return true;
     }
@@ -131,7 +131,7 @@ public:
         std::size_t size = static_cast<std::size_t>(image.m_bytesPerRow) * static_cast<std::size_t>(image.m_pixelHeight);
         if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || !data
             || cairo_image_surface_get_stride(surface) != image.m_bytesPerRow) {
-            image.m_surface = surface;
+            image.m_surface.reset(surface);
             return;
         }
         const std::vector<char>& bytes = image.m_compressed->bytes;
@@ -139,7 +139,7 @@ public:
         if (read != static_cast<int>(size))
             std::memset(data, 0, size);
         cairo_surface_mark_dirty(surface);
-        image.m_surface = surface;
+        image.m_surface.reset(surface);
         image.m_compressed.reset();
     }
 
@@ -149,17 +149,14 @@ public:
         if (cairo_surface_get_reference_count(shared) <= 1)
             return;
         cairo_surface_flush(shared);
-        cairo_surface_t* copy = cairo_image_surface_create(cairo_image_surface_get_format(shared), image.m_pixelWidth, image.m_pixelHeight);
-        if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_stride(copy) != image.m_bytesPerRow) {
-            // No memory for a copy: the picture goes on sharing, as it cannot be kept apart.
-            cairo_surface_destroy(copy);
+        SurfaceHandle copy = createImageSurface(cairo_image_surface_get_format(shared), image.m_pixelWidth, image.m_pixelHeight);
+        // No memory for a copy: the picture goes on sharing, as it cannot be kept apart.
+        if (!copy || cairo_image_surface_get_stride(copy.get()) != image.m_bytesPerRow)
             return;
-        }
-        std::memcpy(cairo_image_surface_get_data(copy), cairo_image_surface_get_data(shared),
+        std::memcpy(cairo_image_surface_get_data(copy.get()), cairo_image_surface_get_data(shared),
             static_cast<std::size_t>(image.m_bytesPerRow) * static_cast<std::size_t>(image.m_pixelHeight));
-        cairo_surface_mark_dirty(copy);
-        cairo_surface_destroy(shared);
-        image.m_surface = copy;
+        cairo_surface_mark_dirty(copy.get());
+        image.m_surface.reset(copy.release());
     }
 
 private:
@@ -182,12 +179,10 @@ Ref<CGImage> CGImage::create(CGSize size, double scale, bool opaque)
     CGSize points { size.width > 0 ? size.width : 0, size.height > 0 ? size.height : 0 };
     int width = pixelsFor(points.width, scale);
     int height = pixelsFor(points.height, scale);
-    cairo_surface_t* surface = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    quartz::SurfaceHandle surface = quartz::createImageSurface(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height);
+    if (!surface)
         return nullptr;
-    }
-    return make<CGImage>(surface, points, scale);
+    return make<CGImage>(surface.release(), points, scale);
 }
 
 Ref<CGImage> CGImage::createWithPixels(int pixelWidth, int pixelHeight, double scale, bool opaque, const std::uint32_t* pixels)
@@ -195,18 +190,16 @@ Ref<CGImage> CGImage::createWithPixels(int pixelWidth, int pixelHeight, double s
     if (!pixels || pixelWidth <= 0 || pixelHeight <= 0)
         return nullptr;
     scale = sanitisedScale(scale);
-    cairo_surface_t* surface = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
+    quartz::SurfaceHandle surface = quartz::createImageSurface(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+    if (!surface)
         return nullptr;
-    }
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface.get()));
     for (int y = 0; y < pixelHeight; ++y)
         std::memcpy(data + static_cast<std::size_t>(y) * stride,
             pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(pixelWidth), static_cast<std::size_t>(pixelWidth) * 4);
-    cairo_surface_mark_dirty(surface);
-    return make<CGImage>(surface, CGSize { pixelWidth / scale, pixelHeight / scale }, scale);
+    cairo_surface_mark_dirty(surface.get());
+    return make<CGImage>(surface.release(), CGSize { pixelWidth / scale, pixelHeight / scale }, scale);
 }
 
 CGImage::CGImage(_cairo_surface* surface, CGSize size, double scale)
@@ -224,12 +217,9 @@ CGImage::CGImage(_cairo_surface* surface, CGSize size, double scale)
     quartz::ImageResidency::packIdle();
 }
 
-CGImage::~CGImage()
-{
-    quartz::ImageResidency::unlink(*this);
-    if (m_surface)
-        cairo_surface_destroy(m_surface);
-}
+void CGImage::SurfaceRelease::operator()(_cairo_surface* surface) const { cairo_surface_destroy(surface); }
+
+CGImage::~CGImage() { quartz::ImageResidency::unlink(*this); }
 
 int CGImage::pixelWidth() const { return m_pixelWidth; }
 int CGImage::pixelHeight() const { return m_pixelHeight; }
@@ -241,7 +231,7 @@ _cairo_surface* CGImage::decodedSurface() const
     if (!m_surface)
         quartz::ImageResidency::unpack(*this);
     quartz::ImageResidency::use(*this);
-    return m_surface;
+    return m_surface.get();
 }
 
 std::uint32_t CGImage::pixelAt(int x, int y) const
@@ -287,13 +277,12 @@ void quartz::takeOwnPixels(const CGImage& image) { ImageResidency::copyPixels(im
 
 Ref<CGImage> quartz::adoptSurface(cairo_surface_t* surface, double scale)
 {
-    if (!surface)
+    SurfaceHandle owned(surface);
+    if (!owned)
         return nullptr;
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) {
-        cairo_surface_destroy(surface);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
         return nullptr;
-    }
     scale = sanitisedScale(scale);
     CGSize points { cairo_image_surface_get_width(surface) / scale, cairo_image_surface_get_height(surface) / scale };
-    return make<CGImage>(surface, points, scale);
+    return make<CGImage>(owned.release(), points, scale);
 }

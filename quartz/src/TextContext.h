@@ -3,6 +3,8 @@
 // The process's one pango context, for measuring and drawing text alike, and the teardown of
 // the text stack at exit.
 
+#include "CairoHandles.h"
+
 #include <quartz/TextMeasure.h>
 
 #include <pango/pango.h>
@@ -14,6 +16,6 @@ namespace quartz {
 PangoContext* sharedPangoContext();
 
 // The pango description of a font: family, absolute size and numeric weight.
-PangoFontDescription* createPangoFontDescription(const FontDescription&);
+FontDescriptionHandle createPangoFontDescription(const FontDescription&);
 
 }

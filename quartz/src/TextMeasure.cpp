@@ -17,8 +17,8 @@ namespace quartz {
 
 namespace {
 
-    PangoFontMap* fontMap;
-    PangoContext* context;
+    GObjectHandle<PangoFontMap> fontMap;
+    GObjectHandle<PangoContext> context;
     std::atomic<bool> fontMapFinalized { false };
 
     // Releases the context and font map, then the caches of cairo and fontconfig, which hold
@@ -30,12 +30,8 @@ namespace {
     // the teardown waits for that a while, and leaves the caches alone if it does not come.
     void tearDownText()
     {
-        if (context)
-            g_object_unref(context);
-        context = nullptr;
-        if (fontMap)
-            g_object_unref(fontMap);
-        fontMap = nullptr;
+        context.reset();
+        fontMap.reset();
         pango_cairo_font_map_set_default(nullptr);
         for (int waited = 0; !fontMapFinalized.load() && waited < 5000; ++waited)
             g_usleep(1000);
@@ -51,20 +47,20 @@ namespace {
 PangoContext* sharedPangoContext()
 {
     if (context)
-        return context;
-    fontMap = pango_cairo_font_map_new();
+        return context.get();
+    fontMap.reset(pango_cairo_font_map_new());
     g_object_weak_ref(
-        G_OBJECT(fontMap), [](gpointer, GObject*) { fontMapFinalized.store(true); }, nullptr);
-    context = pango_font_map_create_context(fontMap);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(context, options);
-    cairo_font_options_destroy(options);
-    pango_context_set_round_glyph_positions(context, FALSE);
+        G_OBJECT(fontMap.get()), [](gpointer, GObject*) { fontMapFinalized.store(true); }, nullptr);
+    context.reset(pango_font_map_create_context(fontMap.get()));
+    FontOptionsHandle options(cairo_font_options_create());
+    cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(options.get(), CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(context.get(), options.get());
+    options.reset();
+    pango_context_set_round_glyph_positions(context.get(), FALSE);
     std::atexit(tearDownText);
-    return context;
+    return context.get();
 }
 
 int numericFontWeight(double weight)
@@ -95,48 +91,42 @@ int numericFontWeight(double weight)
     return 900;
 }
 
-PangoFontDescription* createPangoFontDescription(const FontDescription& font)
+FontDescriptionHandle createPangoFontDescription(const FontDescription& font)
 {
-    PangoFontDescription* description = pango_font_description_new();
+    FontDescriptionHandle owner(pango_font_description_new());
+    PangoFontDescription* description = owner.get();
     pango_font_description_set_family(description, font.family.empty() ? "Inter" : font.family.c_str());
     double size = font.pointSize > 0 && std::isfinite(font.pointSize) ? font.pointSize : 0;
     pango_font_description_set_absolute_size(description, size * PANGO_SCALE);
     pango_font_description_set_weight(description, static_cast<PangoWeight>(numericFontWeight(font.weight)));
-    return description;
+    return owner;
 }
 
 CGSize measureText(std::string_view utf8, const FontDescription& font)
 {
-    PangoLayout* layout = pango_layout_new(sharedPangoContext());
-    PangoFontDescription* description = createPangoFontDescription(font);
-    pango_layout_set_font_description(layout, description);
-    pango_font_description_free(description);
-    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    GObjectHandle<PangoLayout> layout(pango_layout_new(sharedPangoContext()));
+    pango_layout_set_font_description(layout.get(), createPangoFontDescription(font).get());
+    pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
 
-    gchar* valid = g_utf8_make_valid(utf8.data(), static_cast<gssize>(utf8.size()));
-    pango_layout_set_text(layout, valid, -1);
-    g_free(valid);
+    GlibString valid(g_utf8_make_valid(utf8.data(), static_cast<gssize>(utf8.size())));
+    pango_layout_set_text(layout.get(), valid.get(), -1);
+    valid.reset();
 
     PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    g_object_unref(layout);
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
     return { static_cast<double>(logical.width) / PANGO_SCALE, static_cast<double>(logical.height) / PANGO_SCALE };
 }
 
 std::string resolvedFontFamily(const FontDescription& font)
 {
     PangoContext* pango = sharedPangoContext();
-    PangoFontDescription* description = createPangoFontDescription(font);
-    PangoFont* loaded = pango_font_map_load_font(pango_context_get_font_map(pango), pango, description);
-    pango_font_description_free(description);
+    GObjectHandle<PangoFont> loaded(
+        pango_font_map_load_font(pango_context_get_font_map(pango), pango, createPangoFontDescription(font).get()));
     if (!loaded)
         return {};
-    PangoFontDescription* actual = pango_font_describe(loaded);
-    const char* family = pango_font_description_get_family(actual);
-    std::string result = family ? family : "";
-    pango_font_description_free(actual);
-    g_object_unref(loaded);
-    return result;
+    FontDescriptionHandle actual(pango_font_describe(loaded.get()));
+    const char* family = pango_font_description_get_family(actual.get());
+    return family ? family : "";
 }
 
 }

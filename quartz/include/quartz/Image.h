@@ -80,8 +80,11 @@ private:
     // The decoded pixels, for anything that reads or draws them; marks the image as used.
     _cairo_surface* decodedSurface() const;
 
+    struct SurfaceRelease {
+        void operator()(_cairo_surface*) const;
+    };
     // Null while the pixels are held compressed.
-    mutable _cairo_surface* m_surface;
+    mutable std::unique_ptr<_cairo_surface, SurfaceRelease> m_surface;
     int m_pixelWidth;
     int m_pixelHeight;
     int m_bytesPerRow;

@@ -1,5 +1,6 @@
 #include "BackdropPainter.h"
 
+#include "../CairoHandles.h"
 #include "Blur.h"
 #include "LayerPainting.h"
 #include "Upsample.h"
@@ -13,15 +14,14 @@ namespace {
 
     // What lies behind the region when translucent ancestors are being drawn into groups: the
     // destination with each group's drawing so far laid over it at the group's alpha. The
-    // caller owns the surface; its pixel (0, 0) is the region's top-left device pixel.
-    cairo_surface_t* flattenBehind(const RenderState& state, const IntRect& region)
+    // surface's pixel (0, 0) is the region's top-left device pixel; empty on failure.
+    SurfaceHandle flattenBehind(const RenderState& state, const IntRect& region)
     {
-        cairo_surface_t* flat = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, region.width, region.height);
-        if (cairo_surface_status(flat) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(flat);
-            return nullptr;
-        }
-        cairo_t* cr = cairo_create(flat);
+        SurfaceHandle flat = createImageSurface(CAIRO_FORMAT_ARGB32, region.width, region.height);
+        if (!flat)
+            return flat;
+        ContextHandle owner(cairo_create(flat.get()));
+        cairo_t* cr = owner.get();
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_surface(cr, state.baseSurface(), -region.x, -region.y);
         cairo_paint(cr);
@@ -32,8 +32,8 @@ namespace {
             cairo_set_source_surface(cr, group.surface, -region.x, -region.y);
             cairo_paint_with_alpha(cr, group.alpha);
         }
-        cairo_destroy(cr);
-        cairo_surface_flush(flat);
+        owner.reset();
+        cairo_surface_flush(flat.get());
         return flat;
     }
 
@@ -87,7 +87,7 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
     }
 
     // The general way: blur into a buffer of the region, then let cairo clip and composite it.
-    cairo_surface_t* behind = nullptr;
+    SurfaceHandle behind;
     PixelView source;
     IntRect sourceRegion = sampled;
     if (state.groups().empty()) {
@@ -96,29 +96,24 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
         behind = flattenBehind(state, sampled);
         if (!behind)
             return;
-        source = PixelView::of(behind);
+        source = PixelView::of(behind.get());
         sourceRegion = { 0, 0, sampled.width, sampled.height };
     }
-    if (!source.data) {
-        cairo_surface_destroy(behind);
+    if (!source.data)
         return;
-    }
     LowResImage small = downsample(source, sourceRegion, factor);
-    cairo_surface_destroy(behind);
+    behind.reset();
     adjust(small, layer, sigma);
     // The small image now stands for the sampled area in device pixels, and the buffer for the
     // region.
     small.originX = sampled.x - region.x;
     small.originY = sampled.y - region.y;
-    cairo_surface_t* blurred
-        = cairo_image_surface_create(small.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, region.width, region.height);
-    if (cairo_surface_status(blurred) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(blurred);
+    SurfaceHandle blurred = createImageSurface(small.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, region.width, region.height);
+    if (!blurred)
         return;
-    }
-    PixelView buffer = PixelView::of(blurred);
+    PixelView buffer = PixelView::of(blurred.get());
     upsampleInto(small, buffer, buffer.bounds(), UpsampleMode::Replace);
-    cairo_surface_mark_dirty(blurred);
+    cairo_surface_mark_dirty(blurred.get());
 
     cairo_t* cr = state.cairo();
     cairo_save(cr);
@@ -126,10 +121,9 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
     addRoundedRectPath(cr, bounds, p.cornerRadius);
     cairo_clip(cr);
     cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, blurred, region.x, region.y);
+    cairo_set_source_surface(cr, blurred.get(), region.x, region.y);
     cairo_paint_with_alpha(cr, std::min(alpha, 1.0));
     cairo_restore(cr);
-    cairo_surface_destroy(blurred);
 }
 
 }

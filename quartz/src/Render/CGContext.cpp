@@ -39,15 +39,17 @@ CGContext::CGContext(CGImage* image)
     : m_image(image)
     , m_cairo(cairo_create(quartz::surfaceOf(*image)))
 {
-    cairo_scale(m_cairo, image->scale(), image->scale());
+    cairo_scale(m_cairo.get(), image->scale(), image->scale());
 }
 
-CGContext::~CGContext() { cairo_destroy(m_cairo); }
+void CGContext::ContextRelease::operator()(_cairo* cr) const { cairo_destroy(cr); }
+
+CGContext::~CGContext() = default;
 
 cairo_t* quartz::cairoOf(const CGContext& context)
 {
     context.willDraw();
-    return context.m_cairo;
+    return context.m_cairo.get();
 }
 
 void CGContext::willDraw() const
@@ -65,7 +67,7 @@ double CGContext::scale() const { return m_image->scale(); }
 CGAffineTransform CGContext::CTM() const
 {
     cairo_matrix_t m;
-    cairo_get_matrix(m_cairo, &m);
+    cairo_get_matrix(m_cairo.get(), &m);
     double s = m_image->scale();
     return { m.xx / s, m.yx / s, m.xy / s, m.yy / s, m.x0 / s, m.y0 / s };
 }
@@ -78,7 +80,7 @@ bool CGContext::concatCTM(CGAffineTransform t)
     // product is checked before it is applied.
     cairo_matrix_t m { t.a, t.b, t.c, t.d, t.tx, t.ty };
     cairo_matrix_t current;
-    cairo_get_matrix(m_cairo, &current);
+    cairo_get_matrix(m_cairo.get(), &current);
     cairo_matrix_t product;
     cairo_matrix_multiply(&product, &m, &current);
     // cairo's own test: the determinant, which underflows to 0 before a scale's inverse
@@ -86,7 +88,7 @@ bool CGContext::concatCTM(CGAffineTransform t)
     double determinant = product.xx * product.yy - product.xy * product.yx;
     if (!std::isfinite(determinant) || determinant == 0 || !std::isfinite(product.x0) || !std::isfinite(product.y0))
         return false;
-    cairo_set_matrix(m_cairo, &product);
+    cairo_set_matrix(m_cairo.get(), &product);
     return true;
 }
 
@@ -95,7 +97,7 @@ void CGContext::scaleCTM(CGFloat sx, CGFloat sy) { concatCTM(CGAffineTransformMa
 
 void CGContext::saveGState()
 {
-    cairo_save(m_cairo);
+    cairo_save(m_cairo.get());
     ++m_saveDepth;
 }
 
@@ -103,7 +105,7 @@ void CGContext::restoreGState()
 {
     if (m_saveDepth == 0)
         return;
-    cairo_restore(m_cairo);
+    cairo_restore(m_cairo.get());
     --m_saveDepth;
 }
 
@@ -112,8 +114,8 @@ void CGContext::clipToRect(CGRect rect)
     rect = CGRectStandardize(rect);
     if (CGRectIsNull(rect))
         rect = CGRectZero;
-    cairo_rectangle(m_cairo, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
-    cairo_clip(m_cairo);
+    cairo_rectangle(m_cairo.get(), rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    cairo_clip(m_cairo.get());
 }
 
 void CGContext::fillRect(CGRect rect, const CGColor* color)
@@ -122,11 +124,11 @@ void CGContext::fillRect(CGRect rect, const CGColor* color)
     rect = CGRectStandardize(rect);
     if (!color || CGRectIsNull(rect) || CGRectIsEmpty(rect))
         return;
-    cairo_save(m_cairo);
-    setSourceColor(m_cairo, *color);
-    cairo_rectangle(m_cairo, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
-    cairo_fill(m_cairo);
-    cairo_restore(m_cairo);
+    cairo_save(m_cairo.get());
+    setSourceColor(m_cairo.get(), *color);
+    cairo_rectangle(m_cairo.get(), rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    cairo_fill(m_cairo.get());
+    cairo_restore(m_cairo.get());
 }
 
 void CGContext::clearRect(CGRect rect)
@@ -135,11 +137,11 @@ void CGContext::clearRect(CGRect rect)
     rect = CGRectStandardize(rect);
     if (CGRectIsNull(rect) || CGRectIsEmpty(rect))
         return;
-    cairo_save(m_cairo);
-    cairo_set_operator(m_cairo, CAIRO_OPERATOR_CLEAR);
-    cairo_rectangle(m_cairo, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
-    cairo_fill(m_cairo);
-    cairo_restore(m_cairo);
+    cairo_save(m_cairo.get());
+    cairo_set_operator(m_cairo.get(), CAIRO_OPERATOR_CLEAR);
+    cairo_rectangle(m_cairo.get(), rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+    cairo_fill(m_cairo.get());
+    cairo_restore(m_cairo.get());
 }
 
 void CGContext::drawImage(CGRect rect, const CGImage* image)
@@ -156,12 +158,12 @@ void CGContext::drawImage(CGRect rect, const CGImage* image)
         restoreGState();
         return;
     }
-    cairo_new_path(m_cairo);
-    cairo_rectangle(m_cairo, 0, 0, image->pixelWidth(), image->pixelHeight());
-    cairo_clip(m_cairo);
-    cairo_set_source_surface(m_cairo, quartz::surfaceOf(*image), 0, 0);
-    cairo_pattern_set_extend(cairo_get_source(m_cairo), CAIRO_EXTEND_PAD);
-    cairo_paint(m_cairo);
+    cairo_new_path(m_cairo.get());
+    cairo_rectangle(m_cairo.get(), 0, 0, image->pixelWidth(), image->pixelHeight());
+    cairo_clip(m_cairo.get());
+    cairo_set_source_surface(m_cairo.get(), quartz::surfaceOf(*image), 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(m_cairo.get()), CAIRO_EXTEND_PAD);
+    cairo_paint(m_cairo.get());
     restoreGState();
 }
 

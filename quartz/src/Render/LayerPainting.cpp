@@ -1,5 +1,6 @@
 #include "LayerPainting.h"
 
+#include "../CairoHandles.h"
 #include "../ImageSurface.h"
 #include "ScaledImageCache.h"
 #include "ShapeMasks.h"
@@ -69,12 +70,11 @@ namespace {
         // A pattern whose matrix cannot be undone would break the context it is set on.
         if (!transformStaysInvertible(cr, m) || cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS)
             return false;
-        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surfaceOf(image));
-        cairo_pattern_set_matrix(pattern, &m);
-        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-        cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
-        cairo_set_source(cr, pattern);
-        cairo_pattern_destroy(pattern);
+        PatternHandle pattern(cairo_pattern_create_for_surface(surfaceOf(image)));
+        cairo_pattern_set_matrix(pattern.get(), &m);
+        cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_GOOD);
+        cairo_set_source(cr, pattern.get());
         return true;
     }
 
@@ -209,10 +209,9 @@ void paintContents(RenderState& state, const RenderNode& node, double alpha, boo
         // A template: only the image's coverage counts, filled with the tint.
         cairo_clip(cr);
         if (setImageSource(cr, image, rect)) {
-            cairo_pattern_t* coverage = cairo_pattern_reference(cairo_get_source(cr));
+            PatternHandle coverage(cairo_pattern_reference(cairo_get_source(cr)));
             setSourceColor(cr, p.contentsTintColor->components(), alpha);
-            cairo_mask(cr, coverage);
-            cairo_pattern_destroy(coverage);
+            cairo_mask(cr, coverage.get());
         }
     } else if (!setImageSource(cr, image, rect)) {
         cairo_new_path(cr);

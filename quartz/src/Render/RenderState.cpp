@@ -1,5 +1,6 @@
 #include "RenderState.h"
 
+#include "../CairoHandles.h"
 #include "LayerPainting.h"
 
 #include <algorithm>
@@ -35,7 +36,8 @@ RenderState::RenderState(cairo_t* cr)
     clip.bounds = surface;
     // A context may come with a clip of its own; an upright rectangle is kept exactly, anything
     // else only by its extents.
-    cairo_rectangle_list_t* rectangles = cairo_copy_clip_rectangle_list(cr);
+    RectangleListHandle owner(cairo_copy_clip_rectangle_list(cr));
+    const cairo_rectangle_list_t* rectangles = owner.get();
     if (rectangles->status == CAIRO_STATUS_SUCCESS && rectangles->num_rectangles <= 1) {
         if (rectangles->num_rectangles == 0) {
             clip.bounds = {};
@@ -57,7 +59,6 @@ RenderState::RenderState(cairo_t* cr)
         clip.exact = false;
         clip.bounds = clip.bounds.intersection(deviceBoundsOf({ { x1, y1 }, { x2 - x1, y2 - y1 } }));
     }
-    cairo_rectangle_list_destroy(rectangles);
     m_clips.push_back(std::move(clip));
 }
 

@@ -42,12 +42,10 @@ namespace {
 
     // A truncating layer sets its line within the width of its bounds; a layer with no width
     // yet (not laid out) sets the whole line rather than an ellipsis alone.
-    std::unique_ptr<PangoLayout, PangoLayoutRelease> layOutText(const CATextLayer& layer, double width, CGSize& size)
+    GObjectHandle<PangoLayout> layOutText(const CATextLayer& layer, double width, CGSize& size)
     {
-        std::unique_ptr<PangoLayout, PangoLayoutRelease> layout(pango_layout_new(sharedPangoContext()));
-        PangoFontDescription* description = createPangoFontDescription(layer.font());
-        pango_layout_set_font_description(layout.get(), description);
-        pango_font_description_free(description);
+        GObjectHandle<PangoLayout> layout(pango_layout_new(sharedPangoContext()));
+        pango_layout_set_font_description(layout.get(), createPangoFontDescription(layer.font()).get());
         pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
         PangoEllipsizeMode ellipsize = ellipsizeMode(layer.truncationMode());
         if (ellipsize != PANGO_ELLIPSIZE_NONE && width > 0 && std::isfinite(width)) {
@@ -55,9 +53,9 @@ namespace {
             pango_layout_set_ellipsize(layout.get(), ellipsize);
         }
         const std::string& text = layer.string();
-        gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-        pango_layout_set_text(layout.get(), valid, -1);
-        g_free(valid);
+        GlibString valid(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
+        pango_layout_set_text(layout.get(), valid.get(), -1);
+        valid.reset();
         PangoRectangle logical;
         pango_layout_get_extents(layout.get(), nullptr, &logical);
         size = { static_cast<double>(logical.width) / PANGO_SCALE, static_cast<double>(logical.height) / PANGO_SCALE };

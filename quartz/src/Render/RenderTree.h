@@ -6,11 +6,11 @@
 // anything, whether a translucent layer needs a group of its own (only when its subtree makes
 // two or more operations that could overlap) and how small that group may be.
 
+#include "../CairoHandles.h"
+
 #include <quartz/CABackdropLayer.h>
 #include <quartz/CAShapeLayer.h>
 #include <quartz/CATextLayer.h>
-
-#include <pango/pango.h>
 
 #include <memory>
 #include <vector>
@@ -18,10 +18,6 @@
 namespace quartz::render {
 
 enum class NodeKind { Plain, Shape, Text, Backdrop };
-
-struct PangoLayoutRelease {
-    void operator()(PangoLayout* layout) const { g_object_unref(layout); }
-};
 
 struct RenderNode {
     CALayer* layer { nullptr };
@@ -41,7 +37,7 @@ struct RenderNode {
     bool drawsBackground { false };
     bool drawsContents { false };
     // The text laid out once, for the text layer's text; null when there is none to draw.
-    std::unique_ptr<PangoLayout, PangoLayoutRelease> textLayout;
+    GObjectHandle<PangoLayout> textLayout;
     CGSize textSize;
 
     std::vector<RenderNode> children;

@@ -4,13 +4,13 @@
 #include "LayerPainting.h"
 #include "RenderState.h"
 #include "RenderTree.h"
+#include "SurfaceCache.h"
 #include "SystemSymbolPaths.h"
 #include "Upsample.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <list>
 #include <string>
 
 namespace quartz::render {
@@ -52,102 +52,46 @@ namespace {
     };
 
     struct ShadowMask {
-        cairo_surface_t* surface { nullptr };
+        SurfaceHandle surface;
         // Device pixels between the mask's edge and the shape's bounding box.
         int pad { 0 };
     };
 
-    class ShadowCache {
-    public:
-        ~ShadowCache() { clear(); }
+    std::size_t maskBytes(const ShadowMask& mask) { return surfaceBytes(mask.surface); }
 
-        const ShadowMask* find(const ShadowKey& key)
-        {
-            for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-                if (it->key == key) {
-                    m_entries.splice(m_entries.begin(), m_entries, it);
-                    return &m_entries.front().mask;
-                }
-            }
-            return nullptr;
-        }
-
-        const ShadowMask* insert(ShadowKey key, ShadowMask mask)
-        {
-            std::size_t bytes = bytesOf(mask);
-            m_entries.push_front({ std::move(key), mask });
-            m_bytes += bytes;
-            ++m_made;
-            // The newest entry stays even when it alone is over the limit: it is drawn now.
-            while (m_bytes > maximumCacheBytes && m_entries.size() > 1) {
-                m_bytes -= bytesOf(m_entries.back().mask);
-                cairo_surface_destroy(m_entries.back().mask.surface);
-                m_entries.pop_back();
-            }
-            return &m_entries.front().mask;
-        }
-
-        void clear()
-        {
-            for (Entry& entry : m_entries)
-                cairo_surface_destroy(entry.mask.surface);
-            m_entries.clear();
-            m_bytes = 0;
-        }
-
-        std::size_t size() const { return m_entries.size(); }
-        std::size_t made() const { return m_made; }
-
-    private:
-        struct Entry {
-            ShadowKey key;
-            ShadowMask mask;
-        };
-        static std::size_t bytesOf(const ShadowMask& mask)
-        {
-            return static_cast<std::size_t>(cairo_image_surface_get_stride(mask.surface)) * cairo_image_surface_get_height(mask.surface);
-        }
-
-        std::list<Entry> m_entries;
-        std::size_t m_bytes { 0 };
-        std::size_t m_made { 0 };
-    };
+    using ShadowCache = SurfaceCache<ShadowKey, ShadowMask, &maskBytes>;
 
     ShadowCache& cache()
     {
         // Never destroyed: the teardown at exit empties it, and a static object would be
         // destroyed before that teardown runs, leaving it to walk a dead list.
-        static ShadowCache* shared = new ShadowCache;
+        static ShadowCache* shared = new ShadowCache(maximumCacheBytes);
         return *shared;
     }
 
     long sixteenths(double value) { return std::lround(value * 16); }
 
     // The alpha channel alone: masks are kept as A8, which pixman composites through its fast
-    // paths, at a quarter of the memory. Takes over the surface; null on failure.
-    cairo_surface_t* alphaOnly(cairo_surface_t* argb)
+    // paths, at a quarter of the memory. Empty on failure.
+    SurfaceHandle alphaOnly(SurfaceHandle argb)
     {
-        int width = cairo_image_surface_get_width(argb);
-        int height = cairo_image_surface_get_height(argb);
-        cairo_surface_t* alpha = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
-        if (cairo_surface_status(alpha) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(alpha);
-            cairo_surface_destroy(argb);
-            return nullptr;
-        }
-        cairo_surface_flush(argb);
-        const unsigned char* from = cairo_image_surface_get_data(argb);
-        int fromStride = cairo_image_surface_get_stride(argb);
-        unsigned char* to = cairo_image_surface_get_data(alpha);
-        int toStride = cairo_image_surface_get_stride(alpha);
+        int width = cairo_image_surface_get_width(argb.get());
+        int height = cairo_image_surface_get_height(argb.get());
+        SurfaceHandle alpha = createImageSurface(CAIRO_FORMAT_A8, width, height);
+        if (!alpha)
+            return alpha;
+        cairo_surface_flush(argb.get());
+        const unsigned char* from = cairo_image_surface_get_data(argb.get());
+        int fromStride = cairo_image_surface_get_stride(argb.get());
+        unsigned char* to = cairo_image_surface_get_data(alpha.get());
+        int toStride = cairo_image_surface_get_stride(alpha.get());
         for (int y = 0; y < height; ++y) {
             const auto* row = reinterpret_cast<const std::uint32_t*>(from + static_cast<std::ptrdiff_t>(y) * fromStride);
             unsigned char* out = to + static_cast<std::ptrdiff_t>(y) * toStride;
             for (int x = 0; x < width; ++x)
                 out[x] = static_cast<unsigned char>(row[x] >> 24);
         }
-        cairo_surface_mark_dirty(alpha);
-        cairo_surface_destroy(argb);
+        cairo_surface_mark_dirty(alpha.get());
         return alpha;
     }
 
@@ -161,47 +105,45 @@ namespace {
         int height = static_cast<int>(std::ceil(box.size.height * scale)) + 2 * mask.pad;
         if (width > maximumMaskSide || height > maximumMaskSide)
             return mask;
-        cairo_surface_t* shape = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-        if (cairo_surface_status(shape) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(shape);
+        SurfaceHandle shape = createImageSurface(CAIRO_FORMAT_ARGB32, width, height);
+        if (!shape)
             return mask;
+        {
+            ContextHandle owner(cairo_create(shape.get()));
+            cairo_t* cr = owner.get();
+            cairo_translate(cr, mask.pad, mask.pad);
+            cairo_scale(cr, scale, scale);
+            cairo_translate(cr, -box.origin.x, -box.origin.y);
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            if (!symbol.empty()) {
+                drawSystemSymbol(cr, symbol, box, { 1, 1, 1, 1 }, 1);
+            } else {
+                if (path)
+                    addPath(cr, *path);
+                else
+                    addRoundedRectPath(cr, box, corner);
+                cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+                cairo_fill(cr);
+            }
         }
-        cairo_t* cr = cairo_create(shape);
-        cairo_translate(cr, mask.pad, mask.pad);
-        cairo_scale(cr, scale, scale);
-        cairo_translate(cr, -box.origin.x, -box.origin.y);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        if (!symbol.empty()) {
-            drawSystemSymbol(cr, symbol, box, { 1, 1, 1, 1 }, 1);
-        } else {
-            if (path)
-                addPath(cr, *path);
-            else
-                addRoundedRectPath(cr, box, corner);
-            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-            cairo_fill(cr);
-        }
-        cairo_destroy(cr);
-        cairo_surface_flush(shape);
+        cairo_surface_flush(shape.get());
         if (sigma < 0.5) {
-            mask.surface = alphaOnly(shape);
+            mask.surface = alphaOnly(std::move(shape));
             return mask;
         }
 
         int factor = blurDownsampleFactor(sigma);
-        PixelView source = PixelView::of(shape);
+        PixelView source = PixelView::of(shape.get());
         LowResImage small = downsample(source, source.bounds(), factor);
-        cairo_surface_destroy(shape);
+        shape.reset();
         boxBlur(small, lowResolutionSigma(sigma, factor));
-        cairo_surface_t* blurred = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-        if (cairo_surface_status(blurred) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(blurred);
+        SurfaceHandle blurred = createImageSurface(CAIRO_FORMAT_ARGB32, width, height);
+        if (!blurred)
             return mask;
-        }
-        PixelView dest = PixelView::of(blurred);
+        PixelView dest = PixelView::of(blurred.get());
         upsampleInto(small, dest, dest.bounds(), UpsampleMode::Replace);
-        cairo_surface_mark_dirty(blurred);
-        mask.surface = alphaOnly(blurred);
+        cairo_surface_mark_dirty(blurred.get());
+        mask.surface = alphaOnly(std::move(blurred));
         return mask;
     }
 
@@ -242,7 +184,7 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
         ShadowMask made = makeMask(box, scale, cornerRadius, path, symbol, sigma);
         if (!made.surface)
             return;
-        mask = cache().insert(std::move(key), made);
+        mask = &cache().insert(std::move(key), std::move(made));
     }
 
     cairo_t* cr = state.cairo();
@@ -251,7 +193,8 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
     CGPoint corner { box.origin.x + p.shadowOffset.width, box.origin.y + p.shadowOffset.height };
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask->surface);
+    PatternHandle owner(cairo_pattern_create_for_surface(mask->surface.get()));
+    cairo_pattern_t* pattern = owner.get();
     cairo_matrix_t place;
     if (m.xy == 0 && m.yx == 0 && std::abs(m.xx - scale) < 1e-9 * scale && std::abs(m.yy - scale) < 1e-9 * scale) {
         // Upright, as nearly everything is: the mask goes on in device pixels, on whole pixels
@@ -279,8 +222,8 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
         double innerBottom = std::floor(m.yy * (bounds.origin.y + bounds.size.height - inset) + m.y0);
         if (hidden && innerRight > innerLeft && innerBottom > innerTop) {
             double left = std::floor(x), top = std::floor(y);
-            double right = std::ceil(x + cairo_image_surface_get_width(mask->surface));
-            double bottom = std::ceil(y + cairo_image_surface_get_height(mask->surface));
+            double right = std::ceil(x + cairo_image_surface_get_width(mask->surface.get()));
+            double bottom = std::ceil(y + cairo_image_surface_get_height(mask->surface.get()));
             const double bands[4][4] = {
                 { left, top, right, innerTop },
                 { left, innerBottom, right, bottom },
@@ -296,7 +239,6 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
                 cairo_mask(cr, pattern);
                 cairo_restore(cr);
             }
-            cairo_pattern_destroy(pattern);
             cairo_restore(cr);
             return;
         }
@@ -310,19 +252,17 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
         // The mask's pixels in user space, which cairo must be able to map.
         cairo_matrix_t toUser = place;
         if (cairo_matrix_invert(&toUser) != CAIRO_STATUS_SUCCESS || !transformStaysInvertible(cr, toUser)) {
-            cairo_pattern_destroy(pattern);
             cairo_restore(cr);
             return;
         }
     }
     cairo_pattern_set_matrix(pattern, &place);
     cairo_mask(cr, pattern);
-    cairo_pattern_destroy(pattern);
     cairo_restore(cr);
 }
 
 std::size_t shadowCacheEntryCount() { return cache().size(); }
-std::size_t shadowMasksMade() { return cache().made(); }
+std::size_t shadowMasksMade() { return cache().inserted(); }
 void clearShadowCache() { cache().clear(); }
 
 }

@@ -1,10 +1,10 @@
 #include "ShapeMasks.h"
 
 #include "LayerPainting.h"
+#include "SurfaceCache.h"
 #include "SystemSymbolPaths.h"
 
 #include <cmath>
-#include <list>
 #include <string>
 
 namespace quartz::render {
@@ -29,63 +29,13 @@ namespace {
         bool operator==(const Key&) const = default;
     };
 
-    class Cache {
-    public:
-        ~Cache() { clear(); }
-
-        cairo_surface_t* find(const Key& key)
-        {
-            for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-                if (it->key == key) {
-                    m_entries.splice(m_entries.begin(), m_entries, it);
-                    return it->surface;
-                }
-            }
-            return nullptr;
-        }
-
-        cairo_surface_t* insert(Key key, cairo_surface_t* surface)
-        {
-            m_entries.push_front({ std::move(key), surface });
-            m_bytes += bytesOf(surface);
-            while (m_bytes > budget && m_entries.size() > 1) {
-                m_bytes -= bytesOf(m_entries.back().surface);
-                cairo_surface_destroy(m_entries.back().surface);
-                m_entries.pop_back();
-            }
-            return surface;
-        }
-
-        void clear()
-        {
-            for (Entry& entry : m_entries)
-                cairo_surface_destroy(entry.surface);
-            m_entries.clear();
-            m_bytes = 0;
-        }
-
-        std::size_t size() const { return m_entries.size(); }
-
-    private:
-        struct Entry {
-            Key key;
-            cairo_surface_t* surface;
-        };
-        static std::size_t bytesOf(cairo_surface_t* surface)
-        {
-            return static_cast<std::size_t>(cairo_image_surface_get_stride(surface))
-                * static_cast<std::size_t>(cairo_image_surface_get_height(surface));
-        }
-
-        std::list<Entry> m_entries;
-        std::size_t m_bytes { 0 };
-    };
+    using Cache = SurfaceCache<Key, SurfaceHandle, &surfaceBytes>;
 
     Cache& cache()
     {
         // Never destroyed: the teardown at exit empties it, and a static object would be
         // destroyed before that teardown runs, leaving it to walk a dead list.
-        static Cache* shared = new Cache;
+        static Cache* shared = new Cache(budget);
         return *shared;
     }
 
@@ -130,17 +80,15 @@ namespace {
     }
 
     // A fresh mask for the placement, and a context on it whose origin is the shape's corner.
-    cairo_surface_t* makeMask(const Placement& placement, cairo_t*& cr)
+    SurfaceHandle makeMask(const Placement& placement, ContextHandle& cr)
     {
         int width = static_cast<int>(std::ceil(placement.phaseX / 16.0 + placement.width));
         int height = static_cast<int>(std::ceil(placement.phaseY / 16.0 + placement.height));
-        cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
-        if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(mask);
-            return nullptr;
-        }
-        cr = cairo_create(mask);
-        cairo_translate(cr, placement.phaseX / 16.0, placement.phaseY / 16.0);
+        SurfaceHandle mask = createImageSurface(CAIRO_FORMAT_A8, width, height);
+        if (!mask)
+            return mask;
+        cr.reset(cairo_create(mask.get()));
+        cairo_translate(cr.get(), placement.phaseX / 16.0, placement.phaseY / 16.0);
         return mask;
     }
 
@@ -154,19 +102,19 @@ bool roundedRectMask(cairo_t* cr, const CGRect& rect, double radius, PlacedMask&
     double deviceRadius = effectiveCornerRadius(rect, radius) * placement.scale;
     Key key { Shape::RoundedRect, {}, std::lround(placement.width * 16), std::lround(placement.height * 16), std::lround(deviceRadius * 16),
         placement.phaseX, placement.phaseY };
-    cairo_surface_t* mask = cache().find(key);
+    SurfaceHandle* mask = cache().find(key);
     if (!mask) {
-        cairo_t* maskContext = nullptr;
-        mask = makeMask(placement, maskContext);
-        if (!mask)
+        ContextHandle maskContext;
+        SurfaceHandle made = makeMask(placement, maskContext);
+        if (!made)
             return false;
-        addRoundedRectPath(maskContext, { {}, { placement.width, placement.height } }, deviceRadius);
-        cairo_fill(maskContext);
-        cairo_destroy(maskContext);
-        cairo_surface_flush(mask);
-        cache().insert(std::move(key), mask);
+        addRoundedRectPath(maskContext.get(), { {}, { placement.width, placement.height } }, deviceRadius);
+        cairo_fill(maskContext.get());
+        maskContext.reset();
+        cairo_surface_flush(made.get());
+        mask = &cache().insert(std::move(key), std::move(made));
     }
-    placed = { mask, placement.x, placement.y, static_cast<int>(std::ceil(deviceRadius + placement.phaseY / 16.0)) + 1 };
+    placed = { mask->get(), placement.x, placement.y, static_cast<int>(std::ceil(deviceRadius + placement.phaseY / 16.0)) + 1 };
     return true;
 }
 
@@ -177,19 +125,19 @@ bool symbolMask(cairo_t* cr, std::string_view name, const CGRect& square, Placed
         return false;
     long side = std::lround(placement.width * 16);
     Key key { Shape::Symbol, std::string(name), side, side, 0, placement.phaseX, placement.phaseY };
-    cairo_surface_t* mask = cache().find(key);
+    SurfaceHandle* mask = cache().find(key);
     if (!mask) {
-        cairo_t* maskContext = nullptr;
-        mask = makeMask(placement, maskContext);
-        if (!mask)
+        ContextHandle maskContext;
+        SurfaceHandle made = makeMask(placement, maskContext);
+        if (!made)
             return false;
-        cairo_scale(maskContext, placement.width, placement.width);
-        drawSystemSymbolCoverage(maskContext, name);
-        cairo_destroy(maskContext);
-        cairo_surface_flush(mask);
-        cache().insert(std::move(key), mask);
+        cairo_scale(maskContext.get(), placement.width, placement.width);
+        drawSystemSymbolCoverage(maskContext.get(), name);
+        maskContext.reset();
+        cairo_surface_flush(made.get());
+        mask = &cache().insert(std::move(key), std::move(made));
     }
-    placed = { mask, placement.x, placement.y };
+    placed = { mask->get(), placement.x, placement.y };
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include <quartz/CGColor.h>
 #include <quartz/Image.h>
 
+#include <memory>
 #include <vector>
 
 struct _cairo;
@@ -78,8 +79,12 @@ private:
     // Makes the pictures taken so far independent of the pixels, which are about to change.
     void willDraw() const;
 
+    struct ContextRelease {
+        void operator()(_cairo*) const;
+    };
+
     Ref<CGImage> m_image;
-    _cairo* m_cairo;
+    std::unique_ptr<_cairo, ContextRelease> m_cairo;
     // Pictures taken by makeImage that still share the pixels.
     mutable std::vector<Ref<CGImage>> m_pictures;
     int m_saveDepth { 0 };

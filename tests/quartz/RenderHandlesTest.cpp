@@ -1,0 +1,76 @@
+// The owners of cairo and GObject handles, and the renderer's surface cache built on them:
+// each reference they take over is released exactly once, whether the owner is moved,
+// reset, evicted beyond the budget or cleared.
+
+#include "CairoHandles.h"
+#include "Render/SurfaceCache.h"
+
+#include <gtest/gtest.h>
+
+#include <type_traits>
+
+namespace {
+
+using quartz::SurfaceHandle;
+
+static_assert(!std::is_copy_constructible_v<SurfaceHandle> && std::is_nothrow_move_constructible_v<SurfaceHandle>);
+
+TEST(RenderHandlesTest, AMovedOwnerReleasesItsReferenceOnce)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 4, 4);
+    SurfaceHandle first(cairo_surface_reference(surface));
+    ASSERT_EQ(cairo_surface_get_reference_count(surface), 2u);
+    SurfaceHandle second(std::move(first));
+    EXPECT_EQ(first.get(), nullptr);
+    EXPECT_EQ(cairo_surface_get_reference_count(surface), 2u);
+    first.reset();
+    EXPECT_EQ(cairo_surface_get_reference_count(surface), 2u);
+    second.reset();
+    EXPECT_EQ(cairo_surface_get_reference_count(surface), 1u);
+
+    // A GObject's owner takes over the reference it was given, and gives it back once.
+    quartz::GObjectHandle<GObject> object(G_OBJECT(g_object_new(G_TYPE_OBJECT, nullptr)));
+    g_object_ref(object.get());
+    GObject* raw = object.get();
+    quartz::GObjectHandle<GObject> moved(std::move(object));
+    moved.reset();
+    EXPECT_EQ(raw->ref_count, 1u);
+    g_object_unref(raw);
+    cairo_surface_destroy(surface);
+}
+
+TEST(RenderHandlesTest, TheCacheReleasesEvictedAndClearedSurfacesOnce)
+{
+    // Each surface takes 64 bytes (a stride of 8 by 8 rows); the budget holds two of them.
+    using Cache = quartz::render::SurfaceCache<int, SurfaceHandle, &quartz::render::surfaceBytes>;
+    Cache cache(128);
+    cairo_surface_t* surfaces[3];
+    for (int i = 0; i < 3; ++i) {
+        surfaces[i] = cairo_image_surface_create(CAIRO_FORMAT_A8, 8, 8);
+        ASSERT_EQ(cairo_image_surface_get_stride(surfaces[i]), 8);
+        cache.insert(i, SurfaceHandle(cairo_surface_reference(surfaces[i])));
+        // The first is found again before the third comes, so the second is the one to go.
+        if (i == 1) {
+            ASSERT_NE(cache.find(0), nullptr);
+        }
+    }
+    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_EQ(cache.bytes(), 128u);
+    EXPECT_EQ(cache.find(1), nullptr);
+    EXPECT_EQ(cairo_surface_get_reference_count(surfaces[1]), 1u);
+    ASSERT_NE(cache.find(2), nullptr);
+    EXPECT_EQ(cache.find(2)->get(), surfaces[2]);
+    EXPECT_EQ(cairo_surface_get_reference_count(surfaces[0]), 2u);
+    EXPECT_EQ(cairo_surface_get_reference_count(surfaces[2]), 2u);
+
+    cache.clear();
+    EXPECT_EQ(cache.size(), 0u);
+    EXPECT_EQ(cache.bytes(), 0u);
+    EXPECT_EQ(cache.inserted(), 3u);
+    for (cairo_surface_t* surface : surfaces) {
+        EXPECT_EQ(cairo_surface_get_reference_count(surface), 1u);
+        cairo_surface_destroy(surface);
+    }
+}
+
+}
