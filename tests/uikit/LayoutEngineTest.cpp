@@ -653,6 +653,70 @@ TEST_F(LayoutEngineTest, SolvesOnlyWhatChangedAndReportsOnlyChangedFrames)
     EXPECT_FALSE(engine.needsSolve());
 }
 
+// Two labels sharing a row, each wanting its intrinsic width: the spacing and the second
+// label's width leave two open unknowns per row, so the row goes to the dense solve.
+struct LabelRow {
+    LabelRow(LayoutEngine& engine, double leftWidth, double rightWidth, double spacing)
+    {
+        host = engine.addRoot("Host");
+        engine.setFixedFrame(host, { 0, 0, 390, 844 });
+        left = engine.addItem(host, "Left");
+        right = engine.addItem(host, "Right");
+        engine.setIntrinsicSize(left, leftWidth, 20);
+        engine.setIntrinsicSize(right, rightWidth, 20);
+        constraints = engine.activate(std::vector<LayoutConstraint> {
+            at(left, Attr::Leading).equalTo(at(host, Attr::Leading), 10),
+            at(left, Attr::Trailing).equalTo(at(right, Attr::Leading), -spacing),
+            at(right, Attr::Trailing).equalTo(at(host, Attr::Trailing), -10),
+            at(left, Attr::Top).equalTo(at(host, Attr::Top), 30),
+            at(right, Attr::Top).equalTo(at(host, Attr::Top), 30),
+        });
+    }
+
+    ItemId host, left, right;
+    std::vector<ConstraintId> constraints;
+};
+
+TEST_F(LayoutEngineTest, NewConstantsAndIntrinsicSizesReuseTheFactorisationAndGiveTheSameFrames)
+{
+    LabelRow row(engine, 120, 80, 8);
+    engine.solve();
+    EXPECT_GT(engine.lastSolveStatistics().denseRows, 0u);
+    EXPECT_EQ(engine.lastSolveStatistics().factorisationsReused, 0u) << "nothing was factorised before";
+    expectFrame(engine.frame(row.left), { 10, 30, 120, 20 });
+    expectFrame(engine.frame(row.right), { 138, 30, 242, 20 });
+
+    // New text in the first label and a new spacing: the same equations with new numbers.
+    engine.setIntrinsicSize(row.left, 150.5, 20);
+    engine.setConstant(row.constraints[1], -12);
+    engine.solve();
+    EXPECT_GT(engine.lastSolveStatistics().denseRows, 0u);
+    EXPECT_EQ(engine.lastSolveStatistics().factorisationsReused, 1u);
+
+    // An engine that meets these numbers first solves them from scratch, to the same bits.
+    LayoutEngine fresh;
+    LabelRow freshRow(fresh, 150.5, 80, 12);
+    fresh.solve();
+    EXPECT_EQ(fresh.lastSolveStatistics().factorisationsReused, 0u);
+    for (auto [item, freshItem] : { std::pair { row.left, freshRow.left }, std::pair { row.right, freshRow.right } }) {
+        LayoutRect reused = engine.frame(item);
+        LayoutRect solved = fresh.frame(freshItem);
+        EXPECT_EQ(reused.x, solved.x);
+        EXPECT_EQ(reused.y, solved.y);
+        EXPECT_EQ(reused.width, solved.width);
+        EXPECT_EQ(reused.height, solved.height);
+    }
+    expectFrame(engine.frame(row.left), { 10, 30, 150.5, 20 });
+    expectFrame(engine.frame(row.right), { 172.5, 30, 207.5, 20 });
+
+    // Taking the intrinsic width away changes which rows are added, so that is factorised anew.
+    engine.setIntrinsicSize(row.right, std::nullopt, 20);
+    engine.solve();
+    EXPECT_EQ(engine.lastSolveStatistics().factorisationsReused, 0u);
+    expectFrame(engine.frame(row.left), { 10, 30, 150.5, 20 });
+    expectFrame(engine.frame(row.right), { 172.5, 30, 207.5, 20 });
+}
+
 TEST_F(LayoutEngineTest, RefusesConstraintsThatCannotBeExpressed)
 {
     ItemId host = engine.addRoot("Host");

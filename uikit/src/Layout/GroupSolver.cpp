@@ -21,6 +21,7 @@ bool GroupSolver::solve(const GroupSystem& system, std::span<const char> enabled
     m_queue.clear();
     m_coreRows.clear();
     m_consistent = true;
+    m_reused = false;
 
     buildColumns(system, enabledRows);
     for (std::uint32_t row = 0; row < rowCount; ++row) {
@@ -117,6 +118,31 @@ void GroupSolver::determine(std::uint32_t variable, double value)
     }
 }
 
+// One dense block as it was factorised: what decides the factorisation, and the factorisation.
+struct GroupSolver::Factorisation {
+    Eigen::Index rows { 0 };
+    Eigen::Index columns { 0 };
+    std::vector<double> matrix; // The block's coefficients, column after column.
+    std::vector<std::uint32_t> intrinsicOrder; // Block columns with an intrinsic size, in the order tried.
+    std::vector<std::uint32_t> currentOrder; // Every block column, in the order tried.
+    // The extra rows: the column each one fixes, and whether its value is the intrinsic size
+    // (otherwise the current value).
+    std::vector<std::pair<Eigen::Index, bool>> fixes;
+    Eigen::ColPivHouseholderQR<Eigen::MatrixXd> full;
+    std::uint64_t lastUse { 0 };
+};
+
+namespace {
+
+    // A layout has a handful of groups with a dense block; a few more than that are kept, so
+    // that groups solved in turn do not push each other out.
+    constexpr std::size_t keptFactorisations = 16;
+
+}
+
+GroupSolver::GroupSolver() = default;
+GroupSolver::~GroupSolver() = default;
+
 bool GroupSolver::solveCore(const GroupSystem& system)
 {
     const Eigen::Index rows = static_cast<Eigen::Index>(m_coreRows.size());
@@ -132,6 +158,85 @@ bool GroupSolver::solveCore(const GroupSystem& system)
         b(i) = m_rhs[row];
     }
 
+    auto byOrder = [&](std::uint32_t left, std::uint32_t right) { return system.variable(left).order < system.variable(right).order; };
+    m_candidates.clear();
+    for (std::uint32_t variable : m_coreVariables) {
+        if (system.variable(variable).intrinsic)
+            m_candidates.push_back(variable);
+    }
+    std::sort(m_candidates.begin(), m_candidates.end(), byOrder);
+    m_intrinsicOrder.clear();
+    for (std::uint32_t variable : m_candidates)
+        m_intrinsicOrder.push_back(static_cast<std::uint32_t>(m_coreIndex[variable]));
+
+    m_candidates.assign(m_coreVariables.begin(), m_coreVariables.end());
+    std::sort(m_candidates.begin(), m_candidates.end(), [&](std::uint32_t left, std::uint32_t right) {
+        const GroupVariable& l = system.variable(left);
+        const GroupVariable& r = system.variable(right);
+        if (l.isSize != r.isSize)
+            return l.isSize;
+        return l.order < r.order;
+    });
+    m_currentOrder.clear();
+    for (std::uint32_t variable : m_candidates)
+        m_currentOrder.push_back(static_cast<std::uint32_t>(m_coreIndex[variable]));
+
+    m_coreMatrix.assign(a.data(), a.data() + a.size());
+    const Factorisation& factorisation = factorise();
+
+    // The rows with the fixes form a consistent system of full column rank when the rows agree;
+    // the least-squares answer is then the exact one, and otherwise it is the closest there is.
+    const Eigen::Index extra = static_cast<Eigen::Index>(factorisation.fixes.size());
+    Eigen::VectorXd rhs(rows + extra);
+    rhs.head(rows) = b;
+    for (Eigen::Index i = 0; i < extra; ++i) {
+        auto [column, intrinsic] = factorisation.fixes[static_cast<std::size_t>(i)];
+        const GroupVariable& info = system.variable(m_coreVariables[static_cast<std::size_t>(column)]);
+        rhs(rows + i) = intrinsic ? *info.intrinsic : info.current;
+    }
+    Eigen::VectorXd x = factorisation.full.solve(rhs);
+
+    bool agree = true;
+    for (Eigen::Index i = 0; i < rows; ++i) {
+        double terms = a.row(i).cwiseAbs().transpose().cwiseProduct(x.cwiseAbs()).maxCoeff();
+        double scale = std::max({ m_scale[m_coreRows[static_cast<std::size_t>(i)]], std::abs(b(i)), terms });
+        if (std::abs(a.row(i).dot(x) - b(i)) > tolerance::residual(scale))
+            agree = false;
+    }
+    for (Eigen::Index j = 0; j < columns; ++j)
+        m_values[m_coreVariables[static_cast<std::size_t>(j)]] = x(j);
+    return agree;
+}
+
+GroupSolver::Factorisation& GroupSolver::factorise()
+{
+    const Eigen::Index rows = static_cast<Eigen::Index>(m_coreRows.size());
+    const Eigen::Index columns = static_cast<Eigen::Index>(m_coreVariables.size());
+    Factorisation* slot = nullptr;
+    for (const std::unique_ptr<Factorisation>& kept : m_factorisations) {
+        if (kept->rows == rows && kept->columns == columns && kept->matrix == m_coreMatrix && kept->intrinsicOrder == m_intrinsicOrder
+            && kept->currentOrder == m_currentOrder) {
+            kept->lastUse = ++m_useCount;
+            m_reused = true;
+            return *kept;
+        }
+        if (!slot || kept->lastUse < slot->lastUse)
+            slot = kept.get();
+    }
+    if (m_factorisations.size() < keptFactorisations) {
+        m_factorisations.push_back(std::make_unique<Factorisation>());
+        slot = m_factorisations.back().get();
+    }
+    Factorisation& factorisation = *slot;
+    factorisation.rows = rows;
+    factorisation.columns = columns;
+    factorisation.matrix = m_coreMatrix;
+    factorisation.intrinsicOrder = m_intrinsicOrder;
+    factorisation.currentOrder = m_currentOrder;
+    factorisation.fixes.clear();
+    factorisation.lastUse = ++m_useCount;
+    const Eigen::Map<const Eigen::MatrixXd> a(m_coreMatrix.data(), rows, columns);
+
     // The directions the rows leave open are the orthogonal complement of their row space: the
     // trailing columns of Q in a column-pivoted QR of the transpose, orthonormal as they come.
     Eigen::ColPivHouseholderQR<Eigen::MatrixXd> rowSpace;
@@ -144,9 +249,9 @@ bool GroupSolver::solveCore(const GroupSystem& system)
     // Each extra row fixes one unknown to a value. It is independent of everything before it
     // exactly when the unknown still moves along some open direction; the open space then
     // loses that direction (a Householder reflection turns it into the first column, which is
-    // dropped, and keeps the rest orthonormal).
-    std::vector<std::pair<Eigen::Index, double>> fixes;
-    auto tryFix = [&](Eigen::Index column, double value) {
+    // dropped, and keeps the rest orthonormal). Whether a row is taken never depends on its
+    // value, so only the column and where the value comes from are kept.
+    auto tryFix = [&](Eigen::Index column, bool intrinsic) {
         if (open.cols() == 0)
             return;
         Eigen::VectorXd u = open.row(column).transpose();
@@ -161,56 +266,21 @@ bool GroupSolver::solveCore(const GroupSystem& system)
             open -= 2 * (open * w) * w.transpose();
         }
         open = open.rightCols(open.cols() - 1).eval();
-        fixes.emplace_back(column, value);
+        factorisation.fixes.emplace_back(column, intrinsic);
     };
+    for (std::uint32_t column : m_intrinsicOrder)
+        tryFix(column, true);
+    for (std::uint32_t column : m_currentOrder)
+        tryFix(column, false);
 
-    auto byOrder = [&](std::uint32_t left, std::uint32_t right) { return system.variable(left).order < system.variable(right).order; };
-    m_candidates.clear();
-    for (std::uint32_t variable : m_coreVariables) {
-        if (system.variable(variable).intrinsic)
-            m_candidates.push_back(variable);
-    }
-    std::sort(m_candidates.begin(), m_candidates.end(), byOrder);
-    for (std::uint32_t variable : m_candidates)
-        tryFix(m_coreIndex[variable], *system.variable(variable).intrinsic);
-
-    m_candidates.assign(m_coreVariables.begin(), m_coreVariables.end());
-    std::sort(m_candidates.begin(), m_candidates.end(), [&](std::uint32_t left, std::uint32_t right) {
-        const GroupVariable& l = system.variable(left);
-        const GroupVariable& r = system.variable(right);
-        if (l.isSize != r.isSize)
-            return l.isSize;
-        return l.order < r.order;
-    });
-    for (std::uint32_t variable : m_candidates)
-        tryFix(m_coreIndex[variable], system.variable(variable).current);
-
-    // The rows with the fixes form a consistent system of full column rank when the rows agree;
-    // the least-squares answer is then the exact one, and otherwise it is the closest there is.
-    const Eigen::Index extra = static_cast<Eigen::Index>(fixes.size());
+    const Eigen::Index extra = static_cast<Eigen::Index>(factorisation.fixes.size());
     Eigen::MatrixXd stacked = Eigen::MatrixXd::Zero(rows + extra, columns);
-    Eigen::VectorXd rhs(rows + extra);
     stacked.topRows(rows) = a;
-    rhs.head(rows) = b;
-    for (Eigen::Index i = 0; i < extra; ++i) {
-        stacked(rows + i, fixes[static_cast<std::size_t>(i)].first) = 1;
-        rhs(rows + i) = fixes[static_cast<std::size_t>(i)].second;
-    }
-    Eigen::ColPivHouseholderQR<Eigen::MatrixXd> full;
-    full.setThreshold(tolerance::rank);
-    full.compute(stacked);
-    Eigen::VectorXd x = full.solve(rhs);
-
-    bool agree = true;
-    for (Eigen::Index i = 0; i < rows; ++i) {
-        double terms = a.row(i).cwiseAbs().transpose().cwiseProduct(x.cwiseAbs()).maxCoeff();
-        double scale = std::max({ m_scale[m_coreRows[static_cast<std::size_t>(i)]], std::abs(b(i)), terms });
-        if (std::abs(a.row(i).dot(x) - b(i)) > tolerance::residual(scale))
-            agree = false;
-    }
-    for (Eigen::Index j = 0; j < columns; ++j)
-        m_values[m_coreVariables[static_cast<std::size_t>(j)]] = x(j);
-    return agree;
+    for (Eigen::Index i = 0; i < extra; ++i)
+        stacked(rows + i, factorisation.fixes[static_cast<std::size_t>(i)].first) = 1;
+    factorisation.full.setThreshold(tolerance::rank);
+    factorisation.full.compute(stacked);
+    return factorisation;
 }
 
 }

@@ -58,6 +58,7 @@ struct LayoutSolveStatistics {
     std::size_t rowsSolved { 0 };
     std::size_t largestGroup { 0 }; // In unknowns.
     std::size_t denseRows { 0 }; // Rows left to the dense decomposition after propagation.
+    std::size_t factorisationsReused { 0 }; // Groups whose dense block was factorised before.
     std::size_t conflictSearches { 0 };
 };
 

@@ -353,6 +353,8 @@ void LayoutEngine::solveGroup(std::span<const std::uint32_t> constraints, std::s
 
     m_enabledRows.assign(constraints.size(), 1);
     bool agreed = m_solver->solve(system, m_enabledRows);
+    if (m_solver->reusedFactorisation())
+        ++m_statistics.factorisationsReused;
     if (!agreed) {
         ++m_statistics.conflictSearches;
         m_conflictFinder->find(system);
