@@ -127,6 +127,39 @@ TEST(WindowInput, SidewaysFirstThenUpBeginsLaterAndANewPressStartsAfresh)
     expectSwipe(input.mouseMove(1.5, 100, 820), SwipeStage::Begin, 100, 820, 1, 10 / 0.5);
 }
 
+TEST(WindowInput, APressReleasedWithinTheSlopIsATapAtTheRelease)
+{
+    WindowInput input = makeInput();
+    EXPECT_TRUE(input.mouseDown(1.0, 100, 300).empty());
+    EXPECT_TRUE(input.mouseMove(1.05, 104, 303).empty()) << "a press away from the bottom edge begins no swipe";
+    auto commands = input.mouseUp(1.1, 106, 305);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].kind, WindowCommand::Kind::Play);
+    EXPECT_EQ(commands[0].step.kind, StepKind::Tap);
+    EXPECT_FALSE(commands[0].step.at) << "a window step plays at the clock's time";
+    EXPECT_EQ(commands[0].step.x, 106);
+    EXPECT_EQ(commands[0].step.y, 305);
+
+    // Moved as far as the slop on one axis, the press is no tap and gives nothing.
+    input.mouseDown(2.0, 100, 300);
+    EXPECT_TRUE(input.mouseUp(2.1, 100, 310).empty());
+    input.mouseDown(3.0, 100, 300);
+    EXPECT_TRUE(input.mouseUp(3.1, 90, 300).empty());
+    EXPECT_TRUE(makeInput().mouseUp(4.0, 100, 300).empty()) << "a release without a press is nothing";
+}
+
+TEST(WindowInput, DTogglesTheAppearance)
+{
+    WindowInput input = makeInput();
+    PhoneState home;
+    for (int key : { 'd', 'D' }) {
+        SCOPED_TRACE(key);
+        auto commands = input.key(key, home);
+        ASSERT_EQ(commands.size(), 1u);
+        EXPECT_EQ(commands[0].kind, WindowCommand::Kind::ToggleAppearance);
+    }
+}
+
 TEST(WindowInput, KeysLaunchGoHomeTogglePlayingAndCommandTheWindow)
 {
     std::vector<std::string> ten;

@@ -154,6 +154,9 @@ void RouterView::setupQuickActionButtons()
         addSubview(button);
         button->setTintColor(UIColor::whiteColor());
         nimbrel::addLegibilityShadow(button->imageView()->layer());
+        // The button's own layer draws nothing: its shadow is the halo under the symbol's square.
+        nimbrel::addLegibilityHalo(button->layer(),
+            CGRectMake(buttonImageInset, buttonImageInset, buttonSide - 2 * buttonImageInset, buttonSide - 2 * buttonImageInset));
         double angle = step * static_cast<double>(i) + step / 2;
         activateConstraintsForQuickActionButton(button, calculateCoordinatesForCellWithAngle(angle, innerRadius));
     }

@@ -225,8 +225,9 @@ void RouterReusableCellView::addBorder()
     Ref<UIBezierPath> oval = UIBezierPath::bezierPathWithOvalInRect(CGRectInset(CGRectMake(0, 0, cellSide, cellSide), inset, inset));
     m_borderLayer->setPath(oval->CGPath());
     // A shape layer's shadow is its filled path; the ring's shadow is the stroke's own band, an
-    // outer oval and, drawn the other way round so that it cuts a hole, an inner one.
-    CGFloat half = m_borderLayer->lineWidth() / 2;
+    // outer oval and, drawn the other way round so that it cuts a hole, an inner one, both
+    // widened so that the shadow stays dense just outside the stroke.
+    CGFloat half = m_borderLayer->lineWidth() / 2 + nimbrel::legibilityShadowSpread;
     CGRect outer = CGRectInset(CGRectMake(0, 0, cellSide, cellSide), inset - half, inset - half);
     CGRect inner = CGRectInset(outer, 2 * half, 2 * half);
     Ref<CGMutablePath> band = CGPathCreateMutable();
