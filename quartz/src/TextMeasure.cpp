@@ -28,6 +28,13 @@ namespace {
     // still hold the font map (and through it the fonts and their cairo faces) after the last
     // reference here is gone. The caches can only be torn down once the font map is finalized;
     // the teardown waits for that a while, and leaves the caches alone if it does not come.
+    //
+    // "Finalized" is told by data attached to the font map, whose release runs at the very end
+    // of its finalization, after the font map has dropped its fonts: a weak reference is told at
+    // the start of the dispose, while the fonts (and their cairo faces) are still alive, and a
+    // teardown that went on from there raced the other thread's freeing. The thread that
+    // finalized it then only returns through fontconfig's pattern code, so the teardown leaves it
+    // a moment to do so before fontconfig's own caches go.
     void tearDownText()
     {
         context.reset();
@@ -37,6 +44,7 @@ namespace {
             g_usleep(1000);
         if (!fontMapFinalized.load())
             return;
+        g_usleep(20000);
         render::releaseRenderCaches();
         cairo_debug_reset_static_data();
         FcFini();
@@ -49,8 +57,9 @@ PangoContext* sharedPangoContext()
     if (context)
         return context.get();
     fontMap.reset(pango_cairo_font_map_new());
-    g_object_weak_ref(
-        G_OBJECT(fontMap.get()), [](gpointer, GObject*) { fontMapFinalized.store(true); }, nullptr);
+    static int finalizedTag;
+    g_object_set_qdata_full(G_OBJECT(fontMap.get()), g_quark_from_static_string("quartz-font-map-finalized"), &finalizedTag,
+        [](gpointer) { fontMapFinalized.store(true); });
     context.reset(pango_font_map_create_context(fontMap.get()));
     FontOptionsHandle options(cairo_font_options_create());
     cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
