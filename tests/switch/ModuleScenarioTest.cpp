@@ -97,4 +97,20 @@ TEST(ModuleScenario, ExportsExactlyItsFourteenNames)
     EXPECT_EQ(ownExports(), expected);
 }
 
+// Three hundred applications and nothing playing: the prune at start-up deletes every one of
+// them, one remote-log line each, all inside one step. Every line reaches the trace, in the
+// order sent, and none is reported lost (the receiver drains as datagrams arrive).
+TEST(ModuleScenario, ThreeHundredLinesOfOneStepAllReachTheTrace)
+{
+    Trace trace = playScenario("three-hundred-lines.json");
+    std::vector<std::string> lines = trace.remoteLines();
+    ASSERT_EQ(lines.size(), 300u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "com.example.app%03zu removed from dictionary", i + 1);
+        EXPECT_EQ(lines[i], expected) << "line " << i;
+    }
+    EXPECT_TRUE(trace.named("remoteLogLost").empty());
+}
+
 }
