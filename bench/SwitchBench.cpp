@@ -49,23 +49,32 @@ namespace {
 constexpr int framebufferWidth = 1170;
 constexpr int framebufferHeight = 2532;
 
+// Seconds that one call of `work` takes on the steady clock.
+template<typename Work> double secondsOf(Work&& work)
+{
+    auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One copy of a full-size framebuffer, kept from being optimised away.
+void copyFramebuffer(const std::vector<unsigned char>& from, std::vector<unsigned char>& to)
+{
+    std::memcpy(to.data(), from.data(), to.size());
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+}
+
 double memcpySeconds()
 {
     static const double seconds = [] {
         std::size_t bytes = static_cast<std::size_t>(framebufferWidth) * framebufferHeight * 4;
         std::vector<unsigned char> from(bytes, 0x5a), to(bytes, 0);
-        for (int i = 0; i < 50; ++i) {
-            std::memcpy(to.data(), from.data(), bytes);
-            benchmark::DoNotOptimize(to.data());
-            benchmark::ClobberMemory();
-        }
+        for (int i = 0; i < 50; ++i)
+            copyFramebuffer(from, to);
         std::vector<double> samples;
         for (int i = 0; i < 101; ++i) {
-            auto start = std::chrono::steady_clock::now();
-            std::memcpy(to.data(), from.data(), bytes);
-            benchmark::DoNotOptimize(to.data());
-            benchmark::ClobberMemory();
-            samples.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            samples.push_back(secondsOf([&] { copyFramebuffer(from, to); }));
             std::swap(from, to);
         }
         std::sort(samples.begin(), samples.end());
@@ -163,11 +172,7 @@ void Memcpy(benchmark::State& state)
     std::vector<unsigned char> from(bytes, 0x5a), to(bytes, 0);
     double total = 0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double elapsed = secondsOf([&] { copyFramebuffer(from, to); });
         state.SetIterationTime(elapsed);
         total += elapsed;
     }
@@ -185,9 +190,7 @@ void playUpdates(benchmark::State& state, const std::vector<sbsim::Step>& update
     std::size_t i = 0;
     for (auto _ : state) {
         const sbsim::Step& step = updates[i++ % updates.size()];
-        auto start = std::chrono::steady_clock::now();
-        phone.play(step);
-        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double elapsed = secondsOf([&] { phone.play(step); });
         state.SetIterationTime(elapsed);
         total += elapsed;
         // Updates arrive once a display frame; between them the clock moves on and the short
@@ -246,9 +249,7 @@ void SwipeBeginFirst(benchmark::State& state)
     phone.play(launch);
     double total = 0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        phone.play(begin);
-        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double elapsed = secondsOf([&] { phone.play(begin); });
         state.SetIterationTime(elapsed);
         total += elapsed;
         state.PauseTiming();
@@ -274,9 +275,7 @@ void SwipeBeginWarm(benchmark::State& state)
     phone.advance(1);
     double total = 0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        phone.play(begin);
-        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double elapsed = secondsOf([&] { phone.play(begin); });
         state.SetIterationTime(elapsed);
         total += elapsed;
         state.PauseTiming();
@@ -301,11 +300,11 @@ public:
     // One display frame: layout, then every layer with its presentation values.
     double draw()
     {
-        auto start = std::chrono::steady_clock::now();
-        m_window->layoutIfNeeded();
-        quartz::renderLayerInContext(m_window->layer(), m_context.get());
-        benchmark::DoNotOptimize(m_image.get());
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return secondsOf([&] {
+            m_window->layoutIfNeeded();
+            quartz::renderLayerInContext(m_window->layer(), m_context.get());
+            benchmark::DoNotOptimize(m_image.get());
+        });
     }
 
     CGImage& image() { return *m_image; }
@@ -423,9 +422,8 @@ void WriteFramePNG(benchmark::State& state)
     double total = 0;
     for (auto _ : state) {
         std::string error;
-        auto start = std::chrono::steady_clock::now();
-        bool written = sbsim::writePNG(framebuffer.image(), path, error);
-        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        bool written = false;
+        double elapsed = secondsOf([&] { written = sbsim::writePNG(framebuffer.image(), path, error); });
         if (!written) {
             state.SkipWithError(error.c_str());
             break;
