@@ -19,6 +19,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <sstream>
 
 using namespace sbsim;
@@ -79,6 +81,50 @@ RGB8 imagePixel(const CGImage& image, int x, int y)
     return { static_cast<int>((argb >> 16) & 0xff), static_cast<int>((argb >> 8) & 0xff), static_cast<int>(argb & 0xff) };
 }
 
+// The test scenario's set-up (its steps left out) in a simulator on a root, and a window
+// session over it on SDL's dummy driver, with the clock in the test's hands.
+struct DummyWindow {
+    std::optional<Scenario> scenario;
+    std::ostringstream traceText;
+    std::unique_ptr<Trace> trace;
+    std::unique_ptr<Simulator> simulator;
+    double clock = 0;
+    std::unique_ptr<WindowSession> session;
+
+    // A failure fails the calling test: call it inside ASSERT_NO_FATAL_FAILURE. `receiver`
+    // replaces the scenario's remote-log receiver, so that sessions can run side by side.
+    void open(const std::filesystem::path& root, const std::filesystem::path& frames, std::optional<std::string> receiver = std::nullopt)
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        std::string message;
+        scenario = readScenarioFile(scenarioPath.string(), message);
+        ASSERT_TRUE(scenario) << message;
+        scenario->steps.clear();
+        if (receiver)
+            scenario->remoteLog = *receiver;
+        trace = std::make_unique<Trace>(traceText, [] { return CAClock::shared().now(); });
+        SimulatorOptions simulatorOptions;
+        simulatorOptions.root = root;
+        simulatorOptions.framesFolder = frames;
+        simulator = std::make_unique<Simulator>(*scenario, simulatorOptions, *trace);
+        ASSERT_TRUE(simulator->start(message)) << message;
+        WindowOptions options;
+        options.scale = 1;
+        options.clock = [this] { return clock; };
+        options.framesFolder = frames;
+        session = std::make_unique<WindowSession>(*simulator, *scenario, *trace, options);
+        ASSERT_TRUE(session->open(message)) << message;
+    }
+
+    // Moves the clock to `time` and runs the loop once.
+    void pumpAt(double time)
+    {
+        clock = time;
+        std::string message;
+        ASSERT_TRUE(session->pumpOnce(message)) << message;
+    }
+};
+
 }
 
 TEST(WindowSession, PushedMouseEventsGiveTheRunTraceAndTheSurfaceHoldsTheFrame)
@@ -93,31 +139,12 @@ TEST(WindowSession, PushedMouseEventsGiveTheRunTraceAndTheSurfaceHoldsTheFrame)
         { SBSIM_PATH, "run", scenarioPath.string(), "--trace", (folder.path() / "run.jsonl").string(), "--root", root.string() });
     ASSERT_EQ(reference.status, 0) << reference.err;
 
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    std::string message;
-    std::optional<Scenario> scenario = readScenarioFile(scenarioPath.string(), message);
-    ASSERT_TRUE(scenario) << message;
-    scenario->steps.clear();
-
-    std::ostringstream traceText;
-    Trace trace(traceText, [] { return CAClock::shared().now(); });
-    SimulatorOptions simulatorOptions;
-    simulatorOptions.root = root;
-    simulatorOptions.framesFolder = folder.path();
-    Simulator simulator(*scenario, simulatorOptions, trace);
-    ASSERT_TRUE(simulator.start(message)) << message;
-
-    double clock = 0;
-    WindowOptions options;
-    options.scale = 1;
-    options.clock = [&clock] { return clock; };
-    options.framesFolder = folder.path();
-    WindowSession session(simulator, *scenario, trace, options);
-    ASSERT_TRUE(session.open(message)) << message;
-    auto pumpAt = [&](double time) {
-        clock = time;
-        ASSERT_TRUE(session.pumpOnce(message)) << message;
-    };
+    DummyWindow window;
+    ASSERT_NO_FATAL_FAILURE(window.open(root, folder.path()));
+    Simulator& simulator = *window.simulator;
+    WindowSession& session = *window.session;
+    std::ostringstream& traceText = window.traceText;
+    auto pumpAt = [&window](double time) { window.pumpAt(time); };
     pumpAt(0);
 
     // Mail in front, then a flick from the bottom edge: (195,830) to (195,560) in 0.04 s.
@@ -248,32 +275,13 @@ TEST(WindowSession, ARingAtTheRightEdgeOfASurfaceNarrowerThanThePictureStaysOnTh
     TemporaryFolder folder;
     std::filesystem::path root = folder.path() / "root";
     makeNimbrelRoot(root);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    std::string message;
-    std::optional<Scenario> scenario = readScenarioFile(scenarioPath.string(), message);
-    ASSERT_TRUE(scenario) << message;
-    scenario->steps.clear();
     // Its own receiver, so that it can run beside the other session tests on the same scenario.
-    scenario->remoteLog = "127.0.0.76";
-    std::ostringstream traceText;
-    Trace trace(traceText, [] { return CAClock::shared().now(); });
-    SimulatorOptions simulatorOptions;
-    simulatorOptions.root = root;
-    simulatorOptions.framesFolder = folder.path();
-    Simulator simulator(*scenario, simulatorOptions, trace);
-    ASSERT_TRUE(simulator.start(message)) << message;
-
-    double clock = 0;
-    WindowOptions options;
-    options.scale = 1;
-    options.clock = [&clock] { return clock; };
-    options.framesFolder = folder.path();
-    WindowSession session(simulator, *scenario, trace, options);
-    ASSERT_TRUE(session.open(message)) << message;
-    auto pumpAt = [&](double time) {
-        clock = time;
-        ASSERT_TRUE(session.pumpOnce(message)) << message;
-    };
+    DummyWindow window;
+    ASSERT_NO_FATAL_FAILURE(window.open(root, folder.path(), "127.0.0.76"));
+    Simulator& simulator = *window.simulator;
+    WindowSession& session = *window.session;
+    std::ostringstream& traceText = window.traceText;
+    auto pumpAt = [&window](double time) { window.pumpAt(time); };
     // A record of Mail, then Notes in front and a slow drag towards Mail's cell.
     pushKey('1');
     pumpAt(0.1);
