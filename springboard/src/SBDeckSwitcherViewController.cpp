@@ -106,8 +106,6 @@ void SBDeckSwitcherViewController::springBack()
 {
     CGRect area = m_content->bounds();
     Ref<SBAppScreenView> card = m_card;
-    WeakRef<SBDeckSwitcherViewController> weakSelf = this;
-    std::uint64_t swipe = m_swipe;
     UIView::animateWithDuration(
         0.45, 0, 0.82, 0, 0,
         [&] {
@@ -115,16 +113,25 @@ void SBDeckSwitcherViewController::springBack()
             card->setCenter(CGPointMake(CGRectGetMidX(area), CGRectGetMidY(area)));
             card->layer()->setCornerRadius(0);
         },
-        [weakSelf, card, swipe](bool) {
-            Ref<SBDeckSwitcherViewController> self = weakSelf.strong();
-            // A new swipe has picked the card up again; it is that swipe's to give back.
-            if (!self || self->m_swipe != swipe || self->m_card.get() != card.get())
-                return;
-            self->m_card = nullptr;
-            card->layer()->setMasksToBounds(false);
-            if (self->m_display)
-                self->m_display->giveBack(card.get());
-        });
+        givingBackCard());
+}
+
+UIViewAnimationCompletion SBDeckSwitcherViewController::givingBackCard()
+{
+    WeakRef<SBDeckSwitcherViewController> weakSelf = this;
+    Ref<SBAppScreenView> card = m_card;
+    std::uint64_t swipe = m_swipe;
+    return [weakSelf, card, swipe](bool) {
+        Ref<SBDeckSwitcherViewController> self = weakSelf.strong();
+        // A new swipe has picked the card up again; it is that swipe's to give back.
+        if (!self || self->m_swipe != swipe || self->m_card.get() != card.get())
+            return;
+        self->m_card = nullptr;
+        card->layer()->setMasksToBounds(false);
+        card->setAlpha(1);
+        if (self->m_display)
+            self->m_display->giveBack(card.get());
+    };
 }
 
 void SBDeckSwitcherViewController::goHome()
@@ -132,8 +139,6 @@ void SBDeckSwitcherViewController::goHome()
     // The card shrinks away towards the middle of the screen while the home screen shows.
     CGRect area = m_content->bounds();
     Ref<SBAppScreenView> card = m_card;
-    WeakRef<SBDeckSwitcherViewController> weakSelf = this;
-    std::uint64_t swipe = m_swipe;
     SBWorkspace::shared()->goHome();
     UIView::animateWithDuration(
         0.3, 0, 1, 0, 0,
@@ -142,16 +147,7 @@ void SBDeckSwitcherViewController::goHome()
             card->setCenter(CGPointMake(CGRectGetMidX(area), CGRectGetMidY(area)));
             card->setAlpha(0);
         },
-        [weakSelf, card, swipe](bool) {
-            Ref<SBDeckSwitcherViewController> self = weakSelf.strong();
-            if (!self || self->m_swipe != swipe || self->m_card.get() != card.get())
-                return;
-            self->m_card = nullptr;
-            card->layer()->setMasksToBounds(false);
-            card->setAlpha(1);
-            if (self->m_display)
-                self->m_display->giveBack(card.get());
-        });
+        givingBackCard());
 }
 
 void SBDeckSwitcherViewController::showDeck()

@@ -71,6 +71,9 @@ private:
     static bool locationOf(Object* gesture, CGPoint&);
     void springBack();
     void goHome();
+    // The completion of an animation that ends the carried card's trip: unless a newer swipe
+    // has picked the card up again, the card goes back to the display, whole and opaque.
+    UIViewAnimationCompletion givingBackCard();
     void showDeck();
     void closeDeck();
 
