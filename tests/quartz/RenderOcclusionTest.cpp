@@ -54,6 +54,96 @@ TEST(RenderOcclusion, OnlyWhatAnOpaqueLaterSiblingHidesIsLeftOut)
     }
 }
 
+// The cover may be an opaque layer a few plain containers deep, as an application's screen is:
+// it hides the red layer under the containers unless they let the red through.
+TEST(RenderOcclusion, ACoverInsideContainersHidesOnlyWhatItReallyHides)
+{
+    struct Layers {
+        CALayer& under;
+        CALayer& outer;
+        CALayer& inner;
+        CALayer& cover;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Layers)> setUp;
+        int x, y;
+        bool redShows;
+    };
+    auto addBackdrop = [](CALayer& to, bool first) {
+        Ref<CABackdropLayer> backdrop = CABackdropLayer::layer();
+        backdrop->setFrame(CGRectMake(0, 0, 20, 20));
+        backdrop->setBlurRadius(2);
+        if (first)
+            to.insertSublayer(backdrop.get(), 0);
+        else
+            to.addSublayer(backdrop.get());
+    };
+    const Case cases[] = {
+        { "two containers deep", [](Layers) {}, 10, 10, false },
+        { "translucent container", [](Layers l) { l.outer.setOpacity(0.5); }, 10, 10, true },
+        { "container clipping the cover",
+            [](Layers l) {
+                l.inner.setFrame(CGRectMake(0, 0, 20, 10));
+                l.inner.setMasksToBounds(true);
+            },
+            10, 15, true },
+        { "container clipping with rounded corners",
+            [](Layers l) {
+                l.inner.setMasksToBounds(true);
+                l.inner.setCornerRadius(8);
+            },
+            0, 0, true },
+        // The blur runs before the cover is drawn, so it reads the red, and shows it past the
+        // cover's lower edge.
+        { "blur drawn before the cover",
+            [&](Layers l) {
+                l.under.setFrame(CGRectMake(0, 0, 20, 10));
+                l.cover.setFrame(CGRectMake(0, 0, 20, 10));
+                addBackdrop(l.outer, true);
+            },
+            10, 11, true },
+        { "blur drawn before the cover, inside its container",
+            [&](Layers l) {
+                l.under.setFrame(CGRectMake(0, 0, 20, 10));
+                l.cover.setFrame(CGRectMake(0, 0, 20, 10));
+                addBackdrop(l.inner, true);
+            },
+            10, 11, true },
+        { "cover inside the blurring layer",
+            [](Layers l) {
+                l.under.setFrame(CGRectMake(0, 0, 20, 10));
+                l.cover.setFrame(CGRectMake(0, 0, 20, 10));
+                Ref<CABackdropLayer> backdrop = CABackdropLayer::layer();
+                backdrop->setFrame(CGRectMake(0, 0, 20, 20));
+                backdrop->setBlurRadius(2);
+                l.inner.addSublayer(backdrop.get());
+                backdrop->addSublayer(&l.cover);
+            },
+            10, 11, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<CALayer> root = layer(CGRectMake(0, 0, 20, 20), rgb(0, 0, 0).get());
+        Ref<CALayer> under = layer(CGRectMake(0, 0, 20, 20), rgb(1, 0, 0).get());
+        Ref<CALayer> outer = layer(CGRectMake(0, 0, 20, 20));
+        Ref<CALayer> inner = layer(CGRectMake(0, 0, 20, 20));
+        Ref<CALayer> cover = layer(CGRectMake(0, 0, 20, 20), rgb(0, 0, 1).get());
+        root->addSublayer(under.get());
+        root->addSublayer(outer.get());
+        outer->addSublayer(inner.get());
+        inner->addSublayer(cover.get());
+        c.setUp({ *under, *outer, *inner, *cover });
+        Ref<CGImage> image = draw(root.get(), 1, true);
+        ASSERT_TRUE(image);
+        Pixel seen = pixel(*image, c.x, c.y);
+        if (c.redShows)
+            EXPECT_GT(seen.r, 0) << seen;
+        else
+            EXPECT_TRUE(near(seen, { 255, 0, 0, 255 }, 0)) << seen;
+    }
+}
+
 // What comes after the cover is drawn over it as usual.
 TEST(RenderOcclusion, LaterLayersStillDrawOverTheCover)
 {

@@ -27,26 +27,15 @@ namespace {
 
     void drawNode(RenderState& state, const RenderNode& node, double alpha);
 
-    // The device pixels that the child's background alone paints fully opaque: a square-
-    // cornered background of full alpha, drawn at full opacity under a transform that keeps
-    // rectangles upright. Empty when there are none.
-    IntRect opaqueCover(RenderState& state, const RenderNode& child, double alpha)
+    long long areaOf(const IntRect& rect) { return rect.isEmpty() ? 0 : static_cast<long long>(rect.width) * rect.height; }
+
+    // The device pixels of the layer's rectangle in the current transform that the rectangle
+    // covers whole (the edges are blended). Empty when the transform turns or skews it.
+    IntRect wholePixelsOf(RenderState& state, const CGRect& bounds)
     {
-        const CALayerProperties& p = child.properties;
-        if (!child.drawsBackground || alpha * child.opacity < 1 || !(p.backgroundColor->alpha() >= 1)
-            || effectiveCornerRadius(p.bounds, p.cornerRadius) > 0)
-            return {};
-        const CGAffineTransform& t = child.toParent;
-        cairo_matrix_t matrix { t.a, t.b, t.c, t.d, t.tx, t.ty };
-        cairo_t* cr = state.cairo();
-        cairo_save(cr);
-        cairo_transform(cr, &matrix);
         DeviceRoundedRect device;
-        bool upright = state.uprightDeviceRect(CGRectStandardize(p.bounds), 0, device);
-        cairo_restore(cr);
-        if (!upright)
+        if (!state.uprightDeviceRect(CGRectStandardize(bounds), 0, device))
             return {};
-        // Only pixels the background covers whole: the edges are blended.
         int left = static_cast<int>(std::ceil(device.left));
         int top = static_cast<int>(std::ceil(device.top));
         int right = static_cast<int>(std::floor(device.right));
@@ -54,6 +43,64 @@ namespace {
         if (right <= left || bottom <= top)
             return {};
         return { left, top, right - left, bottom - top };
+    }
+
+    // How many layers below a child the search for what it covers looks: an application's
+    // screen is an opaque view a few plain containers deep.
+    constexpr int coverSearchDepth = 6;
+
+    // Finds the largest device rectangle that drawing the node paints fully opaque, whatever
+    // lay under it: its own opaque, square-cornered background, or one of a layer inside it.
+    // Only layers drawn at full opacity count (a translucent one lets through what is under
+    // it), and the search does not go into a layer that clips with rounded corners. Nor does
+    // it go past a backdrop in drawing order: a backdrop's blur reads what lies under it, and
+    // what it reads before a cover is drawn would include what the cover is about to hide
+    // (after the cover, the blur reads the cover instead, and what lies around it is not
+    // hidden). `limit` is what the clips of the layers around it let through. The node's
+    // transform is applied on top of the current one.
+    void findOpaqueCover(RenderState& state, const RenderNode& node, double alpha, int depth, IntRect limit, IntRect& best)
+    {
+        if (alpha * node.opacity < 1)
+            return;
+        const CALayerProperties& p = node.properties;
+        const CGAffineTransform& t = node.toParent;
+        cairo_matrix_t matrix { t.a, t.b, t.c, t.d, t.tx, t.ty };
+        cairo_t* cr = state.cairo();
+        cairo_save(cr);
+        cairo_transform(cr, &matrix);
+        bool rounded = effectiveCornerRadius(p.bounds, p.cornerRadius) > 0;
+        if (node.drawsBackground && p.backgroundColor->alpha() >= 1 && !rounded) {
+            IntRect own = wholePixelsOf(state, p.bounds).intersection(limit);
+            if (areaOf(own) > areaOf(best))
+                best = own;
+        }
+        bool lookInside = depth > 0 && node.kind != NodeKind::Backdrop && !node.children.empty() && !(p.masksToBounds && rounded);
+        if (lookInside && p.masksToBounds) {
+            // Only pixels the clip lets through whole; a clip under a turn or skew is no
+            // rectangle, and nothing inside it is looked for.
+            IntRect clip = wholePixelsOf(state, p.bounds);
+            lookInside = !clip.isEmpty();
+            limit = limit.intersection(clip);
+        }
+        if (lookInside) {
+            for (const RenderNode& child : node.children) {
+                // A layer that reaches no further than the best cover so far cannot beat it.
+                IntRect reach = state.deviceBoundsOf(CGRectApplyAffineTransform(child.extents, child.toParent)).intersection(limit);
+                if (areaOf(reach) > areaOf(best))
+                    findOpaqueCover(state, child, 1, depth - 1, limit, best);
+                if (child.readsBehind)
+                    break;
+            }
+        }
+        cairo_restore(cr);
+    }
+
+    // The device pixels that drawing the child paints fully opaque, within the clip.
+    IntRect opaqueCover(RenderState& state, const RenderNode& child, double alpha)
+    {
+        IntRect best;
+        findOpaqueCover(state, child, alpha, coverSearchDepth, state.clip().bounds, best);
+        return best;
     }
 
     bool contains(const IntRect& outer, const IntRect& inner)
@@ -79,8 +126,8 @@ namespace {
                     continue;
                 }
             }
-            IntRect own = opaqueCover(state, child, alpha).intersection(clip);
-            long long area = own.isEmpty() ? 0 : static_cast<long long>(own.width) * own.height;
+            IntRect own = opaqueCover(state, child, alpha);
+            long long area = areaOf(own);
             if (area > coverArea) {
                 cover = own;
                 coverArea = area;

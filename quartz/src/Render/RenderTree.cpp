@@ -137,9 +137,10 @@ bool buildRenderNode(CALayer* layer, bool atTop, RenderNode& node)
     if (!isInvertible(node.toParent))
         return false;
 
-    if (objectCast<CABackdropLayer>(layer))
+    if (objectCast<CABackdropLayer>(layer)) {
         node.kind = NodeKind::Backdrop;
-    else if (objectCast<CAShapeLayer>(layer))
+        node.readsBehind = true;
+    } else if (objectCast<CAShapeLayer>(layer))
         node.kind = NodeKind::Shape;
     else if (objectCast<CATextLayer>(layer))
         node.kind = NodeKind::Text;
@@ -214,6 +215,7 @@ bool buildRenderNode(CALayer* layer, bool atTop, RenderNode& node)
         if (child.operationCount == 0)
             continue;
         operations += child.operationCount;
+        node.readsBehind = node.readsBehind || child.readsBehind;
         CGRect reach = CGRectApplyAffineTransform(child.extents, child.toParent);
         extents = unionWith(extents, p.masksToBounds ? CGRectIntersection(reach, bounds) : reach);
         node.children.push_back(std::move(child));

@@ -33,6 +33,10 @@ struct RenderNode {
     // Everything the layer and its subtree may touch, in the layer's coordinates.
     CGRect extents { CGRectNull };
 
+    // Whether the layer or any layer in its subtree is a backdrop, which reads what was drawn
+    // before it.
+    bool readsBehind { false };
+
     bool drawsShadow { false };
     bool drawsBackground { false };
     bool drawsContents { false };
