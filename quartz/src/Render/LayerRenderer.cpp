@@ -1,6 +1,7 @@
 #include "../ImageSurface.h"
 #include "BackdropPainter.h"
 #include "ContextAccess.h"
+#include "GroupCache.h"
 #include "LayerPainting.h"
 #include "RenderCaches.h"
 #include "RenderState.h"
@@ -202,9 +203,25 @@ namespace {
         // opacity itself, which costs nothing extra.
         if (node.opacity < 1 && node.operationCount > 1) {
             state.clipToDeviceBoundsOf(node.extents);
-            state.beginGroup(alpha * node.opacity);
-            drawOwnContent(state, node, 1);
-            state.endGroup(alpha * node.opacity);
+            double groupAlpha = alpha * node.opacity;
+            if (node.readsBehind) {
+                state.beginGroup(groupAlpha);
+                drawOwnContent(state, node, 1);
+                state.endGroup(groupAlpha);
+            } else {
+                // A layer that only fades draws what it drew last time: its kept group is
+                // painted again.
+                cairo_matrix_t transform;
+                cairo_get_matrix(state.cairo(), &transform);
+                std::uint64_t signature = render::groupSignature(node, transform, state.clip());
+                if (cairo_pattern_t* kept = render::keptGroup(node.layer, signature)) {
+                    state.paintKeptGroup(kept, groupAlpha);
+                } else {
+                    state.beginGroup(groupAlpha);
+                    drawOwnContent(state, node, 1);
+                    render::keepGroup(node.layer, signature, state.endGroupKeeping(groupAlpha));
+                }
+            }
         } else {
             drawOwnContent(state, node, alpha * node.opacity);
         }
@@ -256,5 +273,6 @@ void quartz::render::releaseRenderCaches()
 {
     clearShadowCache();
     clearShapeMasks();
+    clearGroupCache();
     clearScaledImageCache();
 }

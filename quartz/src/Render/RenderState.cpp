@@ -167,4 +167,20 @@ void RenderState::endGroup(double alpha)
     cairo_paint_with_alpha(m_cairo, alpha);
 }
 
+PatternHandle RenderState::endGroupKeeping(double alpha)
+{
+    m_groups.pop_back();
+    if (m_clips.size() > 1)
+        m_clips.pop_back();
+    PatternHandle group(cairo_pop_group(m_cairo));
+    paintKeptGroup(group.get(), alpha);
+    return group;
+}
+
+void RenderState::paintKeptGroup(cairo_pattern_t* group, double alpha)
+{
+    cairo_set_source(m_cairo, group);
+    cairo_paint_with_alpha(m_cairo, alpha);
+}
+
 }

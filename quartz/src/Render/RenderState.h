@@ -6,6 +6,7 @@
 // groups that translucent layers are being drawn into (for finding what lies behind a
 // backdrop inside one). Both are saved and restored together with cairo's state.
 
+#include "../CairoHandles.h"
 #include "DeviceClip.h"
 #include "Pixels.h"
 
@@ -53,6 +54,10 @@ public:
     // Starts and ends a group for a translucent subtree; the end paints it with its alpha.
     void beginGroup(double alpha);
     void endGroup(double alpha);
+    // Ends the group as endGroup does and hands over the group, to be painted again later.
+    PatternHandle endGroupKeeping(double alpha);
+    // Paints a group kept from an earlier drawing at the alpha, as endGroup paints a new one.
+    void paintKeptGroup(cairo_pattern_t*, double alpha);
     const std::vector<GroupRecord>& groups() const { return m_groups; }
 
     // The device pixels the user rectangle touches (not clipped).

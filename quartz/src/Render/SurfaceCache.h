@@ -55,6 +55,18 @@ public:
         return m_entries.front().value;
     }
 
+    // Gives up the value under the key, if there is one.
+    void remove(const Key& key)
+    {
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if (it->key == key) {
+                m_bytes -= bytesOf(it->value);
+                m_entries.erase(it);
+                return;
+            }
+        }
+    }
+
     void clear()
     {
         m_entries.clear();

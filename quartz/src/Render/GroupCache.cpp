@@ -1,0 +1,196 @@
+#include "GroupCache.h"
+
+#include "../ImageSurface.h"
+#include "SurfaceCache.h"
+
+#include <quartz/CAShapeLayer.h>
+#include <quartz/CATextLayer.h>
+
+#include <cstring>
+
+namespace quartz::render {
+
+namespace {
+
+    // FNV-1a over the bytes of what is hashed: 64 bits make a collision between two different
+    // drawings of one layer, one frame after the other, vanishingly unlikely.
+    class Signature {
+    public:
+        void bytes(const void* data, std::size_t size)
+        {
+            const auto* p = static_cast<const unsigned char*>(data);
+            for (std::size_t i = 0; i < size; ++i) {
+                m_hash ^= p[i];
+                m_hash *= 1099511628211ULL;
+            }
+        }
+        template<typename T> void value(const T& v)
+        {
+            static_assert(std::is_trivially_copyable_v<T>);
+            bytes(&v, sizeof v);
+        }
+        void text(const std::string& s)
+        {
+            value(s.size());
+            bytes(s.data(), s.size());
+        }
+        void color(const CGColor* color)
+        {
+            if (!color) {
+                value(-1.0);
+                return;
+            }
+            // As drawn now: a colour that adapts to the appearance is read in the current one.
+            const CGColorComponents& c = color->components();
+            value(c.red);
+            value(c.green);
+            value(c.blue);
+            value(c.alpha);
+        }
+        void rect(const CGRect& r)
+        {
+            value(r.origin.x);
+            value(r.origin.y);
+            value(r.size.width);
+            value(r.size.height);
+        }
+        void transform(const CGAffineTransform& t)
+        {
+            value(t.a);
+            value(t.b);
+            value(t.c);
+            value(t.d);
+            value(t.tx);
+            value(t.ty);
+        }
+        void path(const CGPath* path)
+        {
+            if (!path) {
+                value(std::size_t { 0 });
+                return;
+            }
+            value(path->elements().size());
+            for (const CGPathElement& element : path->elements()) {
+                value(element.type);
+                for (const CGPoint& point : element.points) {
+                    value(point.x);
+                    value(point.y);
+                }
+            }
+        }
+        std::uint64_t result() const { return m_hash; }
+
+    private:
+        std::uint64_t m_hash { 14695981039346656037ULL };
+    };
+
+    void addNode(Signature& s, const RenderNode& node)
+    {
+        const CALayerProperties& p = node.properties;
+        s.value(node.kind);
+        s.value(node.operationCount);
+        s.rect(p.bounds);
+        s.value(p.cornerRadius);
+        s.value(p.masksToBounds);
+        s.value(node.drawsBackground);
+        if (node.drawsBackground)
+            s.color(p.backgroundColor.get());
+        s.value(node.drawsShadow);
+        if (node.drawsShadow) {
+            s.color(p.shadowColor.get());
+            s.value(p.shadowOpacity);
+            s.value(p.shadowRadius);
+            s.value(p.shadowOffset.width);
+            s.value(p.shadowOffset.height);
+            s.path(p.shadowPath.get());
+        }
+        s.value(node.drawsContents);
+        if (node.drawsContents) {
+            s.text(p.contentsSymbol);
+            s.color(p.contentsTintColor.get());
+            s.value(p.contentsGravity);
+            // An image's version is never reused, by it or by any other image.
+            s.value(p.contents ? imageVersion(*p.contents) : 0);
+        }
+        if (node.kind == NodeKind::Text) {
+            const auto& layer = static_cast<const CATextLayer&>(*node.layer);
+            s.text(layer.string());
+            s.text(layer.font().family);
+            s.value(layer.font().pointSize);
+            s.value(layer.font().weight);
+            s.color(layer.foregroundColor());
+            s.value(layer.truncationMode());
+        } else if (node.kind == NodeKind::Shape) {
+            const auto& layer = static_cast<const CAShapeLayer&>(*node.layer);
+            s.path(layer.path());
+            s.color(layer.fillColor());
+            s.color(layer.strokeColor());
+            s.value(layer.lineWidth());
+        }
+        s.value(node.children.size());
+        for (const RenderNode& child : node.children) {
+            s.transform(child.toParent);
+            s.value(child.opacity);
+            addNode(s, child);
+        }
+    }
+
+    struct KeptGroup {
+        std::uint64_t signature { 0 };
+        PatternHandle pattern;
+    };
+
+    std::size_t keptBytes(const KeptGroup& group)
+    {
+        cairo_surface_t* surface = nullptr;
+        if (cairo_pattern_get_surface(group.pattern.get(), &surface) != CAIRO_STATUS_SUCCESS || !surface
+            || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
+            return 0;
+        return surfaceBytes(surface);
+    }
+
+    // A few full-screen groups at scale 3.
+    constexpr std::size_t groupBudget = 48u << 20;
+
+    using GroupCache = SurfaceCache<const CALayer*, KeptGroup, &keptBytes>;
+
+    GroupCache& groups()
+    {
+        // Never destroyed: the teardown at exit empties it, and a static object would be
+        // destroyed before that teardown runs, leaving it to walk a dead list.
+        static GroupCache* shared = new GroupCache(groupBudget);
+        return *shared;
+    }
+
+}
+
+std::uint64_t groupSignature(const RenderNode& node, const cairo_matrix_t& m, const ClipRecord& clip)
+{
+    Signature s;
+    s.transform({ m.xx, m.yx, m.xy, m.yy, m.x0, m.y0 });
+    s.value(clip.bounds);
+    s.value(clip.exact);
+    s.value(clip.shapes.size());
+    for (const DeviceRoundedRect& shape : clip.shapes)
+        s.value(shape);
+    addNode(s, node);
+    return s.result();
+}
+
+cairo_pattern_t* keptGroup(const CALayer* layer, std::uint64_t signature)
+{
+    KeptGroup* kept = groups().find(layer);
+    return kept && kept->signature == signature ? kept->pattern.get() : nullptr;
+}
+
+void keepGroup(const CALayer* layer, std::uint64_t signature, PatternHandle group)
+{
+    groups().remove(layer);
+    groups().insert(layer, { signature, std::move(group) });
+}
+
+void clearGroupCache() { groups().clear(); }
+
+std::size_t groupsDrawn() { return groups().inserted(); }
+
+}

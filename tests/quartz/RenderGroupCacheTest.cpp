@@ -1,0 +1,145 @@
+// A translucent layer drawn as a group keeps its group between drawings: while only its opacity
+// changes the kept group is painted again, and any change to what its subtree draws makes it
+// draw anew. Either way the pixels are those of a drawing from nothing.
+
+#include "Render/GroupCache.h"
+#include "Render/RenderCaches.h"
+#include "RenderTestSupport.h"
+
+#include <quartz/Render/CGContext.h>
+
+#include <functional>
+
+namespace {
+
+using namespace rendertest;
+
+// A card as the switcher fades it: a background with a shadow, an image, a label and a ring
+// over one another inside a translucent layer, in a clipping holder over a white root.
+struct Card {
+    Ref<CALayer> root = layer(CGRectMake(0, 0, 40, 40), rgb(1, 1, 1).get());
+    Ref<CALayer> holder = layer(CGRectMake(0, 0, 40, 40));
+    Ref<CALayer> card = layer(CGRectMake(4, 4, 32, 32));
+    Ref<CALayer> background = layer(CGRectMake(0, 0, 32, 32), rgb(1, 0, 0).get());
+    Ref<CALayer> picture = layer(CGRectMake(4, 4, 12, 12));
+    Ref<CGImage> image = CGImage::create(CGSizeMake(12, 12), 2, true);
+    Ref<CATextLayer> label = CATextLayer::layer();
+    Ref<CAShapeLayer> ring = CAShapeLayer::layer();
+
+    Card()
+    {
+        card->setOpacity(0.5);
+        background->setShadowOpacity(0.5);
+        background->setShadowRadius(2);
+        Ref<CGContext> context = CGContext::create(image.get());
+        context->fillRect(CGRectMake(0, 0, 12, 12), rgb(0, 0, 1).get());
+        picture->setContents(image.get());
+        label->setFrame(CGRectMake(2, 20, 28, 10));
+        label->setString("Mail");
+        label->setFont({ "Inter", 8, quartz::FontWeight::Regular });
+        ring->setFrame(CGRectMake(18, 4, 12, 12));
+        ring->setPath(CGPathCreateWithEllipseInRect(CGRectMake(1, 1, 10, 10), nullptr).get());
+        ring->setFillColor(nullptr);
+        ring->setStrokeColor(rgb(0, 1, 0).get());
+        ring->setLineWidth(1);
+        for (CALayer* part : { background.get(), picture.get(), static_cast<CALayer*>(label.get()), static_cast<CALayer*>(ring.get()) })
+            card->addSublayer(part);
+        holder->setMasksToBounds(true);
+        holder->addSublayer(card.get());
+        root->addSublayer(holder.get());
+    }
+};
+
+void expectSamePixels(const CGImage& a, const CGImage& b)
+{
+    ASSERT_EQ(a.pixelWidth(), b.pixelWidth());
+    ASSERT_EQ(a.pixelHeight(), b.pixelHeight());
+    int differing = 0;
+    for (int y = 0; y < a.pixelHeight(); ++y) {
+        for (int x = 0; x < a.pixelWidth(); ++x)
+            differing += a.pixelAt(x, y) != b.pixelAt(x, y);
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+struct GroupCase {
+    const char* name;
+    std::function<void(Card&)> change;
+    // Whether the card's subtree must be drawn anew rather than its kept group painted.
+    bool drawsAnew;
+};
+
+TEST(RenderGroupCache, AFadingLayerPaintsItsKeptGroupAndAnyOtherChangeDrawsItAnew)
+{
+    const GroupCase cases[] = {
+        { "only the opacity", [](Card& c) { c.card->setOpacity(0.3); }, false },
+        { "nothing", [](Card&) {}, false },
+        { "a part's colour", [](Card& c) { c.background->setBackgroundColor(rgb(1, 1, 0).get()); }, true },
+        { "a part moved", [](Card& c) { c.picture->setPosition(CGPointMake(12, 12)); }, true },
+        { "a part hidden", [](Card& c) { c.ring->setHidden(true); }, true },
+        { "a part faded", [](Card& c) { c.picture->setOpacity(0.5); }, true },
+        { "the shadow", [](Card& c) { c.background->setShadowRadius(4); }, true },
+        { "the image's pixels", [](Card& c) { CGContext::create(c.image.get())->fillRect(CGRectMake(0, 0, 6, 6), rgb(0, 1, 0).get()); },
+            true },
+        { "the label's text", [](Card& c) { c.label->setString("Maps"); }, true },
+        { "the ring's path", [](Card& c) { c.ring->setPath(CGPathCreateWithRect(CGRectMake(1, 1, 10, 10), nullptr).get()); }, true },
+        { "the card moved", [](Card& c) { c.card->setPosition(CGPointMake(21, 20)); }, true },
+        { "the card clipped", [](Card& c) { c.card->setMasksToBounds(true); }, true },
+        // The holder's own coordinates stay those of the root: only the clip changes.
+        { "a narrower clip around the card", [](Card& c) { c.holder->setFrame(CGRectMake(0, 0, 40, 30)); }, true },
+        { "a rounded clip around the card", [](Card& c) { c.holder->setCornerRadius(12); }, true },
+    };
+    for (const GroupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        quartz::render::releaseRenderCaches();
+        Card card;
+        ASSERT_TRUE(draw(card.root.get(), 2, true));
+        std::size_t drawn = quartz::render::groupsDrawn();
+        c.change(card);
+        Ref<CGImage> again = draw(card.root.get(), 2, true);
+        EXPECT_EQ(quartz::render::groupsDrawn() - drawn, c.drawsAnew ? 1u : 0u);
+        quartz::render::releaseRenderCaches();
+        Ref<CGImage> fresh = draw(card.root.get(), 2, true);
+        ASSERT_TRUE(again && fresh);
+        expectSamePixels(*again, *fresh);
+    }
+}
+
+// A colour that adapts to the appearance draws anew when the appearance changes.
+TEST(RenderGroupCache, AnAppearanceChangeRedrawsAdaptiveColours)
+{
+    quartz::render::releaseRenderCaches();
+    Card card;
+    card.background->setBackgroundColor(CGColorCreateDynamic({ 1, 0, 0, 1 }, { 0, 0, 1, 1 }).get());
+    ASSERT_TRUE(draw(card.root.get(), 2, true));
+    quartz::setCurrentAppearance(quartz::Appearance::Dark);
+    Ref<CGImage> dark = draw(card.root.get(), 2, true);
+    quartz::render::releaseRenderCaches();
+    Ref<CGImage> fresh = draw(card.root.get(), 2, true);
+    quartz::setCurrentAppearance(quartz::Appearance::Light);
+    ASSERT_TRUE(dark && fresh);
+    expectSamePixels(*dark, *fresh);
+}
+
+// What a backdrop inside the group reads lies behind it, which no signature covers: such a
+// group is drawn every time, and shows what is behind it now.
+TEST(RenderGroupCache, AGroupWithABackdropIsDrawnEveryTime)
+{
+    quartz::render::releaseRenderCaches();
+    Card card;
+    Ref<CABackdropLayer> backdrop = CABackdropLayer::layer();
+    backdrop->setFrame(CGRectMake(0, 0, 32, 32));
+    backdrop->setBlurRadius(2);
+    card.card->insertSublayer(backdrop.get(), 0);
+    ASSERT_TRUE(draw(card.root.get(), 2, true));
+    std::size_t drawn = quartz::render::groupsDrawn();
+    card.root->setBackgroundColor(rgb(0, 0, 0).get());
+    Ref<CGImage> again = draw(card.root.get(), 2, true);
+    EXPECT_EQ(quartz::render::groupsDrawn(), drawn);
+    quartz::render::releaseRenderCaches();
+    Ref<CGImage> fresh = draw(card.root.get(), 2, true);
+    ASSERT_TRUE(again && fresh);
+    expectSamePixels(*again, *fresh);
+}
+
+}
