@@ -1,6 +1,7 @@
 // A translucent layer drawn as a group keeps its group between drawings: while only its opacity
 // changes the kept group is painted again, and any change to what its subtree draws makes it
-// draw anew. Either way the pixels are those of a drawing from nothing.
+// draw anew. A large opaque subtree that draws the same twice is kept as a picture and copied
+// from then on. Either way the pixels are those of a drawing from nothing.
 
 #include "Render/GroupCache.h"
 #include "Render/RenderCaches.h"
@@ -140,6 +141,118 @@ TEST(RenderGroupCache, AGroupWithABackdropIsDrawnEveryTime)
     Ref<CGImage> fresh = draw(card.root.get(), 2, true);
     ASSERT_TRUE(again && fresh);
     expectSamePixels(*again, *fresh);
+}
+
+// A home screen as SpringBoard draws it: an opaque wallpaper picture with icons, a label and a
+// translucent dock over it, 360 by 360 device pixels. The root draws nothing of its own, so that
+// only the home screen can be kept.
+struct Home {
+    Ref<CALayer> root = layer(CGRectMake(0, 0, 120, 120));
+    Ref<CALayer> home = layer(CGRectMake(0, 0, 120, 120));
+    Ref<CALayer> wallpaper = layer(CGRectMake(0, 0, 120, 120));
+    Ref<CGImage> picture = CGImage::create(CGSizeMake(120, 120), 3, true);
+    Ref<CALayer> icon = layer(CGRectMake(10, 10, 20, 20), rgb(0, 0.5, 1).get());
+    Ref<CATextLayer> label = CATextLayer::layer();
+    Ref<CALayer> dock = layer(CGRectMake(5, 90, 110, 25), rgb(1, 1, 1, 0.4).get());
+
+    Home()
+    {
+        Ref<CGContext> context = CGContext::create(picture.get());
+        context->fillRect(CGRectMake(0, 0, 120, 120), rgb(0.2, 0.3, 0.6).get());
+        context->fillRect(CGRectMake(30, 30, 50, 40), rgb(0.8, 0.4, 0.2, 0.7).get());
+        wallpaper->setContents(picture.get());
+        icon->setCornerRadius(5);
+        label->setFrame(CGRectMake(8, 32, 40, 10));
+        label->setString("Mail");
+        label->setFont({ "Inter", 7, quartz::FontWeight::Regular });
+        label->setForegroundColor(rgb(1, 1, 1).get());
+        dock->setCornerRadius(8);
+        for (CALayer* part : { wallpaper.get(), icon.get(), static_cast<CALayer*>(label.get()), dock.get() })
+            home->addSublayer(part);
+        root->addSublayer(home.get());
+    }
+};
+
+struct PictureCase {
+    const char* name;
+    std::function<void(Home&)> setUp;
+    // Whether the home screen is kept as a picture once it has drawn the same twice.
+    bool kept;
+};
+
+TEST(RenderKeptPicture, AnOpaqueSubtreeThatDrawsTheSameIsCopiedWithTheSamePixels)
+{
+    const PictureCase cases[] = {
+        { "opaque wallpaper under everything", [](Home&) {}, true },
+        { "opaque background instead of a picture",
+            [](Home& h) {
+                h.wallpaper->setContents(nullptr);
+                h.wallpaper->setBackgroundColor(rgb(0.1, 0.6, 0.3).get());
+            },
+            true },
+        { "translucent picture",
+            [](Home& h) {
+                h.picture = CGImage::create(CGSizeMake(120, 120), 3, false);
+                CGContext::create(h.picture.get())->fillRect(CGRectMake(0, 0, 120, 120), rgb(0.2, 0.3, 0.6).get());
+                h.wallpaper->setContents(h.picture.get());
+            },
+            false },
+        { "wallpaper short of the dock", [](Home& h) { h.wallpaper->setFrame(CGRectMake(0, 0, 120, 80)); }, false },
+        { "wallpaper on half points", [](Home& h) { h.wallpaper->setFrame(CGRectMake(0.1, 0, 120, 120)); }, false },
+        { "too small to be worth it",
+            [](Home& h) {
+                h.root->setBounds(CGRectMake(0, 0, 60, 60));
+                h.home->setFrame(CGRectMake(0, 0, 60, 60));
+                h.wallpaper->setFrame(CGRectMake(0, 0, 60, 60));
+                h.dock->setFrame(CGRectMake(5, 40, 50, 15));
+            },
+            false },
+        { "under a rounded clip",
+            [](Home& h) {
+                h.root->setMasksToBounds(true);
+                h.root->setCornerRadius(20);
+            },
+            false },
+    };
+    for (const PictureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        quartz::render::releaseRenderCaches();
+        Home home;
+        c.setUp(home);
+        Ref<CGImage> first = draw(home.root.get(), 3, true);
+        std::size_t drawn = quartz::render::groupsDrawn();
+        Ref<CGImage> second = draw(home.root.get(), 3, true);
+        Ref<CGImage> third = draw(home.root.get(), 3, true);
+        EXPECT_EQ(quartz::render::groupsDrawn() - drawn, c.kept ? 1u : 0u);
+        ASSERT_TRUE(first && second && third);
+        expectSamePixels(*second, *first);
+        expectSamePixels(*third, *first);
+    }
+}
+
+// Once kept, any change to what the home screen draws draws it anew, and exactly.
+TEST(RenderKeptPicture, AChangeDrawsTheSubtreeAnew)
+{
+    const std::pair<const char*, std::function<void(Home&)>> changes[] = {
+        { "an icon moved", [](Home& h) { h.icon->setPosition(CGPointMake(60, 60)); } },
+        { "the wallpaper's pixels",
+            [](Home& h) { CGContext::create(h.picture.get())->fillRect(CGRectMake(0, 0, 30, 30), rgb(1, 0, 0).get()); } },
+        { "the label's text", [](Home& h) { h.label->setString("Maps"); } },
+        { "the dock's colour", [](Home& h) { h.dock->setBackgroundColor(rgb(0, 0, 0, 0.4).get()); } },
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        quartz::render::releaseRenderCaches();
+        Home home;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(draw(home.root.get(), 3, true));
+        change(home);
+        Ref<CGImage> changed = draw(home.root.get(), 3, true);
+        quartz::render::releaseRenderCaches();
+        Ref<CGImage> fresh = draw(home.root.get(), 3, true);
+        ASSERT_TRUE(changed && fresh);
+        expectSamePixels(*changed, *fresh);
+    }
 }
 
 }

@@ -135,6 +135,8 @@ namespace {
         }
     }
 
+    // A group and the signature it was drawn under; a layer drawn only once so far has its
+    // signature and no group.
     struct KeptGroup {
         std::uint64_t signature { 0 };
         PatternHandle pattern;
@@ -143,7 +145,7 @@ namespace {
     std::size_t keptBytes(const KeptGroup& group)
     {
         cairo_surface_t* surface = nullptr;
-        if (cairo_pattern_get_surface(group.pattern.get(), &surface) != CAIRO_STATUS_SUCCESS || !surface
+        if (!group.pattern || cairo_pattern_get_surface(group.pattern.get(), &surface) != CAIRO_STATUS_SUCCESS || !surface
             || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
             return 0;
         return surfaceBytes(surface);
@@ -187,6 +189,16 @@ void keepGroup(const CALayer* layer, std::uint64_t signature, PatternHandle grou
 {
     groups().remove(layer);
     groups().insert(layer, { signature, std::move(group) });
+}
+
+bool drewBefore(const CALayer* layer, std::uint64_t signature)
+{
+    KeptGroup* kept = groups().find(layer);
+    if (kept && kept->signature == signature)
+        return true;
+    // Only the signature is kept, no pixels.
+    keepGroup(layer, signature, nullptr);
+    return false;
 }
 
 void clearGroupCache() { groups().clear(); }

@@ -28,6 +28,9 @@ std::uint64_t groupSignature(const RenderNode&, const cairo_matrix_t& transform,
 cairo_pattern_t* keptGroup(const CALayer*, std::uint64_t signature);
 // Keeps the group for the layer, in place of any group kept for it before.
 void keepGroup(const CALayer*, std::uint64_t signature, PatternHandle group);
+// Whether the layer was drawn under that signature the last time it was drawn; remembers the
+// signature for the next time.
+bool drewBefore(const CALayer*, std::uint64_t signature);
 
 void clearGroupCache();
 // How many groups were ever drawn and kept (each one a subtree drawn anew), for tests.

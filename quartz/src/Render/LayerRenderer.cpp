@@ -75,6 +75,15 @@ namespace {
             if (areaOf(own) > areaOf(best))
                 best = own;
         }
+        // An opaque image fills its rectangle whole (its edges are padded, not faded).
+        if (node.drawsContents && p.contentsSymbol.empty() && p.contents && p.contents->isOpaque() && !p.contentsTintColor && !rounded) {
+            CGRect rect = render::contentsRect(CGRectStandardize(p.bounds), p.contents->size(), p.contentsGravity);
+            if (p.masksToBounds)
+                rect = CGRectIntersection(rect, CGRectStandardize(p.bounds));
+            IntRect own = wholePixelsOf(state, rect).intersection(limit);
+            if (areaOf(own) > areaOf(best))
+                best = own;
+        }
         bool lookInside = depth > 0 && node.kind != NodeKind::Backdrop && !node.children.empty() && !(p.masksToBounds && rounded);
         if (lookInside && p.masksToBounds) {
             // Only pixels the clip lets through whole; a clip under a turn or skew is no
@@ -137,6 +146,67 @@ namespace {
         return hidden;
     }
 
+    // Below this many device pixels a subtree costs less to draw than the picture it would be
+    // kept in.
+    constexpr long long keptPictureArea = 256 * 256;
+
+    // Whether the clip lets every pixel of the rectangle through whole: then a kept picture
+    // painted there gives exactly what drawing would.
+    bool clipPassesWhole(const render::ClipRecord& clip, const IntRect& rect)
+    {
+        if (!clip.exact)
+            return false;
+        auto within = [&](double left, double top, double right, double bottom) {
+            return rect.x >= left && rect.y >= top && rect.maxX() <= right && rect.maxY() <= bottom;
+        };
+        for (const DeviceRoundedRect& shape : clip.shapes) {
+            // Inside one of the shape's two square bands no corner cuts.
+            double r = shape.radius;
+            if (!within(shape.left + r, shape.top, shape.right - r, shape.bottom)
+                && !within(shape.left, shape.top + r, shape.right, shape.bottom - r))
+                return false;
+        }
+        return true;
+    }
+
+    void drawOwnContent(RenderState& state, const RenderNode& node, double alpha);
+
+    // A large opaque subtree that draws what it drew last time (a home screen under the
+    // overlay) is painted from the picture kept of it. Only a subtree whose drawing covers all
+    // it touches with opaque pixels is kept: what lay under it then shows nowhere, so the
+    // picture drawn on its own holds exactly the pixels that drawing it in place gives. It is
+    // kept the second time it draws the same, so that one that changes every frame pays no
+    // picture it never uses. False when the node is to be drawn as usual.
+    bool drawKeptPicture(RenderState& state, const RenderNode& node, const IntRect& cover)
+    {
+        IntRect reach = state.deviceBoundsOf(node.extents).intersection(state.clip().bounds);
+        if (areaOf(reach) < keptPictureArea || !contains(cover, reach) || !clipPassesWhole(state.clip(), reach))
+            return false;
+        cairo_t* cr = state.cairo();
+        cairo_matrix_t transform;
+        cairo_get_matrix(cr, &transform);
+        std::uint64_t signature = render::groupSignature(node, transform, state.clip());
+        if (cairo_pattern_t* kept = render::keptGroup(node.layer, signature)) {
+            // Every pixel it touches is opaque: a copy.
+            cairo_save(cr);
+            cairo_set_source(cr, kept);
+            cairo_identity_matrix(cr);
+            cairo_rectangle(cr, reach.x, reach.y, reach.width, reach.height);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            cairo_fill(cr);
+            cairo_restore(cr);
+            return true;
+        }
+        if (!render::drewBefore(node.layer, signature) || state.keepingPicture())
+            return false;
+        state.beginGroup(1);
+        state.setKeepingPicture(true);
+        drawOwnContent(state, node, 1);
+        state.setKeepingPicture(false);
+        render::keepGroup(node.layer, signature, state.endGroupKeeping(1));
+        return true;
+    }
+
     void drawOwnContent(RenderState& state, const RenderNode& node, double alpha)
     {
         const CALayerProperties& p = node.properties;
@@ -191,6 +261,15 @@ namespace {
         double determinant = product.xx * product.yy - product.xy * product.yx;
         if (!std::isfinite(determinant) || determinant == 0 || !std::isfinite(product.x0) || !std::isfinite(product.y0))
             return;
+        // What a large opaque subtree covers is found before its transform is applied, as for
+        // a sibling's cover.
+        bool keepable = node.opacity >= 1 && alpha >= 1 && node.operationCount > 1 && !node.readsBehind && !node.children.empty();
+        IntRect cover;
+        if (keepable) {
+            IntRect reach = state.deviceBoundsOf(CGRectApplyAffineTransform(node.extents, node.toParent)).intersection(state.clip().bounds);
+            if (areaOf(reach) >= keptPictureArea)
+                cover = opaqueCover(state, node, alpha);
+        }
         state.save();
         cairo_transform(state.cairo(), &matrix);
         // Nothing to do where the clip lets nothing through.
@@ -217,12 +296,15 @@ namespace {
                 if (cairo_pattern_t* kept = render::keptGroup(node.layer, signature)) {
                     state.paintKeptGroup(kept, groupAlpha);
                 } else {
+                    bool outer = state.keepingPicture();
                     state.beginGroup(groupAlpha);
+                    state.setKeepingPicture(true);
                     drawOwnContent(state, node, 1);
+                    state.setKeepingPicture(outer);
                     render::keepGroup(node.layer, signature, state.endGroupKeeping(groupAlpha));
                 }
             }
-        } else {
+        } else if (cover.isEmpty() || !drawKeptPicture(state, node, cover)) {
             drawOwnContent(state, node, alpha * node.opacity);
         }
         state.restore();

@@ -60,6 +60,11 @@ public:
     void paintKeptGroup(cairo_pattern_t*, double alpha);
     const std::vector<GroupRecord>& groups() const { return m_groups; }
 
+    // Whether a subtree is being drawn into a picture to keep; the layers inside it are then
+    // not kept apart as well.
+    bool keepingPicture() const { return m_keepingPicture; }
+    void setKeepingPicture(bool keeping) { m_keepingPicture = keeping; }
+
     // The device pixels the user rectangle touches (not clipped).
     IntRect deviceBoundsOf(const CGRect&) const;
     // Whether the current transform maps rectangles to upright rectangles with the same scale
@@ -74,6 +79,7 @@ private:
     cairo_surface_t* m_base;
     std::vector<ClipRecord> m_clips;
     std::vector<GroupRecord> m_groups;
+    bool m_keepingPicture { false };
 };
 
 }
