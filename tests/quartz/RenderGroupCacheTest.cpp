@@ -106,6 +106,24 @@ TEST(RenderGroupCache, AFadingLayerPaintsItsKeptGroupAndAnyOtherChangeDrawsItAne
     }
 }
 
+// A kept group whose layer is no longer drawn is given back after a few renders; one drawn in
+// every render stays.
+TEST(RenderGroupCache, AGroupNotPaintedForAFewRendersIsGivenBack)
+{
+    for (int others : { 2, 12 }) {
+        SCOPED_TRACE(testing::Message() << others << " renders of something else");
+        quartz::render::releaseRenderCaches();
+        Card card;
+        ASSERT_TRUE(draw(card.root.get(), 2, true));
+        Ref<CALayer> elsewhere = layer(CGRectMake(0, 0, 10, 10), rgb(0, 0, 0).get());
+        for (int i = 0; i < others; ++i)
+            ASSERT_TRUE(draw(elsewhere.get(), 1, true));
+        std::size_t drawn = quartz::render::groupsDrawn();
+        ASSERT_TRUE(draw(card.root.get(), 2, true));
+        EXPECT_EQ(quartz::render::groupsDrawn() - drawn, others > 8 ? 1u : 0u);
+    }
+}
+
 // A colour that adapts to the appearance draws anew when the appearance changes.
 TEST(RenderGroupCache, AnAppearanceChangeRedrawsAdaptiveColours)
 {

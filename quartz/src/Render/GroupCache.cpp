@@ -140,7 +140,11 @@ namespace {
     struct KeptGroup {
         std::uint64_t signature { 0 };
         PatternHandle pattern;
+        // The render it was last drawn or painted in.
+        std::uint64_t lastUsed { 0 };
     };
+
+    std::uint64_t currentRender = 0;
 
     std::size_t keptBytes(const KeptGroup& group)
     {
@@ -151,8 +155,11 @@ namespace {
         return surfaceBytes(surface);
     }
 
-    // A few full-screen groups at scale 3.
-    constexpr std::size_t groupBudget = 48u << 20;
+    // Two full-screen pictures at scale 3 and a card.
+    constexpr std::size_t groupBudget = 32u << 20;
+    // A group not painted in this many renders belongs to a layer no longer drawn (a card
+    // faded out, an overlay put away): its pixels are given back.
+    constexpr std::uint64_t unusedRenders = 8;
 
     using GroupCache = SurfaceCache<const CALayer*, KeptGroup, &keptBytes>;
 
@@ -182,23 +189,34 @@ std::uint64_t groupSignature(const RenderNode& node, const cairo_matrix_t& m, co
 cairo_pattern_t* keptGroup(const CALayer* layer, std::uint64_t signature)
 {
     KeptGroup* kept = groups().find(layer);
-    return kept && kept->signature == signature ? kept->pattern.get() : nullptr;
+    if (!kept || kept->signature != signature)
+        return nullptr;
+    kept->lastUsed = currentRender;
+    return kept->pattern.get();
 }
 
 void keepGroup(const CALayer* layer, std::uint64_t signature, PatternHandle group)
 {
     groups().remove(layer);
-    groups().insert(layer, { signature, std::move(group) });
+    groups().insert(layer, { signature, std::move(group), currentRender });
 }
 
 bool drewBefore(const CALayer* layer, std::uint64_t signature)
 {
     KeptGroup* kept = groups().find(layer);
-    if (kept && kept->signature == signature)
+    if (kept && kept->signature == signature) {
+        kept->lastUsed = currentRender;
         return true;
+    }
     // Only the signature is kept, no pixels.
     keepGroup(layer, signature, nullptr);
     return false;
+}
+
+void endGroupRender()
+{
+    ++currentRender;
+    groups().removeIf([](const KeptGroup& group) { return group.lastUsed + unusedRenders < currentRender; });
 }
 
 void clearGroupCache() { groups().clear(); }

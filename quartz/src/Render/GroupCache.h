@@ -32,6 +32,9 @@ void keepGroup(const CALayer*, std::uint64_t signature, PatternHandle group);
 // signature for the next time.
 bool drewBefore(const CALayer*, std::uint64_t signature);
 
+// Called at the end of every render: gives back the groups of layers no longer drawn.
+void endGroupRender();
+
 void clearGroupCache();
 // How many groups were ever drawn and kept (each one a subtree drawn anew), for tests.
 std::size_t groupsDrawn();

@@ -330,8 +330,10 @@ bool renderLayerInContext(CALayer* layer, CGContext* context)
         drawNode(state, root, 1);
     }
     cairo_restore(cr);
-    // The render is over: images it no longer holds may be put away.
+    // The render is over: images it no longer holds may be put away, and the groups of layers
+    // no longer drawn given back.
     packIdleImages();
+    render::endGroupRender();
     return true;
 }
 

@@ -67,6 +67,19 @@ public:
         }
     }
 
+    // Gives up every value the predicate holds for.
+    template<typename Predicate> void removeIf(Predicate predicate)
+    {
+        for (auto it = m_entries.begin(); it != m_entries.end();) {
+            if (predicate(it->value)) {
+                m_bytes -= bytesOf(it->value);
+                it = m_entries.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
     void clear()
     {
         m_entries.clear();
