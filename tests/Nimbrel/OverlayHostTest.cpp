@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -49,31 +50,18 @@ constexpr std::string_view setUp = R"json({
   ]
 })json";
 
+constexpr std::string_view showMail = R"json({
+  "steps": [
+    {"swipe": "begin", "x": 195, "y": 830}, {"swipe": "update", "x": 195, "y": 634, "peakSpeed": 100}, {"advance": 1.5}
+  ]
+})json";
+
 void expectRect(CGRect actual, CGRect expected, double tolerance = 1e-9)
 {
     EXPECT_NEAR(actual.origin.x, expected.origin.x, tolerance) << "x";
     EXPECT_NEAR(actual.origin.y, expected.origin.y, tolerance) << "y";
     EXPECT_NEAR(actual.size.width, expected.size.width, tolerance) << "width";
     EXPECT_NEAR(actual.size.height, expected.size.height, tolerance) << "height";
-}
-
-sbsim::Step swipe(sbsim::SwipeStage stage, double x, double y)
-{
-    sbsim::Step step;
-    step.kind = sbsim::StepKind::Swipe;
-    step.stage = stage;
-    step.x = x;
-    step.y = y;
-    step.peakSpeed = 100;
-    return step;
-}
-
-sbsim::Step advance(double seconds)
-{
-    sbsim::Step step;
-    step.kind = sbsim::StepKind::Advance;
-    step.seconds = seconds;
-    return step;
 }
 
 class OverlayHostTest : public ::testing::Test {
@@ -103,12 +91,6 @@ protected:
         ASSERT_NE(card(), nullptr);
     }
 
-    void TearDown() override
-    {
-        // The screen is the process's; put back the setting the simulator started with.
-        UIScreen::configureMainScreen(CGSizeMake(390, 844), 3, UIEdgeInsetsMake(47, 0, 34, 0));
-    }
-
     void play(const sbsim::Step& step)
     {
         std::string message;
@@ -126,9 +108,11 @@ protected:
     // cross-fade run out.
     void showMailsCard()
     {
-        play(swipe(sbsim::SwipeStage::Begin, 195, 830));
-        play(swipe(sbsim::SwipeStage::Update, 195, 634));
-        play(advance(1.5));
+        sbsim::ScenarioError error;
+        std::optional<sbsim::Scenario> steps = sbsim::parseScenario(showMail, error);
+        ASSERT_TRUE(steps) << error.pointer << ": " << error.expected;
+        for (const sbsim::Step& step : steps->steps)
+            play(step);
     }
 
     support::TemporaryFolder m_root { "nimbrel-overlay-host" };
