@@ -1,80 +1,75 @@
-// The overlay laid out through real views, anchors and constraints, as a swipe lays it out: the
-// host in its window with the background blur, the router (its rounded backdrop, five
-// application cells with an icon view each, the stack cell with its symbol and counter in a
-// stack view, three buttons) and the preview card with its six subviews and twenty
-// constraints. Each showing rebuilds the router's cells and the stack cell, then reads the
-// frames that the hit test and the first drawn frame need.
+// Layout of the switcher's overlay made of the extension's own views, as a showing lays it out:
+// the background blur, the router (which builds its backdrop, stack cell and three buttons
+// itself) and the preview card (its six views and twenty-two constraints), in a host of the
+// screen's size in a window. The host ties them to itself with constraints that live in the
+// loaded module; here they stand at the frames those constraints give on the default screen
+// (the extension's OverlayHostTest checks those frames in the real host), so what is timed is
+// the layout of the extension's views themselves.
+//
+//     BuildOverlay                  the three views made, the router filled with five records,
+//                                   the card with one, everything laid out the first time
+//     ShowingRefillsTheRouter       a showing with as many records as the last one: the cells
+//                                   are kept and refilled, a new stack cell replaces the old
+//                                   one, and the frames the hit test and the first drawn frame
+//                                   need are read
+//     ShowingRebuildsTheCells       the same when the number of records changes (four, then
+//                                   five): the cells are made again
+//     FrameReadWithNothingChanged   a gesture update: nothing changed, so reading the cells'
+//                                   frames only checks that layout is current
 
 #include <foundation/Foundation.h>
+#include <quartz/Image.h>
 #include <uikit/UIKit.h>
+
+#include <UI/ApplicationLayoutContainer/NimbrelApplicationLayoutContainer.h>
+#include <UI/Registration.h>
+#include <UI/Router/RouterView.h>
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
 
-CGPoint offsetAt(double angle, double radius)
+// The router and the card where the host's constraints put them on a 390 by 844 screen whose
+// safe area starts 47 points down.
+constexpr CGRect hostFrame { { 0, 0 }, { 390, 844 } };
+constexpr CGRect routerFrame { { 45, 634 }, { 300, 300 } };
+constexpr CGRect cardFrame { { 16, 63 }, { 358, 539 } };
+
+Ref<NimbrelApplicationLayoutStruct> makeRecord(int index)
 {
-    double t = (angle + 180) * 3.141592653589793 / 180;
-    return CGPointMake(radius * std::cos(t), radius * std::sin(t));
+    Ref<UIImage> icon = UIImage::imageWithCGImage(CGImage::create(CGSizeMake(60, 60), 3).get(), 3);
+    Ref<UIImage> snapshot = UIImage::imageWithCGImage(CGImage::create(CGSizeMake(130, 281), 1).get(), 1);
+    std::string number = std::to_string(index);
+    Ref<NimbrelApplicationLayoutStruct> record = make<NimbrelApplicationLayoutStruct>();
+    record->initWithSnapshot(snapshot.get(), icon.get(), NSString::stringWithUTF8String(("Application " + number).c_str()).get(),
+        NSString::stringWithUTF8String(("com.example.application" + number).c_str()).get());
+    return record;
 }
 
-void activate(std::initializer_list<Object*> constraints)
+Ref<NSArray> makeRecords(int count)
 {
-    NSLayoutConstraint::activateConstraints(NSArray::arrayWithObjects(constraints).get());
+    Ref<NSMutableArray> records = NSMutableArray::array();
+    for (int i = 0; i < count; ++i)
+        records->addObject(makeRecord(i).get());
+    return records->copy();
 }
 
-void place(UIView* router, UIView* view, CGPoint centre, double side)
-{
-    router->addSubview(view);
-    view->setTranslatesAutoresizingMaskIntoConstraints(false);
-    activate({ view->widthAnchor()->constraintEqualToConstant(side).get(), view->heightAnchor()->constraintEqualToConstant(side).get(),
-        view->centerXAnchor()->constraintEqualToAnchor(router->centerXAnchor(), centre.x).get(),
-        view->centerYAnchor()->constraintEqualToAnchor(router->centerYAnchor(), centre.y).get() });
-}
+// The records SpringBoard's side makes before a showing, made once: four, five, and the one the
+// card shows.
+struct Records {
+    Ref<NSArray> four = makeRecords(4);
+    Ref<NSArray> five = makeRecords(5);
+    Ref<NimbrelApplicationLayoutStruct> front = makeRecord(5);
+};
 
-void pin(UIView* view, UIView* to)
+const Records& records()
 {
-    view->setTranslatesAutoresizingMaskIntoConstraints(false);
-    activate({ view->bottomAnchor()->constraintEqualToAnchor(to->bottomAnchor()).get(),
-        view->leadingAnchor()->constraintEqualToAnchor(to->leadingAnchor()).get(),
-        view->topAnchor()->constraintEqualToAnchor(to->topAnchor()).get(),
-        view->trailingAnchor()->constraintEqualToAnchor(to->trailingAnchor()).get() });
-}
-
-// An application cell: an icon view filling a 60-point disc.
-Ref<UIView> makeCell()
-{
-    Ref<UIView> cell = make<UIView>()->init();
-    Ref<UIImageView> icon = make<UIImageView>()->init();
-    cell->addSubview(icon.get());
-    pin(icon.get(), cell.get());
-    return cell;
-}
-
-// The stack cell: a symbol over a counter in a vertical, centred stack.
-Ref<UIView> makeStackCell()
-{
-    Ref<UIView> cell = make<UIView>()->init();
-    Ref<UIStackView> stack = make<UIStackView>()->init();
-    Ref<UIImageView> icon = make<UIImageView>()->init();
-    icon->setImage(UIImage::systemImageNamed(NS("square.stack.3d.down.right")).get());
-    Ref<UILabel> counter = make<UILabel>()->init();
-    counter->setFont(UIFont::systemFontOfSize(14, UIFontWeightSemibold).get());
-    counter->setText(NS("6"));
-    cell->addSubview(stack.get());
-    stack->setAxis(UILayoutConstraintAxisVertical);
-    stack->setAlignment(UIStackViewAlignmentCenter);
-    stack->setTranslatesAutoresizingMaskIntoConstraints(false);
-    stack->addArrangedSubview(icon.get());
-    stack->addArrangedSubview(counter.get());
-    activate({ stack->centerXAnchor()->constraintEqualToAnchor(cell->centerXAnchor()).get(),
-        stack->centerYAnchor()->constraintEqualToAnchor(cell->centerYAnchor()).get(),
-        icon->widthAnchor()->constraintEqualToConstant(24).get(), icon->heightAnchor()->constraintEqualToConstant(24).get(),
-        counter->heightAnchor()->constraintEqualToConstant(17).get() });
-    return cell;
+    // Kept for the life of the program.
+    static const Records* made = new Records;
+    return *made;
 }
 
 class Overlay {
@@ -82,122 +77,52 @@ public:
     Overlay()
     {
         window = make<UIWindow>()->init();
-        host = make<UIView>()->initWithFrame(CGRectMake(0, 0, 390, 844));
+        host = make<UIView>()->initWithFrame(hostFrame);
         window->addSubview(host.get());
         Ref<UIVisualEffectView> blur
             = make<UIVisualEffectView>()->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleProminent).get());
-        router = make<UIView>()->init();
-        card = make<UIView>()->init();
+        router = make<RouterView>()->initWithBlurEffect(
+            UIBlurEffect::effectWithStyle(UIBlurEffectStyleSystemUltraThinMaterial).get(), nullptr);
+        card = make<NimbrelApplicationLayoutContainer>()->initWithLayoutStruct(records().front.get());
+        blur->setFrame(hostFrame);
+        router->setFrame(routerFrame);
+        card->setFrame(cardFrame);
         host->addSubview(blur.get());
         host->addSubview(router.get());
         host->addSubview(card.get());
-        router->setTranslatesAutoresizingMaskIntoConstraints(false);
-        card->setTranslatesAutoresizingMaskIntoConstraints(false);
-        blur->setTranslatesAutoresizingMaskIntoConstraints(false);
-        activate({ router->bottomAnchor()->constraintEqualToAnchor(host->bottomAnchor(), 90).get(),
-            router->centerXAnchor()->constraintEqualToAnchor(host->centerXAnchor()).get(),
-            router->widthAnchor()->constraintEqualToConstant(300).get(), router->heightAnchor()->constraintEqualToConstant(300).get(),
-            card->bottomAnchor()->constraintEqualToAnchor(router->topAnchor(), -32).get(),
-            card->leadingAnchor()->constraintEqualToAnchor(host->leadingAnchor(), 16).get(),
-            card->topAnchor()->constraintEqualToAnchor(host->safeAreaLayoutGuide()->topAnchor(), 16).get(),
-            card->trailingAnchor()->constraintEqualToAnchor(host->trailingAnchor(), -16).get(),
-            blur->topAnchor()->constraintEqualToAnchor(host->topAnchor()).get(),
-            blur->leadingAnchor()->constraintEqualToAnchor(host->leadingAnchor()).get(),
-            blur->trailingAnchor()->constraintEqualToAnchor(host->trailingAnchor()).get(),
-            blur->bottomAnchor()->constraintEqualToAnchor(host->bottomAnchor()).get() });
-
-        Ref<UIVisualEffectView> backdrop
-            = make<UIVisualEffectView>()->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleSystemUltraThinMaterial).get());
-        router->addSubview(backdrop.get());
-        pin(backdrop.get(), router.get());
-        for (int i = 0; i < 3; ++i) {
-            Ref<UIButton> button = UIButton::buttonWithType(UIButtonTypeCustom);
-            button->setImage(UIImage::systemImageNamed(NS("xmark")).get(), UIControlStateNormal);
-            button->setContentHorizontalAlignment(UIControlContentHorizontalAlignmentFill);
-            button->setContentVerticalAlignment(UIControlContentVerticalAlignmentFill);
-            button->setImageEdgeInsets(UIEdgeInsetsMake(10, 10, 10, 10));
-            place(router.get(), button.get(), offsetAt(60.0 * i + 30, 75), 48);
-        }
-        buildCard();
-        showing();
+        showing(records().five.get());
     }
 
-    void buildCard()
+    // A showing: the router is given the records (the one in front flagged), then the frames
+    // are read.
+    void showing(NSArray* list)
     {
-        Ref<UIView> bottom = make<UIView>()->init();
-        Ref<UIView> shadow = make<UIView>()->init();
-        Ref<UIImageView> snapshot = make<UIImageView>()->init();
-        Ref<UIImageView> icon = make<UIImageView>()->init();
-        Ref<UILabel> name = make<UILabel>()->init();
-        Ref<UILabel> bundle = make<UILabel>()->init();
-        card->addSubview(bottom.get());
-        card->addSubview(shadow.get());
-        card->addSubview(snapshot.get());
-        bottom->addSubview(icon.get());
-        bottom->addSubview(name.get());
-        bottom->addSubview(bundle.get());
-        name->setFont(UIFont::systemFontOfSize(22).get());
-        bundle->setFont(UIFont::systemFontOfSize(16).get());
-        name->setText(NS("Mail"));
-        bundle->setText(NS("com.apple.mobilemail"));
-        for (UIView* view : { bottom.get(), shadow.get(), static_cast<UIView*>(snapshot.get()), static_cast<UIView*>(icon.get()),
-                 static_cast<UIView*>(name.get()), static_cast<UIView*>(bundle.get()) })
-            view->setTranslatesAutoresizingMaskIntoConstraints(false);
-        activate({ bottom->bottomAnchor()->constraintEqualToAnchor(card->bottomAnchor(), -16).get(),
-            bottom->centerXAnchor()->constraintEqualToAnchor(card->centerXAnchor()).get(),
-            bottom->trailingAnchor()->constraintEqualToAnchor(bundle->trailingAnchor()).get(),
-            icon->widthAnchor()->constraintEqualToConstant(45).get(), icon->heightAnchor()->constraintEqualToConstant(45).get(),
-            icon->bottomAnchor()->constraintEqualToAnchor(bottom->bottomAnchor()).get(),
-            icon->leadingAnchor()->constraintEqualToAnchor(bottom->leadingAnchor()).get(),
-            icon->topAnchor()->constraintEqualToAnchor(bottom->topAnchor()).get(),
-            shadow->leadingAnchor()->constraintEqualToAnchor(snapshot->leadingAnchor()).get(),
-            shadow->trailingAnchor()->constraintEqualToAnchor(snapshot->trailingAnchor()).get(),
-            shadow->topAnchor()->constraintEqualToAnchor(snapshot->topAnchor()).get(),
-            shadow->bottomAnchor()->constraintEqualToAnchor(snapshot->bottomAnchor()).get(),
-            snapshot->topAnchor()->constraintEqualToAnchor(card->topAnchor(), 16).get(),
-            snapshot->leadingAnchor()->constraintEqualToAnchor(card->leadingAnchor(), 16).get(),
-            snapshot->trailingAnchor()->constraintEqualToAnchor(card->trailingAnchor(), -16).get(),
-            snapshot->bottomAnchor()->constraintEqualToAnchor(bottom->topAnchor(), -24).get(),
-            name->topAnchor()->constraintEqualToAnchor(icon->topAnchor()).get(),
-            name->leadingAnchor()->constraintEqualToAnchor(icon->trailingAnchor(), 8).get(),
-            bundle->bottomAnchor()->constraintEqualToAnchor(icon->bottomAnchor()).get(),
-            bundle->leadingAnchor()->constraintEqualToAnchor(icon->trailingAnchor(), 8).get() });
-    }
-
-    // A showing with five records: the five cells are made again (as after a change of count)
-    // and a new stack cell replaces the old one; then the frames are read.
-    void showing()
-    {
-        for (const Ref<UIView>& cell : cells)
-            cell->removeFromSuperview();
-        cells.clear();
-        for (int i = 0; i < 5; ++i) {
-            Ref<UIView> cell = makeCell();
-            place(router.get(), cell.get(), offsetAt(45.0 + 30 * i, 150), 60);
-            cells.push_back(cell);
-        }
-        if (stackCell)
-            stackCell->removeFromSuperview();
-        stackCell = makeStackCell();
-        CGPoint offset = offsetAt(165, 150);
-        place(router.get(), stackCell.get(), CGPointMake(-offset.x, offset.y), 60);
-        for (const Ref<UIView>& cell : cells)
-            benchmark::DoNotOptimize(cell->frame());
-        benchmark::DoNotOptimize(stackCell->frame());
-        benchmark::DoNotOptimize(card->frame());
+        router->updateCellsWithNewApplications(list, true);
+        for (const Ref<Object>& cell : *router->reusableRouterCells())
+            benchmark::DoNotOptimize(objectCast<UIView>(cell.get())->frame());
+        benchmark::DoNotOptimize(router->staticRouterStackCell()->frame());
+        benchmark::DoNotOptimize(card->bottomViewContainer()->frame());
     }
 
     Ref<UIWindow> window;
     Ref<UIView> host;
-    Ref<UIView> router;
-    Ref<UIView> card;
-    std::vector<Ref<UIView>> cells;
-    Ref<UIView> stackCell;
+    Ref<RouterView> router;
+    Ref<NimbrelApplicationLayoutContainer> card;
 };
 
-// Building the whole overlay and laying it out the first time.
+// What comes before anything is timed: the extension's classes registered, as its load entry
+// does, and the records made. The router writes a line to the system log at each population;
+// the line is still made, but not written to the terminal.
+void prepare()
+{
+    nimbrel_registerUIClasses();
+    records();
+    ns::setSystemLogObserver([](std::string_view line) { benchmark::DoNotOptimize(line.size()); });
+}
+
 void BM_BuildOverlay(benchmark::State& state)
 {
+    prepare();
     for (auto _ : state) {
         Overlay overlay;
         benchmark::DoNotOptimize(overlay.card->frame());
@@ -205,21 +130,36 @@ void BM_BuildOverlay(benchmark::State& state)
 }
 BENCHMARK(BM_BuildOverlay)->Unit(benchmark::kMicrosecond);
 
-// A showing: cells and stack cell rebuilt, everything laid out again.
-void BM_ShowingRebuildsCells(benchmark::State& state)
+void BM_ShowingRefillsTheRouter(benchmark::State& state)
 {
+    prepare();
     Overlay overlay;
     for (auto _ : state)
-        overlay.showing();
+        overlay.showing(records().five.get());
 }
-BENCHMARK(BM_ShowingRebuildsCells)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShowingRefillsTheRouter)->Unit(benchmark::kMicrosecond);
 
-// A gesture update: nothing changed, so reading a frame only checks that layout is current.
+void BM_ShowingRebuildsTheCells(benchmark::State& state)
+{
+    prepare();
+    Overlay overlay;
+    bool useFour = true;
+    for (auto _ : state) {
+        overlay.showing(useFour ? records().four.get() : records().five.get());
+        useFour = !useFour;
+    }
+}
+BENCHMARK(BM_ShowingRebuildsTheCells)->Unit(benchmark::kMicrosecond);
+
 void BM_FrameReadWithNothingChanged(benchmark::State& state)
 {
+    prepare();
     Overlay overlay;
+    std::vector<UIView*> cells;
+    for (const Ref<Object>& cell : *overlay.router->reusableRouterCells())
+        cells.push_back(objectCast<UIView>(cell.get()));
     for (auto _ : state) {
-        for (const Ref<UIView>& cell : overlay.cells)
+        for (UIView* cell : cells)
             benchmark::DoNotOptimize(cell->frame());
     }
 }

@@ -12,7 +12,8 @@ using namespace nimbrel::test;
 
 namespace {
 
-// A card as the host sizes it on the default screen: 358 points wide, 341 high.
+// A card as wide as the host makes it on the default screen (358 points) but shorter than there
+// (341 rather than 539); the card at the host's own size is checked in OverlayHostTest.
 constexpr CGRect cardFrame { { 16, 63 }, { 358, 341 } };
 
 class NimbrelApplicationLayoutContainerTest : public NimbrelTest {

@@ -1,8 +1,11 @@
 #include "NimbrelTestSupport.h"
 
+#include <uikit/NSLayoutConstraint.h>
+
 #include <UI/Router/RouterView.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 using namespace nimbrel::test;
@@ -210,6 +213,40 @@ TEST_F(RouterPopulationTest, TheHostPopulatesThroughTheRunTime)
     EXPECT_EQ(list->count(), 2u);
     Ref<Object> stack = msgSend<Ref<Object>>(m_router.get(), NIM_SEL("staticRouterStackCell"));
     EXPECT_EQ(msgSend<unsigned long long>(stack.get(), NIM_SEL("applicationsCounter")), 3u);
+}
+
+// The router holds the two centre constraints of every cell it shows and of its stack cell. A
+// cell that leaves (at a rebuild, and the stack cell at every population) takes them with it,
+// so showing after showing leaves the router with the same set.
+TEST_F(RouterPopulationTest, CellsThatLeaveTakeTheirCentreConstraintsWithThem)
+{
+    struct Step {
+        std::size_t records;
+        std::size_t cells;
+    };
+    const Step steps[] = { { 4, 4 }, { 2, 2 }, { 2, 2 }, { 7, 5 }, { 0, 0 }, { 4, 4 } };
+    std::optional<std::size_t> others;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << step.records << " records");
+        m_router->updateCellsWithNewApplications(makeRecords(step.records).get(), false);
+        Ref<NSArray> held = m_router->constraints();
+        std::size_t ofCells = 0;
+        for (const Ref<Object>& object : *held) {
+            auto* constraint = objectCast<NSLayoutConstraint>(object.get());
+            auto* view = constraint ? objectCast<UIView>(constraint->firstItem()) : nullptr;
+            if (!view || !view->isMemberOfClass(RouterReusableCellView::staticClass()))
+                continue;
+            ++ofCells;
+            EXPECT_EQ(view->superview(), m_router.get()) << "a constraint of a cell that has left";
+        }
+        EXPECT_EQ(ofCells, 2 * (step.cells + 1));
+        // The backdrop's edges and the buttons' centres stay as they were.
+        std::size_t rest = held->count() - ofCells;
+        if (others) {
+            EXPECT_EQ(rest, *others);
+        }
+        others = rest;
+    }
 }
 
 }

@@ -211,7 +211,7 @@ TEST_P(ButtonPlacement, ImageViewIsPlacedByAlignmentsAndInsets)
 
 INSTANTIATE_TEST_SUITE_P(Alignments, ButtonPlacement,
     testing::Values(
-        // Both fill: the bounds less the insets, as the router's buttons are.
+        // Both fill: the bounds less the insets.
         PlacementCase { "fillInsetTen", UIControlContentHorizontalAlignmentFill, UIControlContentVerticalAlignmentFill, { 10, 10, 10, 10 },
             { 10, 10, 28, 28 } },
         PlacementCase {

@@ -1,7 +1,7 @@
-// The layout engine on the overlay's own constraints and on the rules that decide what a
-// constraint set means: conflicts, intrinsic sizes, fixed frames, removal and ambiguity. Every
-// expected frame below is worked out by hand from the constraints, never read back from the
-// engine.
+// The layout engine on a small tree of its own (a host with a safe area, a backdrop, a square
+// and a panel) and on the rules that decide what a constraint set means: conflicts, intrinsic
+// sizes, fixed frames, removal and ambiguity. Every expected frame below is worked out by hand
+// from the constraints, never read back from the engine.
 
 #include <LayoutEngine.h>
 #include <gtest/gtest.h>
@@ -38,157 +38,131 @@ protected:
     std::vector<std::string> log;
 };
 
-// The overlay in its host: a 390 by 844 screen whose safe area starts 47 points down, with the
-// background blur, the router and the preview card, and the twelve constraints that place them.
-struct Overlay {
-    explicit Overlay(LayoutEngine& engine)
+// A 400 by 800 host whose safe area starts 40 points down and ends 30 above the bottom, with
+// a backdrop pinned to its four edges, a 200-point square centred across with its bottom 20
+// above the host's, and a panel 12 in from each side, from 10 under the safe area's top down
+// to 20 above the square: twelve constraints, in this order.
+struct Tree {
+    explicit Tree(LayoutEngine& engine)
     {
         host = engine.addRoot("Host");
-        engine.setFixedFrame(host, { 0, 0, 390, 844 });
-        safeArea = engine.addGuide(host, "SafeArea", { 47, 0, 34, 0 });
-        blur = engine.addItem(host, "Blur");
-        router = engine.addItem(host, "Router");
-        card = engine.addItem(host, "Card");
+        engine.setFixedFrame(host, { 0, 0, 400, 800 });
+        safeArea = engine.addGuide(host, "SafeArea", { 40, 0, 30, 0 });
+        backdrop = engine.addItem(host, "Backdrop");
+        square = engine.addItem(host, "Square");
+        panel = engine.addItem(host, "Panel");
         constraints = engine.activate(std::vector<LayoutConstraint> {
-            at(router, Attr::Bottom).equalTo(at(host, Attr::Bottom), 90),
-            at(router, Attr::CenterX).equalTo(at(host, Attr::CenterX)),
-            at(router, Attr::Width).equalToConstant(300),
-            at(router, Attr::Height).equalToConstant(300),
-            at(card, Attr::Bottom).equalTo(at(router, Attr::Top), -32),
-            at(card, Attr::Leading).equalTo(at(host, Attr::Leading), 16),
-            at(card, Attr::Top).equalTo(at(safeArea, Attr::Top), 16),
-            at(card, Attr::Trailing).equalTo(at(host, Attr::Trailing), -16),
-            at(blur, Attr::Top).equalTo(at(host, Attr::Top)),
-            at(blur, Attr::Leading).equalTo(at(host, Attr::Leading)),
-            at(blur, Attr::Trailing).equalTo(at(host, Attr::Trailing)),
-            at(blur, Attr::Bottom).equalTo(at(host, Attr::Bottom)),
+            at(square, Attr::Bottom).equalTo(at(host, Attr::Bottom), -20),
+            at(square, Attr::CenterX).equalTo(at(host, Attr::CenterX)),
+            at(square, Attr::Width).equalToConstant(200),
+            at(square, Attr::Height).equalToConstant(200),
+            at(panel, Attr::Bottom).equalTo(at(square, Attr::Top), -20),
+            at(panel, Attr::Leading).equalTo(at(host, Attr::Leading), 12),
+            at(panel, Attr::Top).equalTo(at(safeArea, Attr::Top), 10),
+            at(panel, Attr::Trailing).equalTo(at(host, Attr::Trailing), -12),
+            at(backdrop, Attr::Top).equalTo(at(host, Attr::Top)),
+            at(backdrop, Attr::Leading).equalTo(at(host, Attr::Leading)),
+            at(backdrop, Attr::Trailing).equalTo(at(host, Attr::Trailing)),
+            at(backdrop, Attr::Bottom).equalTo(at(host, Attr::Bottom)),
         });
     }
 
-    ItemId host, safeArea, blur, router, card;
+    ItemId host, safeArea, backdrop, square, panel;
     std::vector<ConstraintId> constraints;
 };
 
-TEST_F(LayoutEngineTest, PlacesTheOverlayInItsHost)
+TEST_F(LayoutEngineTest, PlacesPinnedCentredAndSizedItemsInTheirHost)
 {
-    Overlay overlay(engine);
+    Tree tree(engine);
     engine.solve();
     EXPECT_TRUE(log.empty());
 
-    // Router: centre x 195, bottom 844 + 90 = 934, so top 634. Card: 16 to 374 across, from
-    // 47 + 16 = 63 down to 634 - 32 = 602. Blur: the whole host. Safe area: 844 - 47 - 34 high.
+    // Square: centre x 200, bottom 800 - 20 = 780, so top 580. Panel: 12 to 388 across, from
+    // 40 + 10 = 50 down to 580 - 20 = 560. Backdrop: the whole host. Safe area: 800 - 40 - 30
+    // high.
     struct Case {
         const char* name;
         ItemId item;
         LayoutRect expected;
     } cases[] = {
-        { "router", overlay.router, { 45, 634, 300, 300 } },
-        { "card", overlay.card, { 16, 63, 358, 539 } },
-        { "blur", overlay.blur, { 0, 0, 390, 844 } },
-        { "safe area", overlay.safeArea, { 0, 47, 390, 763 } },
-        { "host", overlay.host, { 0, 0, 390, 844 } },
+        { "square", tree.square, { 100, 580, 200, 200 } },
+        { "panel", tree.panel, { 12, 50, 376, 510 } },
+        { "backdrop", tree.backdrop, { 0, 0, 400, 800 } },
+        { "safe area", tree.safeArea, { 0, 40, 400, 730 } },
+        { "host", tree.host, { 0, 0, 400, 800 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         expectFrame(engine.frame(c.item), c.expected);
     }
-    for (ConstraintId id : overlay.constraints)
+    for (ConstraintId id : tree.constraints)
         EXPECT_FALSE(engine.isBroken(id));
 }
 
-// A cell of the given side whose centre stands at an offset from the router's centre, with an
-// image view pinned to its four edges, as the router and its cells constrain them.
-struct Cell {
-    ItemId cell;
-    ItemId icon;
+// A square child of the given side whose centre stands at an offset from its parent's centre,
+// with a fill pinned to its four edges.
+struct Centred {
+    ItemId item;
+    ItemId fill;
 };
 
-Cell addCell(LayoutEngine& engine, ItemId router, double dx, double dy, double side = 60)
+Centred addCentred(LayoutEngine& engine, ItemId parent, double dx, double dy, double side = 60)
 {
-    Cell c { engine.addItem(router, "Cell"), {} };
-    c.icon = engine.addItem(c.cell, "Icon");
+    Centred c { engine.addItem(parent, "Child"), {} };
+    c.fill = engine.addItem(c.item, "Fill");
     engine.activate(std::vector<LayoutConstraint> {
-        at(c.cell, Attr::Width).equalToConstant(side),
-        at(c.cell, Attr::Height).equalToConstant(side),
-        at(c.cell, Attr::CenterX).equalTo(at(router, Attr::CenterX), dx),
-        at(c.cell, Attr::CenterY).equalTo(at(router, Attr::CenterY), dy),
-        at(c.icon, Attr::Leading).equalTo(at(c.cell, Attr::Leading)),
-        at(c.icon, Attr::Trailing).equalTo(at(c.cell, Attr::Trailing)),
-        at(c.icon, Attr::Top).equalTo(at(c.cell, Attr::Top)),
-        at(c.icon, Attr::Bottom).equalTo(at(c.cell, Attr::Bottom)),
+        at(c.item, Attr::Width).equalToConstant(side),
+        at(c.item, Attr::Height).equalToConstant(side),
+        at(c.item, Attr::CenterX).equalTo(at(parent, Attr::CenterX), dx),
+        at(c.item, Attr::CenterY).equalTo(at(parent, Attr::CenterY), dy),
+        at(c.fill, Attr::Leading).equalTo(at(c.item, Attr::Leading)),
+        at(c.fill, Attr::Trailing).equalTo(at(c.item, Attr::Trailing)),
+        at(c.fill, Attr::Top).equalTo(at(c.item, Attr::Top)),
+        at(c.fill, Attr::Bottom).equalTo(at(c.item, Attr::Bottom)),
     });
     return c;
 }
 
-// The router's conversion of an angle into an offset from its centre: 0 degrees to the left,
-// 90 straight up, 180 to the right.
-struct Offset {
-    double x;
-    double y;
-};
-
-Offset offsetForAngle(double degrees, double radius)
+TEST_F(LayoutEngineTest, PlacesItemsByTheirCentresAroundTheirParentsCentre)
 {
-    double t = (degrees + 180) * 3.141592653589793 / 180;
-    return { radius * std::cos(t), radius * std::sin(t) };
-}
-
-TEST_F(LayoutEngineTest, PlacesRouterCellsAroundTheRouterCentre)
-{
-    // Angles as the router gives them for each number of records, and the centre offsets to
-    // two decimals that those angles must produce. The stack cell takes the mirror of the slot
-    // after the last cell; with six or more records five cells stand 36 degrees apart.
+    // Children of the square, whose centre is (100, 100) in its own bounds: a child's frame
+    // starts half its side before its centre. Offsets either way, fractional ones, sizes mixed
+    // in one parent, children overlapping and one standing half outside its parent.
+    struct Child {
+        double dx;
+        double dy;
+        double side;
+        LayoutRect expected;
+    };
     struct Case {
-        int records;
-        std::vector<double> angles;
-        std::vector<Offset> expected;
-        double stackAngle;
-        Offset expectedStack;
+        const char* name;
+        std::vector<Child> children;
     } cases[] = {
-        { 1, { 105 }, { { 38.82, -144.89 } }, 105, { -38.82, -144.89 } },
-        { 2, { 90, 120 }, { { 0, -150 }, { 75.00, -129.90 } }, 120, { -75.00, -129.90 } },
-        { 3, { 75, 105, 135 }, { { -38.82, -144.89 }, { 38.82, -144.89 }, { 106.07, -106.07 } }, 135, { -106.07, -106.07 } },
-        { 4, { 60, 90, 120, 150 }, { { -75.00, -129.90 }, { 0, -150 }, { 75.00, -129.90 }, { 129.90, -75.00 } }, 150, { -129.90, -75.00 } },
-        { 5, { 45, 75, 105, 135, 165 },
-            { { -106.07, -106.07 }, { -38.82, -144.89 }, { 38.82, -144.89 }, { 106.07, -106.07 }, { 144.89, -38.82 } }, 165,
-            { -144.89, -38.82 } },
-        { 6, { 36, 72, 108, 144, 180 }, { { -121.35, -88.17 }, { -46.35, -142.66 }, { 46.35, -142.66 }, { 121.35, -88.17 }, { 150.00, 0 } },
-            165, { -144.89, -38.82 } },
+        { "one on the centre", { { 0, 0, 60, { 70, 70, 60, 60 } } } },
+        { "a row across", { { -70, 0, 40, { 10, 80, 40, 40 } }, { 0, 0, 40, { 80, 80, 40, 40 } }, { 70, 0, 40, { 150, 80, 40, 40 } } } },
+        { "the corners of a ring",
+            { { -56.25, -56.25, 48, { 19.75, 19.75, 48, 48 } }, { 56.25, -56.25, 48, { 132.25, 19.75, 48, 48 } },
+                { -56.25, 56.25, 48, { 19.75, 132.25, 48, 48 } }, { 56.25, 56.25, 48, { 132.25, 132.25, 48, 48 } } } },
+        { "mixed sizes, overlapping and past the edge",
+            { { -10, -10, 60, { 60, 60, 60, 60 } }, { 10, 10, 30, { 95, 95, 30, 30 } }, { 100, -100, 20, { 190, -10, 20, 20 } } } },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("records: " + std::to_string(c.records));
+        SCOPED_TRACE(c.name);
         LayoutEngine local;
         local.setLogHandler([this](const std::string& line) { log.push_back(line); });
-        Overlay overlay(local);
-        std::vector<Cell> cells;
-        for (double angle : c.angles) {
-            Offset offset = offsetForAngle(angle, 150);
-            cells.push_back(addCell(local, overlay.router, offset.x, offset.y));
-        }
-        Offset stack = offsetForAngle(c.stackAngle, 150);
-        Cell stackCell = addCell(local, overlay.router, -stack.x, stack.y);
-        std::vector<Cell> buttons;
-        for (double angle : { 30.0, 90.0, 150.0 }) {
-            Offset offset = offsetForAngle(angle, 75);
-            buttons.push_back(addCell(local, overlay.router, offset.x, offset.y, 48));
-        }
+        Tree tree(local);
+        std::vector<Centred> placed;
+        for (const Child& child : c.children)
+            placed.push_back(addCentred(local, tree.square, child.dx, child.dy, child.side));
         local.solve();
         EXPECT_TRUE(log.empty());
-
-        // The router's centre is (150, 150) in its own bounds; a 60-point cell's frame starts
-        // 30 points before its centre. The offsets are rounded, hence the tolerance.
-        for (std::size_t i = 0; i < cells.size(); ++i) {
-            SCOPED_TRACE("cell " + std::to_string(i));
-            expectFrame(local.frame(cells[i].cell), { 120 + c.expected[i].x, 120 + c.expected[i].y, 60, 60 }, 0.006);
-            expectFrame(local.frame(cells[i].icon), { 0, 0, 60, 60 });
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            SCOPED_TRACE("child " + std::to_string(i));
+            expectFrame(local.frame(placed[i].item), c.children[i].expected);
+            double side = c.children[i].side;
+            expectFrame(local.frame(placed[i].fill), { 0, 0, side, side });
         }
-        expectFrame(local.frame(stackCell.cell), { 120 + c.expectedStack.x, 120 + c.expectedStack.y, 60, 60 }, 0.006);
-        // Previous, search and close: (-64.95, -37.50), (0, -75), (64.95, -37.50), 48 points.
-        Offset expectedButtons[] = { { -64.95, -37.50 }, { 0, -75 }, { 64.95, -37.50 } };
-        for (std::size_t i = 0; i < buttons.size(); ++i) {
-            SCOPED_TRACE("button " + std::to_string(i));
-            expectFrame(local.frame(buttons[i].cell), { 126 + expectedButtons[i].x, 126 + expectedButtons[i].y, 48, 48 }, 0.006);
-        }
+        expectFrame(local.frame(tree.square), { 100, 580, 200, 200 });
     }
 }
 
@@ -196,53 +170,55 @@ TEST_F(LayoutEngineTest, BreaksAConflictingConstraintWithOneLineNamingBoth)
 {
     struct Case {
         const char* name;
-        std::function<std::vector<ConstraintId>(LayoutEngine&, Overlay&)> setUp;
+        // Whether the tree keeps its twelve constraints; otherwise only its items stay.
+        bool wholeTree;
+        std::function<std::vector<ConstraintId>(LayoutEngine&, Tree&)> setUp;
         std::string expectedLine;
-        ItemId Overlay::*item;
+        ItemId Tree::*item;
         LayoutRect expectedFrame;
     } cases[] = {
-        { "a later width loses to an earlier one",
-            [](LayoutEngine& e, Overlay& o) {
-                ItemId router = e.addItem(o.host, "Router");
-                e.setCurrentFrame(router, { 5, 6, 0, 0 });
-                return e.activate(std::vector<LayoutConstraint> { at(router, Attr::Width).equalToConstant(200),
-                    at(router, Attr::Height).equalToConstant(40), at(router, Attr::Width).equalToConstant(300) });
+        { "a later width loses to an earlier one", false,
+            [](LayoutEngine& e, Tree& t) {
+                ItemId box = e.addItem(t.host, "Box");
+                e.setCurrentFrame(box, { 5, 6, 0, 0 });
+                return e.activate(std::vector<LayoutConstraint> { at(box, Attr::Width).equalToConstant(200),
+                    at(box, Attr::Height).equalToConstant(40), at(box, Attr::Width).equalToConstant(300) });
             },
-            "Unable to simultaneously satisfy constraints: breaking <Router.width == 300> (conflicts with <Router.width == 200>)", nullptr,
-            {} },
-        { "edges and width that do not add up",
-            [](LayoutEngine& e, Overlay& o) {
-                return e.activate(std::vector<LayoutConstraint> { at(o.blur, Attr::Top).equalTo(at(o.host, Attr::Top)),
-                    at(o.blur, Attr::Height).equalToConstant(1), at(o.blur, Attr::Leading).equalTo(at(o.host, Attr::Leading), 10),
-                    at(o.blur, Attr::Width).equalToConstant(100), at(o.blur, Attr::Trailing).equalTo(at(o.host, Attr::Trailing), -10) });
+            "Unable to simultaneously satisfy constraints: breaking <Box.width == 300> (conflicts with <Box.width == 200>)", nullptr, {} },
+        { "edges and width that do not add up", false,
+            [](LayoutEngine& e, Tree& t) {
+                return e.activate(std::vector<LayoutConstraint> { at(t.backdrop, Attr::Top).equalTo(at(t.host, Attr::Top)),
+                    at(t.backdrop, Attr::Height).equalToConstant(1), at(t.backdrop, Attr::Leading).equalTo(at(t.host, Attr::Leading), 10),
+                    at(t.backdrop, Attr::Width).equalToConstant(100),
+                    at(t.backdrop, Attr::Trailing).equalTo(at(t.host, Attr::Trailing), -10) });
             },
-            "Unable to simultaneously satisfy constraints: breaking <Blur.trailing == Host.trailing - 10> (conflicts with "
-            "<Blur.leading == Host.leading + 10>, <Blur.width == 100>)",
-            &Overlay::blur, { 10, 0, 100, 1 } },
-        { "a card height against the chain from the safe area to the router",
-            [](LayoutEngine& e, Overlay& o) {
-                auto ids = o.constraints;
-                ids.push_back(e.activate(at(o.card, Attr::Height).equalToConstant(500)));
+            "Unable to simultaneously satisfy constraints: breaking <Backdrop.trailing == Host.trailing - 10> (conflicts with "
+            "<Backdrop.leading == Host.leading + 10>, <Backdrop.width == 100>)",
+            &Tree::backdrop, { 10, 0, 100, 1 } },
+        { "a panel height against the chain from the safe area to the square", true,
+            [](LayoutEngine& e, Tree& t) {
+                auto ids = t.constraints;
+                ids.push_back(e.activate(at(t.panel, Attr::Height).equalToConstant(500)));
                 return ids;
             },
-            "Unable to simultaneously satisfy constraints: breaking <Card.height == 500> (conflicts with "
-            "<Router.bottom == Host.bottom + 90>, <Router.height == 300>, <Card.bottom == Router.top - 32>, "
-            "<Card.top == SafeArea.top + 16>)",
-            &Overlay::card, { 16, 63, 358, 539 } },
-        { "a width against a fixed frame",
-            [](LayoutEngine& e, Overlay& o) {
-                e.setFixedFrame(o.blur, { 20, 30, 50, 60 });
-                return std::vector<ConstraintId> { e.activate(at(o.blur, Attr::Width).equalToConstant(80)) };
+            "Unable to simultaneously satisfy constraints: breaking <Panel.height == 500> (conflicts with "
+            "<Square.bottom == Host.bottom - 20>, <Square.height == 200>, <Panel.bottom == Square.top - 20>, "
+            "<Panel.top == SafeArea.top + 10>)",
+            &Tree::panel, { 12, 50, 376, 510 } },
+        { "a width against a fixed frame", false,
+            [](LayoutEngine& e, Tree& t) {
+                e.setFixedFrame(t.backdrop, { 20, 30, 50, 60 });
+                return std::vector<ConstraintId> { e.activate(at(t.backdrop, Attr::Width).equalToConstant(80)) };
             },
-            "Unable to simultaneously satisfy constraints: breaking <Blur.width == 80> (conflicts with the fixed frame of Blur)",
-            &Overlay::blur, { 20, 30, 50, 60 } },
-        { "two edges tied both ways with different gaps",
-            [](LayoutEngine& e, Overlay& o) {
-                return e.activate(std::vector<LayoutConstraint> { at(o.blur, Attr::Leading).equalTo(at(o.card, Attr::Leading)),
-                    at(o.card, Attr::Leading).equalTo(at(o.blur, Attr::Leading), 10) });
+            "Unable to simultaneously satisfy constraints: breaking <Backdrop.width == 80> (conflicts with the fixed frame of Backdrop)",
+            &Tree::backdrop, { 20, 30, 50, 60 } },
+        { "two edges tied both ways with different gaps", false,
+            [](LayoutEngine& e, Tree& t) {
+                return e.activate(std::vector<LayoutConstraint> { at(t.backdrop, Attr::Leading).equalTo(at(t.panel, Attr::Leading)),
+                    at(t.panel, Attr::Leading).equalTo(at(t.backdrop, Attr::Leading), 10) });
             },
-            "Unable to simultaneously satisfy constraints: breaking <Card.leading == Blur.leading + 10> (conflicts with "
-            "<Blur.leading == Card.leading>)",
+            "Unable to simultaneously satisfy constraints: breaking <Panel.leading == Backdrop.leading + 10> (conflicts with "
+            "<Backdrop.leading == Panel.leading>)",
             nullptr, {} },
     };
     for (const Case& c : cases) {
@@ -250,14 +226,12 @@ TEST_F(LayoutEngineTest, BreaksAConflictingConstraintWithOneLineNamingBoth)
         LayoutEngine local;
         std::vector<std::string> lines;
         local.setLogHandler([&](const std::string& line) { lines.push_back(line); });
-        // Only the host, its guide and two bare items, unless the case brings the whole overlay.
-        Overlay overlay(local);
-        bool wholeOverlay = std::string(c.name).find("card height") != std::string::npos;
-        if (!wholeOverlay) {
-            local.deactivate(overlay.constraints);
-            overlay.constraints.clear();
+        Tree tree(local);
+        if (!c.wholeTree) {
+            local.deactivate(tree.constraints);
+            tree.constraints.clear();
         }
-        std::vector<ConstraintId> ids = c.setUp(local, overlay);
+        std::vector<ConstraintId> ids = c.setUp(local, tree);
         local.solve();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0], c.expectedLine);
@@ -265,7 +239,7 @@ TEST_F(LayoutEngineTest, BreaksAConflictingConstraintWithOneLineNamingBoth)
         EXPECT_TRUE(local.isBroken(ids.back())) << "the later of the conflicting constraints is the one broken";
         EXPECT_TRUE(local.isActive(ids.back())) << "a broken constraint stays active";
         if (c.item)
-            expectFrame(local.frame(overlay.*c.item), c.expectedFrame);
+            expectFrame(local.frame(tree.*c.item), c.expectedFrame);
     }
 }
 
@@ -273,35 +247,34 @@ TEST_F(LayoutEngineTest, ABrokenConstraintIsLoggedOnceAndComesBackWhenItsRivalGo
 {
     ItemId host = engine.addRoot("Host");
     engine.setFixedFrame(host, { 0, 0, 390, 844 });
-    ItemId router = engine.addItem(host, "Router");
-    ConstraintId narrow = engine.activate(at(router, Attr::Width).equalToConstant(200));
-    ConstraintId left = engine.activate(at(router, Attr::Leading).equalTo(at(host, Attr::Leading), 10));
-    ConstraintId wide = engine.activate(at(router, Attr::Width).equalToConstant(300));
+    ItemId box = engine.addItem(host, "Box");
+    ConstraintId narrow = engine.activate(at(box, Attr::Width).equalToConstant(200));
+    ConstraintId left = engine.activate(at(box, Attr::Leading).equalTo(at(host, Attr::Leading), 10));
+    ConstraintId wide = engine.activate(at(box, Attr::Width).equalToConstant(300));
     engine.solve();
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_DOUBLE_EQ(engine.frame(router).width, 200);
+    EXPECT_DOUBLE_EQ(engine.frame(box).width, 200);
 
     // Solving the same group again for another reason keeps the break without a second line.
     engine.setConstant(left, 20);
     engine.solve();
     EXPECT_EQ(log.size(), 1u);
     EXPECT_TRUE(engine.isBroken(wide));
-    EXPECT_DOUBLE_EQ(engine.frame(router).x, 20);
+    EXPECT_DOUBLE_EQ(engine.frame(box).x, 20);
 
     engine.deactivate(narrow);
     engine.solve();
     EXPECT_EQ(log.size(), 1u);
     EXPECT_FALSE(engine.isBroken(wide));
-    EXPECT_DOUBLE_EQ(engine.frame(router).width, 300);
+    EXPECT_DOUBLE_EQ(engine.frame(box).width, 300);
 
     // A new rival comes after the survivor in activation order, so now the newcomer breaks.
-    ConstraintId again = engine.activate(at(router, Attr::Width).equalToConstant(200));
+    ConstraintId again = engine.activate(at(box, Attr::Width).equalToConstant(200));
     engine.solve();
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(
-        log[1], "Unable to simultaneously satisfy constraints: breaking <Router.width == 200> (conflicts with <Router.width == 300>)");
+    EXPECT_EQ(log[1], "Unable to simultaneously satisfy constraints: breaking <Box.width == 200> (conflicts with <Box.width == 300>)");
     EXPECT_TRUE(engine.isBroken(again));
-    EXPECT_DOUBLE_EQ(engine.frame(router).width, 300);
+    EXPECT_DOUBLE_EQ(engine.frame(box).width, 300);
 }
 
 TEST_F(LayoutEngineTest, UsesIntrinsicSizesOnlyWhereNothingElseDecides)
@@ -371,73 +344,74 @@ TEST_F(LayoutEngineTest, UsesIntrinsicSizesOnlyWhereNothingElseDecides)
     }
 }
 
-TEST_F(LayoutEngineTest, SizesTheCardRowByItsBundleLabel)
+TEST_F(LayoutEngineTest, SizesARowByItsSecondLabel)
 {
-    // The card's bottom row: the icon, an 8-point gap and the bundle identifier's natural width
-    // make the row's width, and the row is centred in the card; the name may run past it.
-    ItemId card = engine.addRoot("Card");
-    engine.setFixedFrame(card, { 16, 63, 358, 539 });
-    ItemId row = engine.addItem(card, "Row");
-    ItemId icon = engine.addItem(row, "Icon");
-    ItemId name = engine.addItem(row, "Name");
-    ItemId bundle = engine.addItem(row, "Bundle");
-    engine.setIntrinsicSize(name, 210, 26);
-    engine.setIntrinsicSize(bundle, 150, 19);
+    // A row of a 40-point badge and two labels beside it, one on its top and one on its
+    // bottom: the badge, an 8-point gap and the second label's natural width make the row's
+    // width, and the row is centred in its 300-point box; the first label may run past it.
+    ItemId box = engine.addRoot("Box");
+    engine.setFixedFrame(box, { 10, 20, 300, 400 });
+    ItemId row = engine.addItem(box, "Row");
+    ItemId badge = engine.addItem(row, "Badge");
+    ItemId title = engine.addItem(row, "Title");
+    ItemId subtitle = engine.addItem(row, "Subtitle");
+    engine.setIntrinsicSize(title, 210, 26);
+    engine.setIntrinsicSize(subtitle, 150, 19);
     engine.activate(std::vector<LayoutConstraint> {
-        at(row, Attr::Bottom).equalTo(at(card, Attr::Bottom), -16),
-        at(row, Attr::CenterX).equalTo(at(card, Attr::CenterX)),
-        at(row, Attr::Trailing).equalTo(at(bundle, Attr::Trailing)),
-        at(icon, Attr::Width).equalToConstant(45),
-        at(icon, Attr::Height).equalToConstant(45),
-        at(icon, Attr::Bottom).equalTo(at(row, Attr::Bottom)),
-        at(icon, Attr::Leading).equalTo(at(row, Attr::Leading)),
-        at(icon, Attr::Top).equalTo(at(row, Attr::Top)),
-        at(name, Attr::Top).equalTo(at(icon, Attr::Top)),
-        at(name, Attr::Leading).equalTo(at(icon, Attr::Trailing), 8),
-        at(bundle, Attr::Bottom).equalTo(at(icon, Attr::Bottom)),
-        at(bundle, Attr::Leading).equalTo(at(icon, Attr::Trailing), 8),
+        at(row, Attr::Bottom).equalTo(at(box, Attr::Bottom), -16),
+        at(row, Attr::CenterX).equalTo(at(box, Attr::CenterX)),
+        at(row, Attr::Trailing).equalTo(at(subtitle, Attr::Trailing)),
+        at(badge, Attr::Width).equalToConstant(40),
+        at(badge, Attr::Height).equalToConstant(40),
+        at(badge, Attr::Bottom).equalTo(at(row, Attr::Bottom)),
+        at(badge, Attr::Leading).equalTo(at(row, Attr::Leading)),
+        at(badge, Attr::Top).equalTo(at(row, Attr::Top)),
+        at(title, Attr::Top).equalTo(at(badge, Attr::Top)),
+        at(title, Attr::Leading).equalTo(at(badge, Attr::Trailing), 8),
+        at(subtitle, Attr::Bottom).equalTo(at(badge, Attr::Bottom)),
+        at(subtitle, Attr::Leading).equalTo(at(badge, Attr::Trailing), 8),
     });
     engine.solve();
     EXPECT_TRUE(log.empty());
-    // Row: 45 + 8 + 150 = 203 wide, (358 - 203) / 2 = 77.5 from the left, 45 high with its
-    // bottom at 539 - 16 = 523. Inside it the labels start at 53; the bundle label sits on the
-    // row's bottom, 45 - 19 = 26 down.
-    expectFrame(engine.frame(row), { 77.5, 478, 203, 45 });
-    expectFrame(engine.frame(icon), { 0, 0, 45, 45 });
-    expectFrame(engine.frame(name), { 53, 0, 210, 26 });
-    expectFrame(engine.frame(bundle), { 53, 26, 150, 19 });
+    // Row: 40 + 8 + 150 = 198 wide, (300 - 198) / 2 = 51 from the left, 40 high with its
+    // bottom at 400 - 16 = 384. Inside it the labels start at 48; the subtitle sits on the
+    // row's bottom, 40 - 19 = 21 down.
+    expectFrame(engine.frame(row), { 51, 344, 198, 40 });
+    expectFrame(engine.frame(badge), { 0, 0, 40, 40 });
+    expectFrame(engine.frame(title), { 48, 0, 210, 26 });
+    expectFrame(engine.frame(subtitle), { 48, 21, 150, 19 });
 }
 
-TEST_F(LayoutEngineTest, LaysOutTheStackCellContent)
+TEST_F(LayoutEngineTest, CentresAColumnByItsNaturalSize)
 {
-    // The stack cell's vertical stack, centred in the 60-point cell: a 24-point symbol over a
-    // counter label 17 points high. The stack's natural size (24 wide, 24 + 17 high) and the
-    // arrangement of its two subviews are what the stack view supplies.
-    ItemId cell = engine.addRoot("StackCell");
-    engine.setFixedFrame(cell, { 0, 0, 60, 60 });
-    ItemId stack = engine.addItem(cell, "Stack");
-    ItemId symbol = engine.addItem(stack, "Symbol");
-    ItemId counter = engine.addItem(stack, "Counter");
-    engine.setIntrinsicSize(stack, 24, 41);
-    engine.setIntrinsicSize(counter, 9, 16.5);
+    // A column centred in an 80-point tile: a 30-point symbol over a caption 20 points high.
+    // The column's natural size (30 wide, 30 + 20 high) and the arrangement of its two items
+    // are what a stack view supplies.
+    ItemId tile = engine.addRoot("Tile");
+    engine.setFixedFrame(tile, { 0, 0, 80, 80 });
+    ItemId column = engine.addItem(tile, "Column");
+    ItemId symbol = engine.addItem(column, "Symbol");
+    ItemId caption = engine.addItem(column, "Caption");
+    engine.setIntrinsicSize(column, 30, 50);
+    engine.setIntrinsicSize(caption, 12, 18.5);
     engine.activate(std::vector<LayoutConstraint> {
-        at(stack, Attr::CenterX).equalTo(at(cell, Attr::CenterX)),
-        at(stack, Attr::CenterY).equalTo(at(cell, Attr::CenterY)),
-        at(symbol, Attr::Width).equalToConstant(24),
-        at(symbol, Attr::Height).equalToConstant(24),
-        at(counter, Attr::Height).equalToConstant(17),
-        at(symbol, Attr::Top).equalTo(at(stack, Attr::Top)),
-        at(counter, Attr::Top).equalTo(at(symbol, Attr::Bottom)),
-        at(symbol, Attr::CenterX).equalTo(at(stack, Attr::CenterX)),
-        at(counter, Attr::CenterX).equalTo(at(stack, Attr::CenterX)),
+        at(column, Attr::CenterX).equalTo(at(tile, Attr::CenterX)),
+        at(column, Attr::CenterY).equalTo(at(tile, Attr::CenterY)),
+        at(symbol, Attr::Width).equalToConstant(30),
+        at(symbol, Attr::Height).equalToConstant(30),
+        at(caption, Attr::Height).equalToConstant(20),
+        at(symbol, Attr::Top).equalTo(at(column, Attr::Top)),
+        at(caption, Attr::Top).equalTo(at(symbol, Attr::Bottom)),
+        at(symbol, Attr::CenterX).equalTo(at(column, Attr::CenterX)),
+        at(caption, Attr::CenterX).equalTo(at(column, Attr::CenterX)),
     });
     engine.solve();
     EXPECT_TRUE(log.empty());
-    expectFrame(engine.frame(stack), { 18, 9.5, 24, 41 });
-    expectFrame(engine.frame(symbol), { 0, 0, 24, 24 });
+    expectFrame(engine.frame(column), { 25, 15, 30, 50 });
+    expectFrame(engine.frame(symbol), { 0, 0, 30, 30 });
     {
-        SCOPED_TRACE("the constraint, not the measured 16.5, gives the height");
-        expectFrame(engine.frame(counter), { 7.5, 24, 9, 17 });
+        SCOPED_TRACE("the constraint, not the measured 18.5, gives the height");
+        expectFrame(engine.frame(caption), { 9, 30, 12, 20 });
     }
 }
 
@@ -489,95 +463,95 @@ TEST_F(LayoutEngineTest, ConvertsBetweenCoordinateSpacesThroughTheCommonAncestor
 
 TEST_F(LayoutEngineTest, KeepsFixedFramesAndFollowsTheirChanges)
 {
-    Overlay overlay(engine);
+    Tree tree(engine);
     engine.solve();
 
-    // Turning the host sideways: the router's centre moves to 422 and its bottom to 390 + 90;
-    // the card now spans 16 to 828 across and 63 down to 180 - 32.
-    engine.setFixedFrame(overlay.host, { 0, 0, 844, 390 });
+    // Turning the host sideways: the square's centre moves to 400 and its bottom to 400 - 20;
+    // the panel now spans 12 to 788 across and 50 down to 180 - 20.
+    engine.setFixedFrame(tree.host, { 0, 0, 800, 400 });
     std::vector<ItemId> changed = engine.solve();
     EXPECT_TRUE(log.empty());
-    expectFrame(engine.frame(overlay.host), { 0, 0, 844, 390 });
-    expectFrame(engine.frame(overlay.router), { 272, 180, 300, 300 });
-    expectFrame(engine.frame(overlay.card), { 16, 63, 812, 85 });
-    expectFrame(engine.frame(overlay.blur), { 0, 0, 844, 390 });
-    expectFrame(engine.frame(overlay.safeArea), { 0, 47, 844, 309 });
+    expectFrame(engine.frame(tree.host), { 0, 0, 800, 400 });
+    expectFrame(engine.frame(tree.square), { 300, 180, 200, 200 });
+    expectFrame(engine.frame(tree.panel), { 12, 50, 776, 110 });
+    expectFrame(engine.frame(tree.backdrop), { 0, 0, 800, 400 });
+    expectFrame(engine.frame(tree.safeArea), { 0, 40, 800, 330 });
     ASSERT_EQ(changed.size(), 5u);
-    EXPECT_EQ(changed[0], overlay.host) << "parents come before their children";
-    for (ItemId item : { overlay.safeArea, overlay.blur, overlay.router, overlay.card })
+    EXPECT_EQ(changed[0], tree.host) << "parents come before their children";
+    for (ItemId item : { tree.safeArea, tree.backdrop, tree.square, tree.panel })
         EXPECT_NE(std::find(changed.begin(), changed.end(), item), changed.end()) << engine.name(item);
 
     // A fixed item keeps its frame against the constraints that name it; freed again, it
     // follows them.
-    engine.setFixedFrame(overlay.router, { 1, 2, 3, 4 });
+    engine.setFixedFrame(tree.square, { 1, 2, 3, 4 });
     engine.solve();
-    expectFrame(engine.frame(overlay.router), { 1, 2, 3, 4 });
-    EXPECT_EQ(log.size(), 4u) << "each of the router's own constraints contradicts its frame";
+    expectFrame(engine.frame(tree.square), { 1, 2, 3, 4 });
+    EXPECT_EQ(log.size(), 4u) << "each of the square's own constraints contradicts its frame";
     {
-        SCOPED_TRACE("the card still hangs 32 points above the router");
-        expectFrame(engine.frame(overlay.card), { 16, 63, 812, 2 - 32 - 63 });
+        SCOPED_TRACE("the panel still ends 20 points above the square");
+        expectFrame(engine.frame(tree.panel), { 12, 50, 776, 2 - 20 - 50 });
     }
 
-    engine.clearFixedFrame(overlay.router);
+    engine.clearFixedFrame(tree.square);
     engine.solve();
-    expectFrame(engine.frame(overlay.router), { 272, 180, 300, 300 });
-    for (ConstraintId id : overlay.constraints)
+    expectFrame(engine.frame(tree.square), { 300, 180, 200, 200 });
+    for (ConstraintId id : tree.constraints)
         EXPECT_FALSE(engine.isBroken(id));
 }
 
 TEST_F(LayoutEngineTest, FollowsTheSafeAreaInsets)
 {
-    Overlay overlay(engine);
+    Tree tree(engine);
     engine.solve();
-    engine.setGuideInsets(overlay.safeArea, { 59, 0, 34, 0 });
+    engine.setGuideInsets(tree.safeArea, { 60, 0, 30, 0 });
     std::vector<ItemId> changed = engine.solve();
-    expectFrame(engine.frame(overlay.safeArea), { 0, 59, 390, 751 });
-    expectFrame(engine.frame(overlay.card), { 16, 75, 358, 527 });
-    std::vector<ItemId> expected { overlay.safeArea, overlay.card };
+    expectFrame(engine.frame(tree.safeArea), { 0, 60, 400, 710 });
+    expectFrame(engine.frame(tree.panel), { 12, 70, 376, 490 });
+    std::vector<ItemId> expected { tree.safeArea, tree.panel };
     EXPECT_EQ(changed, expected);
 }
 
 TEST_F(LayoutEngineTest, RemovingAnItemTakesItsConstraintsAndItsSubtree)
 {
-    Overlay overlay(engine);
-    std::vector<Cell> cells;
+    Tree tree(engine);
+    std::vector<Centred> children;
     for (double dx : { -60.0, 0.0, 60.0 })
-        cells.push_back(addCell(engine, overlay.router, dx, -100));
+        children.push_back(addCentred(engine, tree.square, dx, -50));
     engine.solve();
 
-    // One cell goes: its constraints go with it, the others stay where they were.
-    engine.removeItem(cells[1].cell);
+    // One child goes: its constraints go with it, the others stay where they were.
+    engine.removeItem(children[1].item);
     engine.solve();
-    EXPECT_FALSE(engine.contains(cells[1].cell));
-    EXPECT_FALSE(engine.contains(cells[1].icon)) << "the subtree goes too";
-    expectFrame(engine.frame(cells[0].cell), { 60, 20, 60, 60 });
-    expectFrame(engine.frame(cells[2].cell), { 180, 20, 60, 60 });
+    EXPECT_FALSE(engine.contains(children[1].item));
+    EXPECT_FALSE(engine.contains(children[1].fill)) << "the subtree goes too";
+    expectFrame(engine.frame(children[0].item), { 10, 20, 60, 60 });
+    expectFrame(engine.frame(children[2].item), { 130, 20, 60, 60 });
 
-    // A new cell may reuse the slot; the old handle must not reach it.
-    Cell replacement = addCell(engine, overlay.router, 0, 0);
+    // A new child may reuse the slot; the old handle must not reach it.
+    Centred replacement = addCentred(engine, tree.square, 0, 0);
     engine.solve();
-    EXPECT_FALSE(engine.contains(cells[1].cell));
-    expectFrame(engine.frame(replacement.cell), { 120, 120, 60, 60 });
-    engine.setFixedFrame(cells[1].cell, { 9, 9, 9, 9 });
-    engine.removeItem(cells[1].icon);
+    EXPECT_FALSE(engine.contains(children[1].item));
+    expectFrame(engine.frame(replacement.item), { 70, 70, 60, 60 });
+    engine.setFixedFrame(children[1].item, { 9, 9, 9, 9 });
+    engine.removeItem(children[1].fill);
     engine.solve();
-    EXPECT_TRUE(engine.contains(replacement.cell));
-    EXPECT_TRUE(engine.contains(replacement.icon));
-    expectFrame(engine.frame(replacement.cell), { 120, 120, 60, 60 });
-    expectFrame(engine.frame(replacement.icon), { 0, 0, 60, 60 });
+    EXPECT_TRUE(engine.contains(replacement.item));
+    EXPECT_TRUE(engine.contains(replacement.fill));
+    expectFrame(engine.frame(replacement.item), { 70, 70, 60, 60 });
+    expectFrame(engine.frame(replacement.fill), { 0, 0, 60, 60 });
 
-    // The router goes with its cells. The card's bottom was tied to the router, so its height
-    // is no longer decided and keeps its last value.
-    engine.removeItem(overlay.router);
+    // The square goes with its children. The panel's bottom was tied to the square, so its
+    // height is no longer decided and keeps its last value.
+    engine.removeItem(tree.square);
     EXPECT_TRUE(engine.needsSolve());
     engine.solve();
     EXPECT_TRUE(log.empty());
     for (std::size_t i : { 0u, 1u, 2u, 3u, 4u })
-        EXPECT_FALSE(engine.isActive(overlay.constraints[i])) << "constraint " << i;
+        EXPECT_FALSE(engine.isActive(tree.constraints[i])) << "constraint " << i;
     for (std::size_t i : { 5u, 6u, 7u, 8u, 9u, 10u, 11u })
-        EXPECT_TRUE(engine.isActive(overlay.constraints[i])) << "constraint " << i;
-    EXPECT_FALSE(engine.contains(replacement.cell));
-    expectFrame(engine.frame(overlay.card), { 16, 63, 358, 539 });
+        EXPECT_TRUE(engine.isActive(tree.constraints[i])) << "constraint " << i;
+    EXPECT_FALSE(engine.contains(replacement.item));
+    expectFrame(engine.frame(tree.panel), { 12, 50, 376, 510 });
 }
 
 TEST_F(LayoutEngineTest, AnAmbiguousLayoutKeepsItsCurrentValues)
@@ -632,24 +606,24 @@ TEST_F(LayoutEngineTest, AnAmbiguousLayoutKeepsItsCurrentValues)
 
 TEST_F(LayoutEngineTest, SolvesOnlyWhatChangedAndReportsOnlyChangedFrames)
 {
-    Overlay overlay(engine);
+    Tree tree(engine);
     std::vector<ItemId> first = engine.solve();
-    EXPECT_EQ(first.size(), 5u) << "the host, its safe area, blur, router and card all moved from zero";
+    EXPECT_EQ(first.size(), 5u) << "the host, its safe area, backdrop, square and panel all moved from zero";
 
     EXPECT_FALSE(engine.needsSolve());
     EXPECT_TRUE(engine.solve().empty());
     EXPECT_EQ(engine.lastSolveStatistics().groupsSolved, 0u);
 
-    // The card's leading constant touches only the card's horizontal unknowns.
-    engine.setConstant(overlay.constraints[5], 20);
+    // The panel's leading constant touches only the panel's horizontal unknowns.
+    engine.setConstant(tree.constraints[5], 20);
     std::vector<ItemId> changed = engine.solve();
     ASSERT_EQ(changed.size(), 1u);
-    EXPECT_EQ(changed[0], overlay.card);
+    EXPECT_EQ(changed[0], tree.panel);
     EXPECT_EQ(engine.lastSolveStatistics().groupsSolved, 1u);
-    expectFrame(engine.frame(overlay.card), { 20, 63, 354, 539 });
+    expectFrame(engine.frame(tree.panel), { 20, 50, 368, 510 });
 
     // Setting a constant to the value it has changes nothing at all.
-    engine.setConstant(overlay.constraints[5], 20);
+    engine.setConstant(tree.constraints[5], 20);
     EXPECT_FALSE(engine.needsSolve());
 }
 
@@ -753,34 +727,34 @@ TEST_F(LayoutEngineTest, RefusesConstraintsThatCannotBeExpressed)
 
 TEST_F(LayoutEngineTest, MovingAnItemKeepsOnlyTheConstraintsInsideItsSubtree)
 {
-    Overlay overlay(engine);
-    Cell cell = addCell(engine, overlay.router, 0, -100);
+    Tree tree(engine);
+    Centred child = addCentred(engine, tree.square, 0, -50);
     engine.solve();
-    ItemId elsewhere = engine.addItem(overlay.host, "Elsewhere");
+    ItemId elsewhere = engine.addItem(tree.host, "Elsewhere");
     engine.activate(std::vector<LayoutConstraint> {
-        at(elsewhere, Attr::Leading).equalTo(at(overlay.host, Attr::Leading), 5),
-        at(elsewhere, Attr::Top).equalTo(at(overlay.host, Attr::Top), 5),
+        at(elsewhere, Attr::Leading).equalTo(at(tree.host, Attr::Leading), 5),
+        at(elsewhere, Attr::Top).equalTo(at(tree.host, Attr::Top), 5),
         at(elsewhere, Attr::Width).equalToConstant(100),
         at(elsewhere, Attr::Height).equalToConstant(100),
     });
 
-    EXPECT_FALSE(engine.setParent(overlay.router, cell.icon)) << "an item cannot move under its own subtree";
-    EXPECT_FALSE(engine.setParent(overlay.safeArea, ItemId {})) << "a guide needs a parent";
+    EXPECT_FALSE(engine.setParent(tree.square, child.fill)) << "an item cannot move under its own subtree";
+    EXPECT_FALSE(engine.setParent(tree.safeArea, ItemId {})) << "a guide needs a parent";
 
-    // The cell's size and its icon's edges stay; its centre was tied to the router and goes.
-    ASSERT_TRUE(engine.setParent(cell.cell, elsewhere));
+    // The child's size and its fill's edges stay; its centre was tied to the square and goes.
+    ASSERT_TRUE(engine.setParent(child.item, elsewhere));
     engine.solve();
     EXPECT_TRUE(log.empty());
-    EXPECT_EQ(engine.parent(cell.cell), elsewhere);
+    EXPECT_EQ(engine.parent(child.item), elsewhere);
     {
         SCOPED_TRACE("its origin is no longer decided and stays");
-        expectFrame(engine.frame(cell.cell), { 120, 20, 60, 60 });
+        expectFrame(engine.frame(child.item), { 70, 20, 60, 60 });
     }
-    expectFrame(engine.frame(cell.icon), { 0, 0, 60, 60 });
-    engine.activate(at(cell.cell, Attr::Leading).equalTo(at(elsewhere, Attr::Leading), 1));
-    engine.activate(at(cell.cell, Attr::Top).equalTo(at(elsewhere, Attr::Top), 2));
+    expectFrame(engine.frame(child.fill), { 0, 0, 60, 60 });
+    engine.activate(at(child.item, Attr::Leading).equalTo(at(elsewhere, Attr::Leading), 1));
+    engine.activate(at(child.item, Attr::Top).equalTo(at(elsewhere, Attr::Top), 2));
     engine.solve();
-    expectFrame(engine.frame(cell.cell), { 1, 2, 60, 60 });
+    expectFrame(engine.frame(child.item), { 1, 2, 60, 60 });
 
     // Becoming a root drops every tie to the old tree.
     ASSERT_TRUE(engine.setParent(elsewhere, ItemId {}));
@@ -788,7 +762,7 @@ TEST_F(LayoutEngineTest, MovingAnItemKeepsOnlyTheConstraintsInsideItsSubtree)
     EXPECT_FALSE(engine.parent(elsewhere).isValid());
     {
         SCOPED_TRACE("ties inside the moved subtree stay");
-        expectFrame(engine.frame(cell.cell), { 1, 2, 60, 60 });
+        expectFrame(engine.frame(child.item), { 1, 2, 60, 60 });
     }
 }
 

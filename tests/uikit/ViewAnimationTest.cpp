@@ -110,18 +110,18 @@ TEST_F(ViewAnimations, PlainCallsUseTheDefaultCurve)
 
 TEST_F(ViewAnimations, SpringCallHandsItsParametersOn)
 {
-    // The router's show: scale 0 to 1 over 0.7 seconds after 0.2, damping 0.6, velocity 1.
-    Ref<UIView> router = makeView(CGRectMake(0, 0, 300, 300));
-    router->setTransform(CGAffineTransformMakeScale(0, 0));
+    // A view springing open: scale 0 to 1 over 0.7 seconds after 0.2, damping 0.6, velocity 1.
+    Ref<UIView> opening = makeView(CGRectMake(0, 0, 300, 300));
+    opening->setTransform(CGAffineTransformMakeScale(0, 0));
     UIView::animateWithDuration(
         0.7, 0.2, 0.6, 1.0, 65536UL,
         [&] {
-            router->setTransform(CGAffineTransformMakeScale(1, 1));
-            router->setAlpha(1);
+            opening->setTransform(CGAffineTransformMakeScale(1, 1));
+            opening->setAlpha(1);
         },
         note("show"));
 
-    const auto& animations = router->layer()->animations();
+    const auto& animations = opening->layer()->animations();
     ASSERT_EQ(animations.size(), 2u) << "transform and opacity";
     for (const Ref<CAAnimation>& animation : animations) {
         auto* spring = objectCast<CASpringAnimation>(animation.get());
@@ -135,12 +135,12 @@ TEST_F(ViewAnimations, SpringCallHandsItsParametersOn)
         // The spring settles within the duration: within 0.001 of its end from then on.
         EXPECT_LT(std::abs(spring->motion().position(0.7) - 1), 0.001);
     }
-    EXPECT_TRUE(CGAffineTransformIsIdentity(router->transform())) << "the model is the end state at once";
+    EXPECT_TRUE(CGAffineTransformIsIdentity(opening->transform())) << "the model is the end state at once";
 
     double peak = 0;
     for (double t = 0; t <= 0.9; t += 0.01) {
         at(t);
-        double scale = drawnTransform(router.get()).a;
+        double scale = drawnTransform(opening.get()).a;
         if (t < 0.2) {
             EXPECT_EQ(scale, 0) << "still during the delay, t = " << t;
         }
@@ -148,7 +148,7 @@ TEST_F(ViewAnimations, SpringCallHandsItsParametersOn)
     }
     EXPECT_GT(peak, 1.05) << "a spring with damping 0.6 overshoots";
     at(0.9);
-    EXPECT_DOUBLE_EQ(drawnTransform(router.get()).a, 1);
+    EXPECT_DOUBLE_EQ(drawnTransform(opening.get()).a, 1);
     EXPECT_EQ(completions, std::vector<std::string> { "show finished @0.900" });
 }
 

@@ -1,5 +1,5 @@
 // Geometry through layers: frame, bounds and center as the layer has them, point conversion
-// through every transform on the way (the router is scaled while it springs open), and hit
+// through every transform on the way (a view scaled about its centre among them), and hit
 // testing.
 
 #include "UIKitTestSupport.h"
@@ -13,28 +13,28 @@ protected:
     void SetUp() override
     {
         UIKitTest::SetUp();
-        // window (390 x 844) > host at (0, 100), 390 x 600 > router at (45, 300), 300 x 300,
-        // scaled by `scale` about its centre > cell at (120, 0), 60 x 60.
+        // window (390 x 844) > host at (0, 100), 390 x 600 > scaled view at (45, 300), 300 x
+        // 300, scaled by `scale` about its centre > child at (120, 0), 60 x 60.
         window = makeWindow();
         host = makeView(CGRectMake(0, 100, 390, 600));
-        router = makeView(CGRectMake(45, 300, 300, 300));
-        cell = makeView(CGRectMake(120, 0, 60, 60));
+        scaled = makeView(CGRectMake(45, 300, 300, 300));
+        child = makeView(CGRectMake(120, 0, 60, 60));
         window->addSubview(host.get());
-        host->addSubview(router.get());
-        router->addSubview(cell.get());
+        host->addSubview(scaled.get());
+        scaled->addSubview(child.get());
     }
 
     Ref<UIWindow> window;
     Ref<UIView> host;
-    Ref<UIView> router;
-    Ref<UIView> cell;
+    Ref<UIView> scaled;
+    Ref<UIView> child;
 };
 
 struct ConversionCase {
     const char* name;
     double scale;
     CGPoint inWindow;
-    CGPoint inRouter; // worked out by hand: the router's centre (150, 150) sits at window (195, 550)
+    CGPoint inScaled; // worked out by hand: the scaled view's centre (150, 150) sits at window (195, 550)
 };
 
 class PointConversion : public ScaledTree, public testing::WithParamInterface<ConversionCase> { };
@@ -42,26 +42,26 @@ class PointConversion : public ScaledTree, public testing::WithParamInterface<Co
 TEST_P(PointConversion, FromTheWindowAndBackThroughTheScale)
 {
     const ConversionCase& c = GetParam();
-    router->setTransform(CGAffineTransformMakeScale(c.scale, c.scale));
-    CGPoint converted = msgSend<CGPoint>(router, NIM_SEL("convertPoint:fromView:"), c.inWindow, static_cast<UIView*>(nullptr));
-    expectPoint(converted, c.inRouter);
+    scaled->setTransform(CGAffineTransformMakeScale(c.scale, c.scale));
+    CGPoint converted = msgSend<CGPoint>(scaled, NIM_SEL("convertPoint:fromView:"), c.inWindow, static_cast<UIView*>(nullptr));
+    expectPoint(converted, c.inScaled);
     {
         SCOPED_TRACE("the window itself is the same space as null");
-        expectPoint(router->convertPointFromView(c.inWindow, window.get()), c.inRouter);
+        expectPoint(scaled->convertPointFromView(c.inWindow, window.get()), c.inScaled);
     }
     {
         SCOPED_TRACE("and back");
-        expectPoint(router->convertPointToView(c.inRouter, nullptr), c.inWindow);
+        expectPoint(scaled->convertPointToView(c.inScaled, nullptr), c.inWindow);
     }
-    // A subview of the router sees the point less its own origin, through the same scale.
-    expectPoint(cell->convertPointFromView(c.inWindow, nullptr), CGPointMake(c.inRouter.x - 120, c.inRouter.y));
+    // A subview of the scaled view sees the point less its own origin, through the same scale.
+    expectPoint(child->convertPointFromView(c.inWindow, nullptr), CGPointMake(c.inScaled.x - 120, c.inScaled.y));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, PointConversion,
     testing::Values(ConversionCase { "identityCentre", 1, { 195, 550 }, { 150, 150 } },
         ConversionCase { "identityCorner", 1, { 45, 400 }, { 0, 0 } },
         // Half size about the centre: the window's (195 + 50, 550 - 25) is 100 right and 50 up
-        // of the centre in the router's space.
+        // of the centre in the scaled view's space.
         ConversionCase { "halfSize", 0.5, { 245, 525 }, { 250, 100 } },
         ConversionCase { "doubleSize", 2, { 195 - 60, 550 + 40 }, { 120, 170 } }),
     [](const testing::TestParamInfo<ConversionCase>& tested) { return std::string(tested.param.name); });
@@ -70,16 +70,17 @@ TEST_F(ScaledTree, ConversionBetweenSiblingsAndRectangles)
 {
     Ref<UIView> sibling = makeView(CGRectMake(10, 20, 50, 50));
     host->addSubview(sibling.get());
-    router->setTransform(CGAffineTransformMakeScale(0.5, 0.5));
-    // The cell's origin is router (120, 0): 30 left of and 150 above the centre, halved, from
-    // the router's centre at host (195, 450): host (180, 375); the sibling's origin is (10, 20).
-    expectPoint(sibling->convertPointFromView(CGPointZero, cell.get()), CGPointMake(170, 355));
-    // The cell's bounds through the scale: 30 by 30 from host (180, 375).
-    expectRect(cell->convertRectToView(cell->bounds(), host.get()), CGRectMake(180, 375, 30, 30));
+    scaled->setTransform(CGAffineTransformMakeScale(0.5, 0.5));
+    // The child's origin is (120, 0) in the scaled view: 30 left of and 150 above its centre,
+    // halved, from that centre at host (195, 450): host (180, 375); the sibling's origin is
+    // (10, 20).
+    expectPoint(sibling->convertPointFromView(CGPointZero, child.get()), CGPointMake(170, 355));
+    // The child's bounds through the scale: 30 by 30 from host (180, 375).
+    expectRect(child->convertRectToView(child->bounds(), host.get()), CGRectMake(180, 375, 30, 30));
     // The frame is the transformed rectangle in the superview.
-    expectRect(router->frame(), CGRectMake(120, 375, 150, 150));
-    expectRect(router->bounds(), CGRectMake(0, 0, 300, 300));
-    expectPoint(router->center(), CGPointMake(195, 450));
+    expectRect(scaled->frame(), CGRectMake(120, 375, 150, 150));
+    expectRect(scaled->bounds(), CGRectMake(0, 0, 300, 300));
+    expectPoint(scaled->center(), CGPointMake(195, 450));
 }
 
 TEST_F(UIKitTest, WithoutAWindowNullMeansTheRootsSpace)
@@ -95,9 +96,9 @@ class HitTesting : public ScaledTree { };
 TEST_F(HitTesting, FrontmostVisibleInteractiveViewWins)
 {
     Ref<UIView> front = makeView(CGRectMake(0, 0, 60, 60));
-    cell->addSubview(front.get());
+    child->addSubview(front.get());
     auto hit = [&](CGPoint inWindow) { return window->hitTest(inWindow, nullptr); };
-    // The cell spans window (165..225, 400..460).
+    // The child spans window (165..225, 400..460).
     struct Case {
         const char* what;
         std::function<void()> change;
@@ -106,16 +107,16 @@ TEST_F(HitTesting, FrontmostVisibleInteractiveViewWins)
     };
     Case cases[] = {
         { "the frontmost subview", [] {}, { 170, 405 }, front.get() },
-        { "a hidden view is passed over", [&] { front->setHidden(true); }, { 170, 405 }, cell.get() },
+        { "a hidden view is passed over", [&] { front->setHidden(true); }, { 170, 405 }, child.get() },
         { "so is one that takes no touches",
             [&] {
                 front->setHidden(false);
                 front->setUserInteractionEnabled(false);
             },
-            { 170, 405 }, cell.get() },
-        { "and a transparent one", [&] { cell->setAlpha(0); }, { 170, 405 }, router.get() },
-        { "outside every subview, the view itself", [&] { cell->setAlpha(1); }, { 50, 405 }, router.get() },
-        { "right edge is outside", [] {}, { 225, 405 }, router.get() },
+            { 170, 405 }, child.get() },
+        { "and a transparent one", [&] { child->setAlpha(0); }, { 170, 405 }, scaled.get() },
+        { "outside every subview, the view itself", [&] { child->setAlpha(1); }, { 50, 405 }, scaled.get() },
+        { "right edge is outside", [] {}, { 225, 405 }, scaled.get() },
         { "outside the window", [] {}, { 500, 405 }, nullptr },
     };
     for (const Case& c : cases) {

@@ -269,7 +269,7 @@ TEST_F(WindowCallbacks, EveryViewOfAMovedSubtreeHearsThroughTheRunTime)
 
 TEST_F(WindowCallbacks, ViewsAddedDuringTheCallbackHearOfTheirOwnMoveOnce)
 {
-    // As the extension does: the host builds its overlay inside its own didMoveToWindow.
+    // A view that builds its subviews inside its own didMoveToWindow.
     Ref<UIWindow> window = makeWindow();
     Ref<UIView> host = makeProbe();
     Ref<UIView> overlay = makeProbe();

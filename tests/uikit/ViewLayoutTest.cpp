@@ -42,23 +42,23 @@ std::string addressOf(const Object* object)
 
 TEST_F(ViewLayout, AConflictIsBrokenWithOneLineNamingBothViews)
 {
-    Ref<UIView> router = constrained();
-    Ref<UIView> card = constrained();
+    Ref<UIView> lower = constrained();
+    Ref<UIView> upper = constrained();
     SystemLogCapture log;
     activate({
-        router->topAnchor()->constraintEqualToAnchor(host->topAnchor(), 500).get(),
-        router->heightAnchor()->constraintEqualToConstant(300).get(),
-        card->bottomAnchor()->constraintEqualToAnchor(router->topAnchor(), -32).get(),
-        card->topAnchor()->constraintEqualToAnchor(host->topAnchor(), 100).get(),
-        // Contradicts the three before it: they make the card 368 tall.
-        card->heightAnchor()->constraintEqualToConstant(200).get(),
+        lower->topAnchor()->constraintEqualToAnchor(host->topAnchor(), 500).get(),
+        lower->heightAnchor()->constraintEqualToConstant(300).get(),
+        upper->bottomAnchor()->constraintEqualToAnchor(lower->topAnchor(), -32).get(),
+        upper->topAnchor()->constraintEqualToAnchor(host->topAnchor(), 100).get(),
+        // Contradicts the three before it: they make the upper view 368 tall.
+        upper->heightAnchor()->constraintEqualToConstant(200).get(),
     });
-    CGRect frame = card->frame();
+    CGRect frame = upper->frame();
     ASSERT_EQ(log.lines.size(), 1u);
     const std::string& line = log.lines[0];
     EXPECT_NE(line.find("Unable to simultaneously satisfy constraints"), std::string::npos) << line;
-    EXPECT_NE(line.find("UIView:" + addressOf(card.get()) + ".height == 200"), std::string::npos) << "names the broken one: " << line;
-    EXPECT_NE(line.find("UIView:" + addressOf(router.get())), std::string::npos) << "names the other view: " << line;
+    EXPECT_NE(line.find("UIView:" + addressOf(upper.get()) + ".height == 200"), std::string::npos) << "names the broken one: " << line;
+    EXPECT_NE(line.find("UIView:" + addressOf(lower.get())), std::string::npos) << "names the other view: " << line;
     // The earlier constraints hold: top 100, bottom 500 - 32.
     EXPECT_DOUBLE_EQ(frame.origin.y, 100);
     EXPECT_DOUBLE_EQ(frame.size.height, 368);
@@ -359,14 +359,14 @@ INSTANTIATE_TEST_SUITE_P(Arrangements, StackViews,
 
 using StackView = UIKitTest;
 
-TEST_F(StackView, TheStackCellsSymbolOverItsCounter)
+TEST_F(StackView, ASymbolOverALabelCentredInItsParent)
 {
-    // The stack cell's content: a vertical, centred stack of a 24-point symbol over a label 17
-    // high, centred in a 60-point cell.
+    // A vertical, centred stack of a 24-point symbol over a label 17 high, centred in a
+    // 60-point square.
     Ref<UIView> cell = makeView(CGRectMake(0, 0, 60, 60));
     Ref<UIStackView> stack = make<UIStackView>()->init();
     Ref<UIImageView> icon = make<UIImageView>()->init();
-    icon->setImage(UIImage::systemImageNamed(NS("square.stack.3d.down.right")).get());
+    icon->setImage(UIImage::systemImageNamed(NS("magnifyingglass")).get());
     icon->setContentMode(UIViewContentModeScaleAspectFit);
     Ref<UILabel> counter = make<UILabel>()->init();
     counter->setFont(UIFont::systemFontOfSize(14, UIFontWeightSemibold).get());

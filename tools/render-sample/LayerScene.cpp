@@ -1,6 +1,5 @@
 #include "LayerScene.h"
 
-#include <cmath>
 #include <string>
 
 namespace scene {
@@ -149,76 +148,138 @@ Ref<CALayer> makeHomeScreen(CGImage* wallpaper)
     return root;
 }
 
-Ref<CALayer> makeOverlay(CGImage* snapshot)
+CGRect sampleTile(int index)
+{
+    // Two columns of 165 points, 20 in from each side; rows of 200 points from 120 down.
+    return { { index % 2 == 0 ? 20.0 : 205.0, 120.0 + 200.0 * (index / 2) }, { 165, 140 } };
+}
+
+const char* sampleCaption(int index)
+{
+    static const char* const captions[sampleTileCount] = {
+        "Backdrop blur, rounded",
+        "Shadow, masked picture",
+        "Symbols in their tints",
+        "Text at three weights",
+        "Opacity of a group",
+        "A turned layer",
+    };
+    return captions[index];
+}
+
+Tint symbolTint(int index)
+{
+    constexpr Tint tints[] = { { 1, 1, 1, 1 }, { 1, 0.8, 0, 1 }, { 0.35, 0.85, 1, 1 }, { 1, 0.45, 0.6, 1 } };
+    return tints[index % 4];
+}
+
+const char* symbolName(int index) { return glyphs[index % 4]; }
+
+CGRect symbolFrame(int index)
+{
+    CGRect tile = sampleTile(2);
+    CGPoint centre { tile.origin.x + tile.size.width * (index % 2 == 0 ? 0.25 : 0.75), tile.origin.y + (index < 2 ? 35.0 : 105.0) };
+    return { { centre.x - 20, centre.y - 20 }, { 40, 40 } };
+}
+
+Tint groupColour(int index)
+{
+    const Hue& hue = iconColours[(index * 3) % 12];
+    return { hue.r, hue.g, hue.b, 1 };
+}
+
+CGRect groupSquare(int index) { return { { 10.0 + 40 * index, 10.0 + 25 * index }, { 70, 70 } }; }
+
+CGRect turnedFrame()
+{
+    CGRect tile = sampleTile(5);
+    return { { CGRectGetMidX(tile) - 45, CGRectGetMidY(tile) - 45 }, { 90, 90 } };
+}
+
+const SampleLine* sampleLines()
+{
+    static const SampleLine lines[sampleLineCount] = {
+        { "Regular 17", 17, quartz::FontWeight::Regular, { 1, 1, 1, 1 }, 18 },
+        { "Semibold 20", 20, quartz::FontWeight::Semibold, { 1, 1, 1, 1 }, 54 },
+        { "Bold 24", 24, quartz::FontWeight::Bold, { 1, 0.8, 0, 1 }, 92 },
+    };
+    return lines;
+}
+
+Ref<CALayer> makeSampleSheet(CGImage* picture)
 {
     Ref<CALayer> root = plain({ {}, screenSize });
     Ref<CGColor> white = rgb(1, 1, 1);
 
-    // The background blur covers the screen at alpha 0.7 once the overlay is shown.
-    Ref<CALayer> background = plain({ {}, screenSize });
-    background->setOpacity(0.7);
-    background->addSublayer(backdrop({ {}, screenSize }, 5, 0).get());
-    root->addSublayer(background.get());
+    // The screen under the sheet, dimmed so that the captions read.
+    Ref<CALayer> dim = plain({ {}, screenSize }, rgb(0, 0, 0).get());
+    dim->setOpacity(0.35);
+    root->addSublayer(dim.get());
+    CGSize titleSize = quartz::measureText(sampleTitle, { .pointSize = 28, .weight = quartz::FontWeight::Semibold });
+    root->addSublayer(text({ { 20, 62 }, titleSize }, sampleTitle, 28, quartz::FontWeight::Semibold, white.get()).get());
 
-    // The preview card: from 16 points under the safe area down to 32 points above the router.
-    CGRect card { { 16, 63 }, { 358, 539 } };
-    Ref<CALayer> container = plain(card);
-    root->addSublayer(container.get());
-    CGRect picture { { 16, 16 }, { card.size.width - 32, card.size.height - 16 - 85 } };
-    Ref<CALayer> plate = plain(picture, rgb(0.667, 0.667, 0.667).get(), 15);
+    // A rounded plate of the regular material over the screen.
+    CGRect tile = sampleTile(0);
+    root->addSublayer(backdrop(tile, 4, 20).get());
+
+    // A plate casting a soft shadow, under a picture cut to the same rounded shape.
+    tile = sampleTile(1);
+    Ref<CALayer> plate = plain(tile, rgb(0.667, 0.667, 0.667).get(), 15);
+    plate->setShadowColor(rgb(0, 0, 0).get());
     plate->setShadowOpacity(0.5);
     plate->setShadowRadius(10);
-    container->addSublayer(plate.get());
-    Ref<CALayer> shot = plain(picture, nullptr, 15);
-    shot->setContents(snapshot);
+    root->addSublayer(plate.get());
+    Ref<CALayer> shot = plain(tile, nullptr, 15);
+    shot->setContents(picture);
     shot->setContentsGravity(CALayerContentsGravity::ResizeAspectFill);
     shot->setMasksToBounds(true);
-    container->addSublayer(shot.get());
-    const char* bundle = "com.apple.mobilemail";
-    double rowWidth = 45 + 8 + quartz::measureText(bundle, { .pointSize = 16 }).width;
-    CGRect row { { (card.size.width - rowWidth) / 2, card.size.height - 16 - 45 }, { rowWidth, 45 } };
-    Ref<CALayer> rowLayer = plain(row);
-    container->addSublayer(rowLayer.get());
-    Ref<CALayer> appIcon = plain({ { 0, 0 }, { 45, 45 } }, nullptr, 10);
-    appIcon->setContents(makeIconImage(1, 3).get());
-    rowLayer->addSublayer(appIcon.get());
-    rowLayer->addSublayer(text({ { 53, 0 }, { 200, 26 } }, "Mail", 22, quartz::FontWeight::Regular, rgb(0, 0, 0).get()).get());
-    rowLayer->addSublayer(
-        text({ { 53, 26 }, { rowWidth - 53, 19 } }, bundle, 16, quartz::FontWeight::Regular, rgb(0.235, 0.235, 0.263, 0.6).get()).get());
+    root->addSublayer(shot.get());
 
-    // The router: a 300-point disc centred across, its bottom 90 points below the screen.
-    CGRect routerFrame { { 45, 844 + 90 - 300 }, { 300, 300 } };
-    Ref<CALayer> router = plain(routerFrame, nullptr, 150);
-    root->addSublayer(router.get());
-    Ref<CALayer> blurView = plain({ {}, routerFrame.size }, nullptr, 150);
-    blurView->setMasksToBounds(true);
-    blurView->addSublayer(backdrop({ {}, routerFrame.size }, 6, 150).get());
-    router->addSublayer(blurView.get());
-    CGPoint centre { 150, 150 };
-    auto at = [&](double angle, double radius, double side) {
-        double radians = angle * M_PI / 180;
-        CGPoint c { centre.x - radius * std::cos(radians), centre.y - radius * std::sin(radians) };
-        return CGRect { { c.x - side / 2, c.y - side / 2 }, { side, side } };
-    };
-    const double angles[] = { 45, 75, 105, 135, 165 };
-    for (int i = 0; i < 5; ++i) {
-        Ref<CALayer> cell = plain(at(angles[i], 150, 60), nullptr, 30);
-        Ref<CALayer> image = plain({ {}, { 60, 60 } }, nullptr, 30);
-        image->setContents(makeIconImage(i * 2, 3).get());
-        image->setMasksToBounds(true);
-        cell->addSublayer(image.get());
-        router->addSublayer(cell.get());
+    // The system symbols, each in a tint of its own, on the ultra-thin material.
+    tile = sampleTile(2);
+    root->addSublayer(backdrop(tile, 6, 20).get());
+    for (int i = 0; i < symbolCount; ++i) {
+        Tint tint = symbolTint(i);
+        root->addSublayer(symbol(symbolFrame(i), symbolName(i), rgb(tint.red, tint.green, tint.blue).get()).get());
     }
-    Ref<CALayer> stack = plain(at(15, 150, 60), rgb(0.682, 0.682, 0.698, 0.8).get(), 30);
-    stack->addSublayer(symbol({ { 18, 9.5 }, { 24, 24 } }, "square.stack.3d.down.right", white.get()).get());
-    double counterWidth = quartz::measureText("6", { .pointSize = 14, .weight = quartz::FontWeight::Semibold }).width;
-    stack->addSublayer(
-        text({ { 30 - counterWidth / 2, 33.5 }, { counterWidth, 17 } }, "6", 14, quartz::FontWeight::Semibold, white.get()).get());
-    router->addSublayer(stack.get());
-    const char* buttons[] = { "arrow.left", "magnifyingglass", "xmark" };
-    for (int i = 0; i < 3; ++i) {
-        CGRect frame = at(30 + 60 * i, 75, 48);
-        router->addSublayer(symbol(CGRectInset(frame, 10, 10), buttons[i], white.get()).get());
+
+    // Text at three sizes and weights on a dark plate.
+    tile = sampleTile(3);
+    root->addSublayer(plain(tile, rgb(0, 0, 0, 0.35).get(), 20).get());
+    const SampleLine* lines = sampleLines();
+    for (int i = 0; i < sampleLineCount; ++i) {
+        quartz::FontDescription font { .pointSize = lines[i].size, .weight = lines[i].weight };
+        CGSize size = quartz::measureText(lines[i].text, font);
+        Tint colour = lines[i].colour;
+        root->addSublayer(text({ { tile.origin.x + 14, tile.origin.y + lines[i].top }, size }, lines[i].text, lines[i].size,
+            lines[i].weight, rgb(colour.red, colour.green, colour.blue).get())
+                              .get());
+    }
+
+    // Three overlapping squares drawn as one group at 0.6: where they overlap, the front one
+    // hides the others as it would at full opacity.
+    tile = sampleTile(4);
+    Ref<CALayer> group = plain(tile);
+    group->setOpacity(groupOpacity);
+    for (int i = 0; i < groupSquareCount; ++i) {
+        Tint colour = groupColour(i);
+        group->addSublayer(plain(groupSquare(i), rgb(colour.red, colour.green, colour.blue).get(), 12).get());
+    }
+    root->addSublayer(group.get());
+
+    // An icon turned by 15 degrees about its centre.
+    Ref<CALayer> turned = plain(turnedFrame(), nullptr, 20);
+    turned->setContents(makeIconImage(turnedIcon, 3).get());
+    turned->setMasksToBounds(true);
+    turned->setAffineTransform(CGAffineTransformMakeRotation(turnedAngle));
+    root->addSublayer(turned.get());
+
+    for (int i = 0; i < sampleTileCount; ++i) {
+        CGRect below = sampleTile(i);
+        CGSize size = quartz::measureText(sampleCaption(i), { .pointSize = 13 });
+        root->addSublayer(
+            text({ { below.origin.x, CGRectGetMaxY(below) + 8 }, size }, sampleCaption(i), 13, quartz::FontWeight::Regular, white.get())
+                .get());
     }
     return root;
 }

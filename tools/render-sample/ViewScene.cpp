@@ -2,8 +2,6 @@
 
 #include "LayerScene.h"
 
-#include <cmath>
-
 namespace scene {
 
 namespace {
@@ -45,18 +43,7 @@ namespace {
         return made;
     }
 
-    Ref<UIButton> symbolButton(CGRect frame, const char* symbol)
-    {
-        Ref<UIButton> button = UIButton::buttonWithType(UIButtonTypeCustom);
-        button->setImage(UIImage::systemImageNamed(NSString::stringWithUTF8String(symbol).get()).get(), UIControlStateNormal);
-        button->imageView()->setContentMode(UIViewContentModeScaleAspectFit);
-        button->setContentHorizontalAlignment(UIControlContentHorizontalAlignmentFill);
-        button->setContentVerticalAlignment(UIControlContentVerticalAlignmentFill);
-        button->setImageEdgeInsets(UIEdgeInsetsMake(10, 10, 10, 10));
-        button->setTintColor(UIColor::whiteColor());
-        button->setFrame(frame);
-        return button;
-    }
+    Ref<UIColor> colour(const Tint& tint) { return UIColor::colorWithRed(tint.red, tint.green, tint.blue, tint.alpha); }
 
     // An application icon of the layer scene, as a picture.
     Ref<UIImage> iconPicture(int index, double scale)
@@ -67,79 +54,82 @@ namespace {
 
 }
 
-Ref<UIView> makeOverlayViews(UIImage* homeScreen, double scale)
+Ref<UIView> makeSampleSheetViews(UIImage* homeScreen, double scale)
 {
     CGRect screen { {}, screenSize };
     Ref<UIView> root = view(screen, UIColor::blackColor());
     root->addSubview(imageView(screen, homeScreen).get());
+    Ref<UIView> dim = view(screen, UIColor::blackColor());
+    dim->setAlpha(0.35);
+    root->addSubview(dim.get());
+    Ref<UIFont> titleFont = UIFont::systemFontOfSize(28, UIFontWeightSemibold);
+    CGSize titleSize = quartz::measureText(sampleTitle, { .pointSize = 28, .weight = quartz::FontWeight::Semibold });
+    root->addSubview(label({ { 20, 62 }, titleSize }, sampleTitle, titleFont.get(), UIColor::whiteColor()).get());
 
-    // The background blur, at the alpha the overlay shows it at.
-    Ref<UIVisualEffectView> background = blur(screen, UIBlurEffectStyleProminent);
-    background->setAlpha(0.7);
-    root->addSubview(background.get());
+    Ref<UIVisualEffectView> regular = blur(sampleTile(0), UIBlurEffectStyleRegular);
+    regular->layer()->setCornerRadius(20);
+    regular->setClipsToBounds(true);
+    root->addSubview(regular.get());
 
-    // The preview card: from 16 points under the safe area to 32 points above the router.
-    Ref<UIView> card = view({ { 16, 63 }, { 358, 539 } });
-    root->addSubview(card.get());
-    CGRect picture { { 16, 16 }, { 326, 438 } };
-    Ref<UIView> plate = view(picture, UIColor::lightGrayColor());
+    CGRect tile = sampleTile(1);
+    Ref<UIView> plate = view(tile, UIColor::lightGrayColor());
     plate->layer()->setCornerRadius(15);
     plate->layer()->setShadowOpacity(0.5);
     plate->layer()->setShadowColor(UIColor::blackColor()->CGColor());
     plate->layer()->setShadowRadius(10);
-    card->addSubview(plate.get());
-    Ref<UIImageView> snapshot = imageView(picture, homeScreen, UIViewContentModeScaleAspectFill);
-    snapshot->layer()->setCornerRadius(15);
-    snapshot->setClipsToBounds(true);
-    card->addSubview(snapshot.get());
-    Ref<UIFont> bundleFont = UIFont::systemFontOfSize(16);
-    const char* bundle = "com.apple.mobilemail";
-    double rowWidth = 45 + 8 + quartz::measureText(bundle, { .pointSize = 16 }).width;
-    Ref<UIView> row = view({ { (358 - rowWidth) / 2, 539 - 16 - 45 }, { rowWidth, 45 } });
-    card->addSubview(row.get());
-    Ref<UIImageView> icon = imageView({ { 0, 0 }, { 45, 45 } }, iconPicture(1, scale).get());
-    icon->layer()->setCornerRadius(10);
-    row->addSubview(icon.get());
-    row->addSubview(label({ { 53, 0 }, { 200, 27 } }, "Mail", UIFont::systemFontOfSize(22).get(), UIColor::labelColor()).get());
-    row->addSubview(label({ { 53, 26 }, { rowWidth - 53, 19 } }, bundle, bundleFont.get(), UIColor::secondaryLabelColor()).get());
+    root->addSubview(plate.get());
+    Ref<UIImageView> shot = imageView(tile, homeScreen, UIViewContentModeScaleAspectFill);
+    shot->layer()->setCornerRadius(15);
+    shot->setClipsToBounds(true);
+    root->addSubview(shot.get());
 
-    // The router: a 300-point disc, centred across, its bottom 90 points below the screen.
-    Ref<UIView> router = view({ { 45, 844 + 90 - 300 }, { 300, 300 } });
-    router->layer()->setCornerRadius(150);
-    root->addSubview(router.get());
-    Ref<UIVisualEffectView> routerBlur = blur({ { 0, 0 }, { 300, 300 } }, UIBlurEffectStyleSystemUltraThinMaterial);
-    routerBlur->layer()->setCornerRadius(150);
-    routerBlur->setClipsToBounds(true);
-    router->addSubview(routerBlur.get());
-    auto at = [](double angle, double radius, double side) {
-        double radians = angle * M_PI / 180;
-        CGPoint centre { 150 - radius * std::cos(radians), 150 - radius * std::sin(radians) };
-        return CGRect { { centre.x - side / 2, centre.y - side / 2 }, { side, side } };
-    };
-    const double angles[] = { 45, 75, 105, 135, 165 };
-    for (int i = 0; i < 5; ++i) {
-        Ref<UIView> cell = view(at(angles[i], 150, 60));
-        cell->layer()->setCornerRadius(30);
-        Ref<UIImageView> cellIcon = imageView({ { 0, 0 }, { 60, 60 } }, iconPicture(i * 2, scale).get());
-        cellIcon->layer()->setCornerRadius(30);
-        cellIcon->setClipsToBounds(true);
-        cell->addSubview(cellIcon.get());
-        router->addSubview(cell.get());
+    Ref<UIVisualEffectView> thin = blur(sampleTile(2), UIBlurEffectStyleSystemUltraThinMaterial);
+    thin->layer()->setCornerRadius(20);
+    thin->setClipsToBounds(true);
+    root->addSubview(thin.get());
+    for (int i = 0; i < symbolCount; ++i) {
+        Ref<UIImageView> symbol = imageView(symbolFrame(i),
+            UIImage::systemImageNamed(NSString::stringWithUTF8String(symbolName(i)).get()).get(), UIViewContentModeScaleAspectFit);
+        symbol->setTintColor(colour(symbolTint(i)).get());
+        root->addSubview(symbol.get());
     }
-    Ref<UIView> stack = view(at(15, 150, 60), UIColor::systemGray2Color()->colorWithAlphaComponent(0.8).get());
-    stack->layer()->setCornerRadius(30);
-    Ref<UIImageView> stackSymbol = imageView(
-        { { 18, 9.5 }, { 24, 24 } }, UIImage::systemImageNamed(NS("square.stack.3d.down.right")).get(), UIViewContentModeScaleAspectFit);
-    stackSymbol->setTintColor(UIColor::whiteColor());
-    stack->addSubview(stackSymbol.get());
-    Ref<UIFont> counterFont = UIFont::systemFontOfSize(14, UIFontWeightSemibold);
-    double counterWidth = quartz::measureText("6", { .pointSize = 14, .weight = quartz::FontWeight::Semibold }).width;
-    stack->addSubview(
-        label({ { 30 - counterWidth / 2, 33.5 }, { counterWidth, 17 } }, "6", counterFont.get(), UIColor::whiteColor()).get());
-    router->addSubview(stack.get());
-    const char* symbols[] = { "arrow.left", "magnifyingglass", "xmark" };
-    for (int i = 0; i < 3; ++i)
-        router->addSubview(symbolButton(at(30 + 60 * i, 75, 48), symbols[i]).get());
+
+    tile = sampleTile(3);
+    Ref<UIView> dark = view(tile, UIColor::colorWithWhite(0, 0.35).get());
+    dark->layer()->setCornerRadius(20);
+    root->addSubview(dark.get());
+    const SampleLine* lines = sampleLines();
+    for (int i = 0; i < sampleLineCount; ++i) {
+        Ref<UIFont> font = UIFont::systemFontOfSize(lines[i].size, lines[i].weight);
+        CGSize size = quartz::measureText(lines[i].text, { .pointSize = lines[i].size, .weight = lines[i].weight });
+        root->addSubview(
+            label({ { tile.origin.x + 14, tile.origin.y + lines[i].top }, size }, lines[i].text, font.get(), colour(lines[i].colour).get())
+                .get());
+    }
+
+    Ref<UIView> group = view(sampleTile(4));
+    group->setAlpha(groupOpacity);
+    for (int i = 0; i < groupSquareCount; ++i) {
+        Ref<UIView> square = view(groupSquare(i), colour(groupColour(i)).get());
+        square->layer()->setCornerRadius(12);
+        group->addSubview(square.get());
+    }
+    root->addSubview(group.get());
+
+    Ref<UIImageView> turned = imageView(turnedFrame(), iconPicture(turnedIcon, scale).get());
+    turned->layer()->setCornerRadius(20);
+    turned->setClipsToBounds(true);
+    turned->setTransform(CGAffineTransformMakeRotation(turnedAngle));
+    root->addSubview(turned.get());
+
+    Ref<UIFont> captionFont = UIFont::systemFontOfSize(13);
+    for (int i = 0; i < sampleTileCount; ++i) {
+        CGRect below = sampleTile(i);
+        CGSize size = quartz::measureText(sampleCaption(i), { .pointSize = 13 });
+        root->addSubview(
+            label({ { below.origin.x, CGRectGetMaxY(below) + 8 }, size }, sampleCaption(i), captionFont.get(), UIColor::whiteColor())
+                .get());
+    }
     return root;
 }
 

@@ -1,9 +1,13 @@
-// Draws the phone's screen, the switcher overlay over the home screen, at the phone's scale,
-// and writes it as a PNG file:
+// Draws the renderer's sample sheet over a home screen at the phone's scale, and writes it as a
+// PNG file:
 //
 //     render-sample layers <file.png>   the scene built from layers and drawn by the renderer
 //     render-sample views <file.png>    the same built from real views, taken as a snapshot
-//                                       through an image context, as the extension takes one
+//                                       through an image context
+//
+// The two pictures should look alike; where they differ, the views' drawing differs from the
+// layers' it is made of. The switcher's own overlay is drawn by nimbrel-pictures and the
+// simulator's demo.
 
 #include "LayerScene.h"
 #include "ViewScene.h"
@@ -25,14 +29,14 @@ Ref<CGImage> drawLayers(CGImage* home)
     Ref<CALayer> screen = CALayer::layer();
     screen->setFrame({ {}, scene::screenSize });
     screen->setContents(home);
-    screen->addSublayer(scene::makeOverlay(home).get());
+    screen->addSublayer(scene::makeSampleSheet(home).get());
     return quartz::renderLayerToImage(screen.get(), scale, true);
 }
 
 Ref<CGImage> drawViews(CGImage* home)
 {
     Ref<UIImage> homePicture = UIImage::imageWithCGImage(home, scale);
-    Ref<UIView> screen = scene::makeOverlayViews(homePicture.get(), scale);
+    Ref<UIView> screen = scene::makeSampleSheetViews(homePicture.get(), scale);
     UIGraphicsBeginImageContextWithOptions(scene::screenSize, true, scale);
     bool drawn = msgSend<bool>(screen, NIM_SEL("drawViewHierarchyInRect:afterScreenUpdates:"),
         CGRectMake(0, 0, scene::screenSize.width, scene::screenSize.height), true);
