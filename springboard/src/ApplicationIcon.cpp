@@ -7,7 +7,9 @@
 #include <uikit/UIScreen.h>
 
 #include <cmath>
+#include <list>
 #include <numbers>
+#include <string>
 
 namespace springboard {
 
@@ -107,6 +109,31 @@ Ref<CGImage> renderIcon(SBApplication* application, double side, double scale)
     return quartz::renderLayerToImage(makeIconLayer(application, side).get(), scale);
 }
 
+namespace {
+
+    // SpringBoard keeps the icons it made lately: the switcher asks for the front application's
+    // icon at every swipe, and drawing it again each time costs more than the rest of the
+    // record. An icon is made again when the application's colour has changed.
+    struct KeptIcon {
+        std::string bundleIdentifier;
+        double side;
+        double scale;
+        CGColorComponents color;
+        Ref<UIImage> image;
+    };
+
+    constexpr std::size_t keptIconCount = 16;
+
+    std::list<KeptIcon>& keptIcons()
+    {
+        // Never destroyed: the images hold cairo surfaces, which must not be released after
+        // the renderer's teardown at exit has reset cairo.
+        static auto* icons = new std::list<KeptIcon>;
+        return *icons;
+    }
+
+}
+
 Ref<UIImage> applicationIconImage(NSString* bundleIdentifier, int format, double scale)
 {
     if (!bundleIdentifier)
@@ -114,8 +141,23 @@ Ref<UIImage> applicationIconImage(NSString* bundleIdentifier, int format, double
     if (!(scale > 0) || !std::isfinite(scale))
         scale = UIScreen::mainScreen()->scale();
     SBApplication* application = SBApplicationController::sharedInstance()->applicationWithBundleIdentifier(bundleIdentifier);
-    Ref<CGImage> bitmap = renderIcon(application, iconSideForFormat(format), scale);
-    return UIImage::imageWithCGImage(bitmap.get(), scale);
+    double side = iconSideForFormat(format);
+    CGColorComponents color
+        = application && application->color() ? application->color()->components() : CGColorComponents { -1, -1, -1, -1 };
+    std::string identifier = bundleIdentifier->utf8();
+    std::list<KeptIcon>& icons = keptIcons();
+    for (auto it = icons.begin(); it != icons.end(); ++it) {
+        if (it->bundleIdentifier == identifier && it->side == side && it->scale == scale && it->color == color) {
+            icons.splice(icons.begin(), icons, it);
+            return icons.front().image;
+        }
+    }
+    Ref<CGImage> bitmap = renderIcon(application, side, scale);
+    Ref<UIImage> image = UIImage::imageWithCGImage(bitmap.get(), scale);
+    icons.push_front({ std::move(identifier), side, scale, color, image });
+    if (icons.size() > keptIconCount)
+        icons.pop_back();
+    return image;
 }
 
 void addIconMethodToUIImage()

@@ -238,6 +238,13 @@ TEST_F(SpringBoardTest, IconsAreRoundedSquaresInTheApplicationsColour)
     Ref<UIImage> screenScale = msgSend<Ref<UIImage>>(UIImage::staticClass(), sel, NS("com.example.mail"), 12, 0.0);
     ASSERT_TRUE(screenScale);
     EXPECT_EQ(screenScale->scale(), UIScreen::mainScreen()->scale()) << "no scale: the screen's";
+
+    // Asked again, SpringBoard gives the icon it made; at another scale, another one.
+    EXPECT_EQ(msgSend<Ref<UIImage>>(UIImage::staticClass(), sel, NS("com.example.mail"), 12, 3.0), mail);
+    Ref<UIImage> twice = msgSend<Ref<UIImage>>(UIImage::staticClass(), sel, NS("com.example.mail"), 12, 2.0);
+    ASSERT_TRUE(twice && twice->CGImage());
+    EXPECT_NE(twice, mail);
+    EXPECT_EQ(twice->CGImage()->pixelWidth(), 120);
 }
 
 Ref<SBFluidSwitcherGesture> gestureAt(double x, double y, unsigned long long phase)
