@@ -1,7 +1,9 @@
-// The overlay's layout as a swipe makes it: the host with its blur, the router with five
-// application cells (an image view each), the stack cell (a symbol and a counter in a stack),
-// three buttons, and the preview card with its twenty constraints. A swipe rebuilds the
-// router's cells and lays everything out again before the first frame is drawn.
+// The layout engine on a tree of the size and shape a screen of controls has, built from the
+// engine's items and constraints alone: a host of a phone's size with a full-size backdrop, a
+// round dial near its foot with five tiles (each with a view pinned inside) and three knobs
+// placed by their centres around its middle, a badge (a glyph over a counter, measured) among
+// the tiles, and a panel above the dial with a picture and a measured row of three items. The
+// cases rebuild the tiles, as a screen that refills its controls does, and solve again.
 
 #include <LayoutEngine.h>
 #include <benchmark/benchmark.h>
@@ -27,13 +29,13 @@ Offset offsetForAngle(double degrees, double radius)
     return { radius * std::cos(t), radius * std::sin(t) };
 }
 
-void placeInRouter(LayoutEngine& engine, ItemId router, ItemId view, Offset centre, double side)
+void placeOnDial(LayoutEngine& engine, ItemId dial, ItemId view, Offset centre, double side)
 {
     engine.activate(std::vector<LayoutConstraint> {
         at(view, Attr::Width).equalToConstant(side),
         at(view, Attr::Height).equalToConstant(side),
-        at(view, Attr::CenterX).equalTo(at(router, Attr::CenterX), centre.x),
-        at(view, Attr::CenterY).equalTo(at(router, Attr::CenterY), centre.y),
+        at(view, Attr::CenterX).equalTo(at(dial, Attr::CenterX), centre.x),
+        at(view, Attr::CenterY).equalTo(at(dial, Attr::CenterY), centre.y),
     });
 }
 
@@ -47,125 +49,125 @@ void pinEdges(LayoutEngine& engine, ItemId view, ItemId to)
     });
 }
 
-class OverlayLayout {
+class DialScene {
 public:
-    explicit OverlayLayout(LayoutEngine& engine)
+    explicit DialScene(LayoutEngine& engine)
         : m_engine(engine)
     {
         m_engine.setLogHandler([](const std::string&) {});
         host = m_engine.addRoot("Host");
         m_engine.setFixedFrame(host, { 0, 0, 390, 844 });
         ItemId safeArea = m_engine.addGuide(host, "SafeArea", { 47, 0, 34, 0 });
-        ItemId blur = m_engine.addItem(host, "Blur");
-        router = m_engine.addItem(host, "Router");
-        ItemId card = m_engine.addItem(host, "Card");
+        ItemId backdrop = m_engine.addItem(host, "Backdrop");
+        dial = m_engine.addItem(host, "Dial");
+        ItemId panel = m_engine.addItem(host, "Panel");
         m_engine.activate(std::vector<LayoutConstraint> {
-            at(router, Attr::Bottom).equalTo(at(host, Attr::Bottom), 90),
-            at(router, Attr::CenterX).equalTo(at(host, Attr::CenterX)),
-            at(router, Attr::Width).equalToConstant(300),
-            at(router, Attr::Height).equalToConstant(300),
-            at(card, Attr::Bottom).equalTo(at(router, Attr::Top), -32),
-            at(card, Attr::Leading).equalTo(at(host, Attr::Leading), 16),
-            at(card, Attr::Top).equalTo(at(safeArea, Attr::Top), 16),
-            at(card, Attr::Trailing).equalTo(at(host, Attr::Trailing), -16),
-            at(blur, Attr::Top).equalTo(at(host, Attr::Top)),
-            at(blur, Attr::Leading).equalTo(at(host, Attr::Leading)),
-            at(blur, Attr::Trailing).equalTo(at(host, Attr::Trailing)),
-            at(blur, Attr::Bottom).equalTo(at(host, Attr::Bottom)),
+            at(dial, Attr::Bottom).equalTo(at(host, Attr::Bottom), -80),
+            at(dial, Attr::CenterX).equalTo(at(host, Attr::CenterX)),
+            at(dial, Attr::Width).equalToConstant(280),
+            at(dial, Attr::Height).equalToConstant(280),
+            at(panel, Attr::Bottom).equalTo(at(dial, Attr::Top), -24),
+            at(panel, Attr::Leading).equalTo(at(host, Attr::Leading), 20),
+            at(panel, Attr::Top).equalTo(at(safeArea, Attr::Top), 16),
+            at(panel, Attr::Trailing).equalTo(at(host, Attr::Trailing), -20),
+            at(backdrop, Attr::Top).equalTo(at(host, Attr::Top)),
+            at(backdrop, Attr::Leading).equalTo(at(host, Attr::Leading)),
+            at(backdrop, Attr::Trailing).equalTo(at(host, Attr::Trailing)),
+            at(backdrop, Attr::Bottom).equalTo(at(host, Attr::Bottom)),
         });
 
-        ItemId backdrop = m_engine.addItem(router, "Backdrop");
-        pinEdges(m_engine, backdrop, router);
-        addStackCell(0);
-        double buttonAngles[] = { 30, 90, 150 };
-        for (double angle : buttonAngles) {
-            ItemId button = m_engine.addItem(router, "Button");
-            placeInRouter(m_engine, router, button, offsetForAngle(angle, 75), 48);
+        ItemId face = m_engine.addItem(dial, "Face");
+        pinEdges(m_engine, face, dial);
+        addBadge(0);
+        double knobAngles[] = { 30, 90, 150 };
+        for (double angle : knobAngles) {
+            ItemId knob = m_engine.addItem(dial, "Knob");
+            placeOnDial(m_engine, dial, knob, offsetForAngle(angle, 70), 44);
         }
-        addCells();
-        buildCard(card);
+        addTiles();
+        buildPanel(panel);
     }
 
-    void addCells()
+    void addTiles()
     {
         double angles[] = { 45, 75, 105, 135, 165 };
         for (double angle : angles) {
-            ItemId cell = m_engine.addItem(router, "Cell");
-            ItemId icon = m_engine.addItem(cell, "Icon");
-            placeInRouter(m_engine, router, cell, offsetForAngle(angle, 150), 60);
-            pinEdges(m_engine, icon, cell);
-            cells.push_back(cell);
+            ItemId tile = m_engine.addItem(dial, "Tile");
+            ItemId content = m_engine.addItem(tile, "TileContent");
+            placeOnDial(m_engine, dial, tile, offsetForAngle(angle, 140), 56);
+            pinEdges(m_engine, content, tile);
+            tiles.push_back(tile);
         }
     }
 
-    void removeCells()
+    void removeTiles()
     {
-        for (ItemId cell : cells)
-            m_engine.removeItem(cell);
-        cells.clear();
+        for (ItemId tile : tiles)
+            m_engine.removeItem(tile);
+        tiles.clear();
     }
 
-    void addStackCell(double angle)
+    void addBadge(double angle)
     {
-        stackCell = m_engine.addItem(router, "StackCell");
-        Offset offset = offsetForAngle(angle, 150);
-        placeInRouter(m_engine, router, stackCell, { -offset.x, offset.y }, 60);
-        ItemId stack = m_engine.addItem(stackCell, "Stack");
-        ItemId symbol = m_engine.addItem(stack, "Symbol");
-        ItemId counter = m_engine.addItem(stack, "Counter");
-        m_engine.setIntrinsicSize(stack, 24, 41);
+        badge = m_engine.addItem(dial, "Badge");
+        Offset offset = offsetForAngle(angle, 140);
+        placeOnDial(m_engine, dial, badge, { -offset.x, offset.y }, 56);
+        ItemId content = m_engine.addItem(badge, "BadgeContent");
+        ItemId glyph = m_engine.addItem(content, "Glyph");
+        ItemId counter = m_engine.addItem(content, "Counter");
+        m_engine.setIntrinsicSize(content, 24, 41);
         m_engine.setIntrinsicSize(counter, 9, 16.5);
         m_engine.activate(std::vector<LayoutConstraint> {
-            at(stack, Attr::CenterX).equalTo(at(stackCell, Attr::CenterX)),
-            at(stack, Attr::CenterY).equalTo(at(stackCell, Attr::CenterY)),
-            at(symbol, Attr::Width).equalToConstant(24),
-            at(symbol, Attr::Height).equalToConstant(24),
+            at(content, Attr::CenterX).equalTo(at(badge, Attr::CenterX)),
+            at(content, Attr::CenterY).equalTo(at(badge, Attr::CenterY)),
+            at(glyph, Attr::Width).equalToConstant(24),
+            at(glyph, Attr::Height).equalToConstant(24),
             at(counter, Attr::Height).equalToConstant(17),
-            at(symbol, Attr::Top).equalTo(at(stack, Attr::Top)),
-            at(counter, Attr::Top).equalTo(at(symbol, Attr::Bottom)),
-            at(symbol, Attr::CenterX).equalTo(at(stack, Attr::CenterX)),
-            at(counter, Attr::CenterX).equalTo(at(stack, Attr::CenterX)),
+            at(glyph, Attr::Top).equalTo(at(content, Attr::Top)),
+            at(counter, Attr::Top).equalTo(at(glyph, Attr::Bottom)),
+            at(glyph, Attr::CenterX).equalTo(at(content, Attr::CenterX)),
+            at(counter, Attr::CenterX).equalTo(at(content, Attr::CenterX)),
         });
     }
 
-    void buildCard(ItemId card)
+    void buildPanel(ItemId panel)
     {
-        ItemId row = m_engine.addItem(card, "Row");
-        ItemId shadow = m_engine.addItem(card, "Shadow");
-        ItemId snapshot = m_engine.addItem(card, "Snapshot");
-        ItemId icon = m_engine.addItem(row, "AppIcon");
-        ItemId name = m_engine.addItem(row, "Name");
-        ItemId bundle = m_engine.addItem(row, "Bundle");
-        m_engine.setIntrinsicSize(name, 210, 26);
-        m_engine.setIntrinsicSize(bundle, 150, 19);
+        ItemId row = m_engine.addItem(panel, "Row");
+        ItemId frame = m_engine.addItem(panel, "Frame");
+        ItemId picture = m_engine.addItem(panel, "Picture");
+        ItemId icon = m_engine.addItem(row, "RowIcon");
+        ItemId title = m_engine.addItem(row, "Title");
+        ItemId subtitle = m_engine.addItem(row, "Subtitle");
+        m_engine.setIntrinsicSize(title, 210, 26);
+        m_engine.setIntrinsicSize(subtitle, 150, 19);
         m_engine.activate(std::vector<LayoutConstraint> {
-            at(row, Attr::Bottom).equalTo(at(card, Attr::Bottom), -16),
-            at(row, Attr::CenterX).equalTo(at(card, Attr::CenterX)),
-            at(row, Attr::Trailing).equalTo(at(bundle, Attr::Trailing)),
+            at(row, Attr::Bottom).equalTo(at(panel, Attr::Bottom), -16),
+            at(row, Attr::CenterX).equalTo(at(panel, Attr::CenterX)),
+            at(row, Attr::Trailing).equalTo(at(subtitle, Attr::Trailing)),
             at(icon, Attr::Width).equalToConstant(45),
             at(icon, Attr::Height).equalToConstant(45),
             at(icon, Attr::Bottom).equalTo(at(row, Attr::Bottom)),
             at(icon, Attr::Leading).equalTo(at(row, Attr::Leading)),
             at(icon, Attr::Top).equalTo(at(row, Attr::Top)),
-            at(shadow, Attr::Leading).equalTo(at(snapshot, Attr::Leading)),
-            at(shadow, Attr::Trailing).equalTo(at(snapshot, Attr::Trailing)),
-            at(shadow, Attr::Top).equalTo(at(snapshot, Attr::Top)),
-            at(shadow, Attr::Bottom).equalTo(at(snapshot, Attr::Bottom)),
-            at(snapshot, Attr::Top).equalTo(at(card, Attr::Top), 16),
-            at(snapshot, Attr::Leading).equalTo(at(card, Attr::Leading), 16),
-            at(snapshot, Attr::Trailing).equalTo(at(card, Attr::Trailing), -16),
-            at(snapshot, Attr::Bottom).equalTo(at(row, Attr::Top), -24),
-            at(name, Attr::Top).equalTo(at(icon, Attr::Top)),
-            at(name, Attr::Leading).equalTo(at(icon, Attr::Trailing), 8),
-            at(bundle, Attr::Bottom).equalTo(at(icon, Attr::Bottom)),
-            at(bundle, Attr::Leading).equalTo(at(icon, Attr::Trailing), 8),
+            at(frame, Attr::Leading).equalTo(at(picture, Attr::Leading)),
+            at(frame, Attr::Trailing).equalTo(at(picture, Attr::Trailing)),
+            at(frame, Attr::Top).equalTo(at(picture, Attr::Top)),
+            at(frame, Attr::Bottom).equalTo(at(picture, Attr::Bottom)),
+            at(picture, Attr::Top).equalTo(at(panel, Attr::Top), 16),
+            at(picture, Attr::Leading).equalTo(at(panel, Attr::Leading), 16),
+            at(picture, Attr::Trailing).equalTo(at(panel, Attr::Trailing), -16),
+            at(picture, Attr::Bottom).equalTo(at(row, Attr::Top), -24),
+            at(title, Attr::Top).equalTo(at(icon, Attr::Top)),
+            at(title, Attr::Leading).equalTo(at(icon, Attr::Trailing), 8),
+            at(subtitle, Attr::Bottom).equalTo(at(icon, Attr::Bottom)),
+            at(subtitle, Attr::Leading).equalTo(at(icon, Attr::Trailing), 8),
         });
     }
 
     ItemId host;
-    ItemId router;
-    ItemId stackCell;
-    std::vector<ItemId> cells;
+    ItemId dial;
+    ItemId badge;
+    std::vector<ItemId> tiles;
 
 private:
     LayoutEngine& m_engine;
@@ -179,68 +181,68 @@ void reportShape(benchmark::State& state, const LayoutEngine& engine)
     state.counters["denseRows"] = static_cast<double>(statistics.denseRows);
 }
 
-// Building the whole overlay and laying it out for the first time.
-void BM_LayOutOverlayFromScratch(benchmark::State& state)
+// Building the whole tree and laying it out for the first time.
+void BM_LayOutFromScratch(benchmark::State& state)
 {
     for (auto _ : state) {
         LayoutEngine engine;
-        OverlayLayout overlay(engine);
+        DialScene scene(engine);
         benchmark::DoNotOptimize(engine.solve());
         reportShape(state, engine);
     }
 }
-BENCHMARK(BM_LayOutOverlayFromScratch);
+BENCHMARK(BM_LayOutFromScratch);
 
-// A swipe: five cells (with their image views and constraints) removed, five added, solved.
-void BM_RebuildCellsAndSolve(benchmark::State& state)
+// Five tiles (with the views inside them and their constraints) removed, five added, solved.
+void BM_RebuildTilesAndSolve(benchmark::State& state)
 {
     LayoutEngine engine;
-    OverlayLayout overlay(engine);
+    DialScene scene(engine);
     engine.solve();
     for (auto _ : state) {
-        overlay.removeCells();
-        overlay.addCells();
+        scene.removeTiles();
+        scene.addTiles();
         benchmark::DoNotOptimize(engine.solve());
     }
     reportShape(state, engine);
 }
-BENCHMARK(BM_RebuildCellsAndSolve);
+BENCHMARK(BM_RebuildTilesAndSolve);
 
-// The same with the stack cell replaced too, as every population of the router does.
-void BM_RebuildCellsAndStackCellAndSolve(benchmark::State& state)
+// The same with the badge replaced too.
+void BM_RebuildTilesAndBadgeAndSolve(benchmark::State& state)
 {
     LayoutEngine engine;
-    OverlayLayout overlay(engine);
+    DialScene scene(engine);
     engine.solve();
     for (auto _ : state) {
-        overlay.removeCells();
-        engine.removeItem(overlay.stackCell);
-        overlay.addStackCell(165);
-        overlay.addCells();
+        scene.removeTiles();
+        engine.removeItem(scene.badge);
+        scene.addBadge(165);
+        scene.addTiles();
         benchmark::DoNotOptimize(engine.solve());
     }
     reportShape(state, engine);
 }
-BENCHMARK(BM_RebuildCellsAndStackCellAndSolve);
+BENCHMARK(BM_RebuildTilesAndBadgeAndSolve);
 
-// What a hit test or a frame costs when nothing has changed since the last solve.
+// What reading frames costs when nothing has changed since the last solve.
 void BM_SolveWhenNothingChanged(benchmark::State& state)
 {
     LayoutEngine engine;
-    OverlayLayout overlay(engine);
+    DialScene scene(engine);
     engine.solve();
     for (auto _ : state)
         benchmark::DoNotOptimize(engine.solve());
 }
 BENCHMARK(BM_SolveWhenNothingChanged);
 
-// A router group that carries a broken constraint is searched in order each time it is solved.
+// A dial group that carries a broken constraint is searched in order each time it is solved.
 void BM_ResolveGroupWithAConflict(benchmark::State& state)
 {
     LayoutEngine engine;
-    OverlayLayout overlay(engine);
-    engine.activate(at(overlay.router, Attr::Width).equalToConstant(280));
-    ConstraintId nudge = engine.activate(at(overlay.cells[0], Attr::Top).equalTo(at(overlay.router, Attr::Top), 1));
+    DialScene scene(engine);
+    engine.activate(at(scene.dial, Attr::Width).equalToConstant(260));
+    ConstraintId nudge = engine.activate(at(scene.tiles[0], Attr::Top).equalTo(at(scene.dial, Attr::Top), 1));
     engine.solve();
     double constant = 1;
     for (auto _ : state) {
