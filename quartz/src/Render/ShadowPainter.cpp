@@ -33,11 +33,16 @@ namespace {
         std::vector<CGPathElement> path;
         // The system symbol whose glyph casts the shadow; empty otherwise.
         std::string symbol;
+        // Whether the mask is one for a scaling layer, made at a whole-pixel size near the one
+        // drawn (see paintShadow). Kept apart from the masks of shadows at rest: one of those
+        // whose size comes within the keys' sixteenth of a pixel must still be drawn from a
+        // mask of its own size.
+        bool snapped { false };
 
         bool operator==(const ShadowKey& other) const
         {
             if (width != other.width || height != other.height || corner != other.corner || sigma != other.sigma
-                || path.size() != other.path.size() || symbol != other.symbol)
+                || path.size() != other.path.size() || symbol != other.symbol || snapped != other.snapped)
                 return false;
             for (std::size_t i = 0; i < path.size(); ++i) {
                 if (path[i].type != other.path[i].type)
@@ -166,11 +171,33 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
     double scale = state.deviceScale();
     if (!(scale > 0) || !std::isfinite(scale))
         return;
-    double sigma = std::min(std::max(p.shadowRadius, 0.0), maximumSigma) * scale;
+    double radius = std::min(std::max(p.shadowRadius, 0.0), maximumSigma);
     double cornerRadius = path ? 0 : effectiveCornerRadius(box, p.cornerRadius);
+    cairo_t* cr = state.cairo();
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    bool upright = m.xy == 0 && m.yx == 0 && std::abs(m.xx - scale) < 1e-9 * scale && std::abs(m.yy - scale) < 1e-9 * scale;
 
-    ShadowKey key { sixteenths(box.size.width * scale), sixteenths(box.size.height * scale), sixteenths(cornerRadius * scale),
-        sixteenths(sigma), {}, symbol };
+    // A scaling layer's shadow is drawn at a new size every frame. Its mask is made for the
+    // nearest scale at which the shape's longer side is a whole number of pixels, so that the
+    // frames of every later run of the same motion find the masks made in the first, and put on
+    // whole pixels, centred where the shape is, which cairo composites without filtering (a
+    // filtered mask costs several times as much). The mask is then at most half a pixel larger
+    // or smaller than the shape and a half pixel off, which a blur of a pixel or more hides.
+    double maskScale = scale;
+    bool snapped = false;
+    if (node.scaling && upright && radius * scale >= 1) {
+        double side = std::max(box.size.width, box.size.height);
+        double wholeSide = std::round(side * scale);
+        if (wholeSide >= 1) {
+            maskScale = wholeSide / side;
+            snapped = true;
+        }
+    }
+    double sigma = radius * maskScale;
+
+    ShadowKey key { sixteenths(box.size.width * maskScale), sixteenths(box.size.height * maskScale), sixteenths(cornerRadius * maskScale),
+        sixteenths(sigma), {}, symbol, snapped };
     if (path) {
         // Keyed by the shape relative to its box, so the same shape moved elsewhere shares it.
         key.path = path->elements();
@@ -181,26 +208,27 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
     }
     const ShadowMask* mask = cache().find(key);
     if (!mask) {
-        ShadowMask made = makeMask(box, scale, cornerRadius, path, symbol, sigma);
+        ShadowMask made = makeMask(box, maskScale, cornerRadius, path, symbol, sigma);
         if (!made.surface)
             return;
         mask = &cache().insert(std::move(key), std::move(made));
     }
 
-    cairo_t* cr = state.cairo();
     cairo_save(cr);
     setSourceColor(cr, p.shadowColor->components(), std::clamp(p.shadowOpacity, 0.0, 1.0) * alpha);
     CGPoint corner { box.origin.x + p.shadowOffset.width, box.origin.y + p.shadowOffset.height };
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
     PatternHandle owner(cairo_pattern_create_for_surface(mask->surface.get()));
     cairo_pattern_t* pattern = owner.get();
     cairo_matrix_t place;
-    if (m.xy == 0 && m.yx == 0 && std::abs(m.xx - scale) < 1e-9 * scale && std::abs(m.yy - scale) < 1e-9 * scale) {
+    if (upright) {
         // Upright, as nearly everything is: the mask goes on in device pixels, on whole pixels
         // where it falls on them, which cairo composites without filtering.
         double x = m.xx * corner.x + m.x0 - mask->pad;
         double y = m.yy * corner.y + m.y0 - mask->pad;
+        if (snapped) {
+            x = std::round(x + box.size.width * (scale - maskScale) / 2);
+            y = std::round(y + box.size.height * (scale - maskScale) / 2);
+        }
         bool whole = std::abs(x - std::round(x)) < 1e-3 && std::abs(y - std::round(y)) < 1e-3;
         if (whole) {
             x = std::round(x);
