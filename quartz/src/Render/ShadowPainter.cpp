@@ -38,11 +38,16 @@ namespace {
         // whose size comes within the keys' sixteenth of a pixel must still be drawn from a
         // mask of its own size.
         bool snapped { false };
+        // For a mask moved by a fraction of a pixel (see shiftedMask), the fraction across and
+        // down in 65536ths of a pixel; 0 for the mask itself.
+        long phaseX { 0 };
+        long phaseY { 0 };
 
         bool operator==(const ShadowKey& other) const
         {
             if (width != other.width || height != other.height || corner != other.corner || sigma != other.sigma
-                || path.size() != other.path.size() || symbol != other.symbol || snapped != other.snapped)
+                || path.size() != other.path.size() || symbol != other.symbol || snapped != other.snapped || phaseX != other.phaseX
+                || phaseY != other.phaseY)
                 return false;
             for (std::size_t i = 0; i < path.size(); ++i) {
                 if (path[i].type != other.path[i].type)
@@ -75,6 +80,9 @@ namespace {
     }
 
     long sixteenths(double value) { return std::lround(value * 16); }
+
+    // Blurred masks made, clearing or not (the copies moved by fractions of a pixel aside).
+    std::size_t masksMade = 0;
 
     // The alpha channel alone: masks are kept as A8, which pixman composites through its fast
     // paths, at a quarter of the memory. Empty on failure.
@@ -152,6 +160,47 @@ namespace {
         return mask;
     }
 
+    // The mask moved right and down by fractions of a pixel, as cairo's bilinear filter moves it
+    // while compositing, one pixel wider and taller. Composited on whole pixels afterwards, it
+    // gives the very pixels that compositing the mask itself at the fraction gives, at a
+    // fraction of the cost: cairo filters a mask through its slow general path.
+    ShadowMask shiftedMask(const ShadowMask& mask, double fractionX, double fractionY)
+    {
+        ShadowMask shifted;
+        shifted.pad = mask.pad;
+        int width = cairo_image_surface_get_width(mask.surface.get()) + 1;
+        int height = cairo_image_surface_get_height(mask.surface.get()) + 1;
+        SurfaceHandle surface = createImageSurface(CAIRO_FORMAT_A8, width, height);
+        if (!surface)
+            return shifted;
+        ContextHandle owner(cairo_create(surface.get()));
+        cairo_t* cr = owner.get();
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        PatternHandle pattern(cairo_pattern_create_for_surface(mask.surface.get()));
+        cairo_matrix_t place;
+        cairo_matrix_init_translate(&place, -fractionX, -fractionY);
+        cairo_pattern_set_matrix(pattern.get(), &place);
+        cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_BILINEAR);
+        cairo_set_source(cr, pattern.get());
+        cairo_paint(cr);
+        owner.reset();
+        cairo_surface_flush(surface.get());
+        shifted.surface = std::move(surface);
+        return shifted;
+    }
+
+    // Whether everything clipping the drawing is rectangles on whole pixels. Under any other
+    // clip cairo may composite a mask it filters differently from one on whole pixels.
+    bool clipsToWholePixels(const ClipRecord& clip)
+    {
+        if (!clip.exact)
+            return false;
+        auto whole = [](double value) { return value == std::round(value); };
+        return std::all_of(clip.shapes.begin(), clip.shapes.end(), [&](const DeviceRoundedRect& shape) {
+            return shape.radius <= 0 && whole(shape.left) && whole(shape.top) && whole(shape.right) && whole(shape.bottom);
+        });
+    }
+
 }
 
 void paintShadow(RenderState& state, const RenderNode& node, double alpha)
@@ -211,18 +260,21 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
         ShadowMask made = makeMask(box, maskScale, cornerRadius, path, symbol, sigma);
         if (!made.surface)
             return;
-        mask = &cache().insert(std::move(key), std::move(made));
+        ++masksMade;
+        mask = &cache().insert(key, std::move(made));
     }
 
     cairo_save(cr);
     setSourceColor(cr, p.shadowColor->components(), std::clamp(p.shadowOpacity, 0.0, 1.0) * alpha);
     CGPoint corner { box.origin.x + p.shadowOffset.width, box.origin.y + p.shadowOffset.height };
-    PatternHandle owner(cairo_pattern_create_for_surface(mask->surface.get()));
-    cairo_pattern_t* pattern = owner.get();
+    PatternHandle owner;
+    cairo_pattern_t* pattern = nullptr;
     cairo_matrix_t place;
     if (upright) {
         // Upright, as nearly everything is: the mask goes on in device pixels, on whole pixels
-        // where it falls on them, which cairo composites without filtering.
+        // where it falls on them, which cairo composites without filtering. Where it falls
+        // between pixels, a copy of it moved by the fraction is kept beside it and goes on whole
+        // pixels instead.
         double x = m.xx * corner.x + m.x0 - mask->pad;
         double y = m.yy * corner.y + m.y0 - mask->pad;
         if (snapped) {
@@ -233,7 +285,26 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
         if (whole) {
             x = std::round(x);
             y = std::round(y);
+        } else if (std::abs(x) < 1e7 && std::abs(y) < 1e7 && clipsToWholePixels(state.clip())) {
+            double left = std::floor(x), top = std::floor(y);
+            ShadowKey shiftedKey = key;
+            shiftedKey.phaseX = std::lround((x - left) * 65536);
+            shiftedKey.phaseY = std::lround((y - top) * 65536);
+            const ShadowMask* shifted = cache().find(shiftedKey);
+            if (!shifted) {
+                ShadowMask made = shiftedMask(*mask, x - left, y - top);
+                if (made.surface)
+                    shifted = &cache().insert(std::move(shiftedKey), std::move(made));
+            }
+            if (shifted) {
+                mask = shifted;
+                x = left;
+                y = top;
+                whole = true;
+            }
         }
+        owner.reset(cairo_pattern_create_for_surface(mask->surface.get()));
+        pattern = owner.get();
         cairo_identity_matrix(cr);
         cairo_matrix_init_translate(&place, -x, -y);
         cairo_pattern_set_filter(pattern, whole ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
@@ -271,6 +342,8 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
             return;
         }
     } else {
+        owner.reset(cairo_pattern_create_for_surface(mask->surface.get()));
+        pattern = owner.get();
         cairo_matrix_init_scale(&place, scale, scale);
         cairo_matrix_translate(&place, -corner.x, -corner.y);
         cairo_matrix_t shift;
@@ -290,7 +363,7 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
 }
 
 std::size_t shadowCacheEntryCount() { return cache().size(); }
-std::size_t shadowMasksMade() { return cache().inserted(); }
+std::size_t shadowMasksMade() { return masksMade; }
 void clearShadowCache() { cache().clear(); }
 
 }

@@ -17,7 +17,8 @@ struct RenderNode;
 
 void paintShadow(RenderState&, const RenderNode&, double alpha);
 
-// The cache's contents, for tests and benchmarks.
+// The cache's contents, for tests and benchmarks. The entries count the copies of masks moved
+// by fractions of a pixel; the masks made count only the blurred masks.
 std::size_t shadowCacheEntryCount();
 std::size_t shadowMasksMade();
 void clearShadowCache();
