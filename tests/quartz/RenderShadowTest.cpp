@@ -191,12 +191,28 @@ TEST(RenderShadow, MasksAreMadeOnceForTheSameSizeAndRadius)
     EXPECT_EQ(quartz::render::shadowCacheEntryCount(), 4u);
 }
 
+TEST(RenderShadow, AShadowMovingBetweenPixelsKeepsNoCopyOfItsMaskForEachFraction)
+{
+    // Moved by a new fraction of a pixel every frame, the shadow is filtered as it is drawn:
+    // the cache holds its mask alone, however many frames.
+    quartz::render::clearShadowCache();
+    ShadowScene scene;
+    for (int frame = 1; frame <= 6; ++frame) {
+        scene.square->setPosition({ 50 + 0.13 * frame, 50 + 0.07 * frame });
+        draw(scene.root.get(), 3);
+    }
+    EXPECT_EQ(quartz::render::shadowCacheEntryCount(), 1u);
+    draw(scene.root.get(), 3);
+    EXPECT_EQ(quartz::render::shadowCacheEntryCount(), 2u) << "held still, it keeps the copy moved by its fraction";
+}
+
 TEST(RenderShadow, BetweenPixelsItIsExactlyItsMaskFilteredThere)
 {
-    // A shadow that falls between device pixels is drawn from a copy of its mask moved by the
-    // fraction beforehand; the picture must be exactly that of the mask itself composited
-    // there through cairo's bilinear filter. The mask is read back from the shadow drawn in
-    // opaque black on whole pixels, where the picture's alpha is the mask's own.
+    // A shadow that falls between device pixels is filtered as it is drawn the first time, and
+    // drawn from a copy of its mask moved by the fraction beforehand once it is drawn there
+    // again: both pictures must be exactly that of the mask itself composited there through
+    // cairo's bilinear filter. The mask is read back from the shadow drawn in opaque black on
+    // whole pixels, where the picture's alpha is the mask's own.
     constexpr double scale = 2;
     constexpr CGSize size { 30, 20 };
     // A shape given by a path on a layer drawing nothing else, or an opaque rounded card whose
@@ -252,7 +268,9 @@ TEST(RenderShadow, BetweenPixelsItIsExactlyItsMaskFilteredThere)
             CGPoint position { 40 + move.dx, 40 + move.dy };
             Ref<CALayer> scene = background();
             scene->addSublayer(caster(card, position, colour.get(), opacity, false).get());
-            Ref<CGImage> drawn = draw(scene.get(), scale);
+            Ref<CGImage> first = draw(scene.get(), scale);
+            EXPECT_EQ(quartz::render::shadowCacheEntryCount(), 1u) << "the mask alone";
+            Ref<CGImage> again = draw(scene.get(), scale);
             bool between = std::abs(move.dx * scale - std::round(move.dx * scale)) > 0
                 || std::abs(move.dy * scale - std::round(move.dy * scale)) > 0;
             EXPECT_EQ(quartz::render::shadowCacheEntryCount(), between ? 2u : 1u) << "the mask, and its copy moved by the fraction";
@@ -278,12 +296,14 @@ TEST(RenderShadow, BetweenPixelsItIsExactlyItsMaskFilteredThere)
                 onTop->addSublayer(plain.get());
                 quartz::renderLayerInContext(onTop.get(), CGContext::create(expected.get()).get());
             }
-            int differing = 0;
-            for (int y = 0; y < side; ++y) {
-                for (int x = 0; x < side; ++x)
-                    differing += drawn->pixelAt(x, y) != expected->pixelAt(x, y);
+            for (const Ref<CGImage>& drawn : { first, again }) {
+                int differing = 0;
+                for (int y = 0; y < side; ++y) {
+                    for (int x = 0; x < side; ++x)
+                        differing += drawn->pixelAt(x, y) != expected->pixelAt(x, y);
+                }
+                EXPECT_EQ(differing, 0) << (drawn == first ? "filtered as drawn" : "from the moved copy");
             }
-            EXPECT_EQ(differing, 0);
         }
     }
 }

@@ -38,16 +38,14 @@ namespace {
         // whose size comes within the keys' sixteenth of a pixel must still be drawn from a
         // mask of its own size.
         bool snapped { false };
-        // For a mask moved by a fraction of a pixel (see shiftedMask), the fraction across and
-        // down in 65536ths of a pixel; 0 for the mask itself.
-        long phaseX { 0 };
-        long phaseY { 0 };
+        // Whether this is the copy of the mask moved by a fraction of a pixel (see shiftedMask)
+        // that is kept beside it.
+        bool moved { false };
 
         bool operator==(const ShadowKey& other) const
         {
             if (width != other.width || height != other.height || corner != other.corner || sigma != other.sigma
-                || path.size() != other.path.size() || symbol != other.symbol || snapped != other.snapped || phaseX != other.phaseX
-                || phaseY != other.phaseY)
+                || path.size() != other.path.size() || symbol != other.symbol || snapped != other.snapped || moved != other.moved)
                 return false;
             for (std::size_t i = 0; i < path.size(); ++i) {
                 if (path[i].type != other.path[i].type)
@@ -65,6 +63,10 @@ namespace {
         SurfaceHandle surface;
         // Device pixels between the mask's edge and the shape's bounding box.
         int pad { 0 };
+        // In 65536ths of a pixel across and down: for a moved copy, the fraction it is moved
+        // by; for a mask, the fraction it was last drawn at between pixels (-1 for none).
+        long fractionX { -1 };
+        long fractionY { -1 };
     };
 
     std::size_t maskBytes(const ShadowMask& mask) { return surfaceBytes(mask.surface); }
@@ -168,6 +170,8 @@ namespace {
     {
         ShadowMask shifted;
         shifted.pad = mask.pad;
+        shifted.fractionX = std::lround(fractionX * 65536);
+        shifted.fractionY = std::lround(fractionY * 65536);
         int width = cairo_image_surface_get_width(mask.surface.get()) + 1;
         int height = cairo_image_surface_get_height(mask.surface.get()) + 1;
         SurfaceHandle surface = createImageSurface(CAIRO_FORMAT_A8, width, height);
@@ -255,7 +259,7 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
                 point = { point.x - box.origin.x, point.y - box.origin.y };
         }
     }
-    const ShadowMask* mask = cache().find(key);
+    ShadowMask* mask = cache().find(key);
     if (!mask) {
         ShadowMask made = makeMask(box, maskScale, cornerRadius, path, symbol, sigma);
         if (!made.surface)
@@ -273,8 +277,9 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
     if (upright) {
         // Upright, as nearly everything is: the mask goes on in device pixels, on whole pixels
         // where it falls on them, which cairo composites without filtering. Where it falls
-        // between pixels, a copy of it moved by the fraction is kept beside it and goes on whole
-        // pixels instead.
+        // between pixels at the same fraction two frames running, as a layer held still does,
+        // a copy of it moved by the fraction is kept beside it and goes on whole pixels
+        // instead; one that moves on every frame is filtered as it is drawn.
         double x = m.xx * corner.x + m.x0 - mask->pad;
         double y = m.yy * corner.y + m.y0 - mask->pad;
         if (snapped) {
@@ -287,17 +292,27 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
             y = std::round(y);
         } else if (std::abs(x) < 1e7 && std::abs(y) < 1e7 && clipsToWholePixels(state.clip())) {
             double left = std::floor(x), top = std::floor(y);
-            ShadowKey shiftedKey = key;
-            shiftedKey.phaseX = std::lround((x - left) * 65536);
-            shiftedKey.phaseY = std::lround((y - top) * 65536);
-            const ShadowMask* shifted = cache().find(shiftedKey);
-            if (!shifted) {
-                ShadowMask made = shiftedMask(*mask, x - left, y - top);
-                if (made.surface)
-                    shifted = &cache().insert(std::move(shiftedKey), std::move(made));
+            long fractionX = std::lround((x - left) * 65536);
+            long fractionY = std::lround((y - top) * 65536);
+            bool held = mask->fractionX == fractionX && mask->fractionY == fractionY;
+            mask->fractionX = fractionX;
+            mask->fractionY = fractionY;
+            ShadowKey movedKey = key;
+            movedKey.moved = true;
+            ShadowMask* moved = cache().find(movedKey);
+            if (!moved || moved->fractionX != fractionX || moved->fractionY != fractionY) {
+                ShadowMask made;
+                if (held)
+                    made = shiftedMask(*mask, x - left, y - top);
+                if (!made.surface)
+                    moved = nullptr;
+                else if (moved)
+                    *moved = std::move(made); // of the same size, so the cache's count of bytes holds
+                else
+                    moved = &cache().insert(std::move(movedKey), std::move(made));
             }
-            if (shifted) {
-                mask = shifted;
+            if (moved) {
+                mask = moved;
                 x = left;
                 y = top;
                 whole = true;
