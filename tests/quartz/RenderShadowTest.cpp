@@ -191,19 +191,33 @@ TEST(RenderShadow, MasksAreMadeOnceForTheSameSizeAndRadius)
     EXPECT_EQ(quartz::render::shadowCacheEntryCount(), 4u);
 }
 
-TEST(RenderShadow, AShadowMovingBetweenPixelsKeepsNoCopyOfItsMaskForEachFraction)
+TEST(RenderShadow, OnlyShadowsHeldStillBetweenPixelsKeepCopiesOfTheirMasks)
 {
     // Moved by a new fraction of a pixel every frame, the shadow is filtered as it is drawn:
-    // the cache holds its mask alone, however many frames.
+    // the cache holds its mask alone, however many frames. Held still, it keeps a copy moved by
+    // its fraction; so does a second shadow of the same shape held still at another fraction.
     quartz::render::clearShadowCache();
     ShadowScene scene;
-    for (int frame = 1; frame <= 6; ++frame) {
+    for (int frame = 1; frame <= 12; ++frame) {
         scene.square->setPosition({ 50 + 0.13 * frame, 50 + 0.07 * frame });
         draw(scene.root.get(), 3);
     }
     EXPECT_EQ(quartz::render::shadowCacheEntryCount(), 1u);
     draw(scene.root.get(), 3);
-    EXPECT_EQ(quartz::render::shadowCacheEntryCount(), 2u) << "held still, it keeps the copy moved by its fraction";
+    EXPECT_EQ(quartz::render::shadowCacheEntryCount(), 2u);
+
+    Ref<CALayer> twin = layer({ { 10, 10 }, { 20, 20 } }, rgb(0, 0, 0, 0.001).get());
+    twin->setShadowOpacity(1);
+    twin->setShadowRadius(4);
+    twin->setShadowOffset({ 0, 0 });
+    twin->setPosition({ 20.2, 20.5 });
+    scene.root->addSublayer(twin.get());
+    draw(scene.root.get(), 3);
+    EXPECT_EQ(quartz::render::shadowCacheEntryCount(), 2u) << "the twin's fraction is new";
+    draw(scene.root.get(), 3);
+    EXPECT_EQ(quartz::render::shadowCacheEntryCount(), 3u) << "each held still, each from its copy";
+    draw(scene.root.get(), 3);
+    EXPECT_EQ(quartz::render::shadowCacheEntryCount(), 3u);
 }
 
 TEST(RenderShadow, BetweenPixelsItIsExactlyItsMaskFilteredThere)

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quartz::render {
 
@@ -38,14 +40,16 @@ namespace {
         // whose size comes within the keys' sixteenth of a pixel must still be drawn from a
         // mask of its own size.
         bool snapped { false };
-        // Whether this is the copy of the mask moved by a fraction of a pixel (see shiftedMask)
-        // that is kept beside it.
-        bool moved { false };
+        // For a copy of the mask moved by a fraction of a pixel (see shiftedMask), kept beside
+        // it, the fraction across and down in 65536ths of a pixel; 0 for the mask itself.
+        long phaseX { 0 };
+        long phaseY { 0 };
 
         bool operator==(const ShadowKey& other) const
         {
             if (width != other.width || height != other.height || corner != other.corner || sigma != other.sigma
-                || path.size() != other.path.size() || symbol != other.symbol || snapped != other.snapped || moved != other.moved)
+                || path.size() != other.path.size() || symbol != other.symbol || snapped != other.snapped || phaseX != other.phaseX
+                || phaseY != other.phaseY)
                 return false;
             for (std::size_t i = 0; i < path.size(); ++i) {
                 if (path[i].type != other.path[i].type)
@@ -63,11 +67,14 @@ namespace {
         SurfaceHandle surface;
         // Device pixels between the mask's edge and the shape's bounding box.
         int pad { 0 };
-        // In 65536ths of a pixel across and down: for a moved copy, the fraction it is moved
-        // by; for a mask, the fraction it was last drawn at between pixels (-1 for none).
-        long fractionX { -1 };
-        long fractionY { -1 };
+        // The fractions of a pixel (as in the key) the mask was last drawn at between pixels,
+        // newest last: a fraction that comes again belongs to a shadow held still.
+        std::vector<std::pair<long, long>> recentPhases;
     };
+
+    // How many fractions a mask remembers: as many as identical shadows held still at as many
+    // fractions, a row of buttons, are drawn from copies.
+    constexpr std::size_t rememberedPhases = 8;
 
     std::size_t maskBytes(const ShadowMask& mask) { return surfaceBytes(mask.surface); }
 
@@ -170,8 +177,6 @@ namespace {
     {
         ShadowMask shifted;
         shifted.pad = mask.pad;
-        shifted.fractionX = std::lround(fractionX * 65536);
-        shifted.fractionY = std::lround(fractionY * 65536);
         int width = cairo_image_surface_get_width(mask.surface.get()) + 1;
         int height = cairo_image_surface_get_height(mask.surface.get()) + 1;
         SurfaceHandle surface = createImageSurface(CAIRO_FORMAT_A8, width, height);
@@ -277,9 +282,9 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
     if (upright) {
         // Upright, as nearly everything is: the mask goes on in device pixels, on whole pixels
         // where it falls on them, which cairo composites without filtering. Where it falls
-        // between pixels at the same fraction two frames running, as a layer held still does,
-        // a copy of it moved by the fraction is kept beside it and goes on whole pixels
-        // instead; one that moves on every frame is filtered as it is drawn.
+        // between pixels at a fraction it was drawn at lately, as a layer held still is, a copy
+        // of it moved by the fraction is kept beside it and goes on whole pixels instead; one
+        // that moves on every frame is filtered as it is drawn, and keeps nothing.
         double x = m.xx * corner.x + m.x0 - mask->pad;
         double y = m.yy * corner.y + m.y0 - mask->pad;
         if (snapped) {
@@ -292,24 +297,24 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
             y = std::round(y);
         } else if (std::abs(x) < 1e7 && std::abs(y) < 1e7 && clipsToWholePixels(state.clip())) {
             double left = std::floor(x), top = std::floor(y);
-            long fractionX = std::lround((x - left) * 65536);
-            long fractionY = std::lround((y - top) * 65536);
-            bool held = mask->fractionX == fractionX && mask->fractionY == fractionY;
-            mask->fractionX = fractionX;
-            mask->fractionY = fractionY;
             ShadowKey movedKey = key;
-            movedKey.moved = true;
+            movedKey.phaseX = std::lround((x - left) * 65536);
+            movedKey.phaseY = std::lround((y - top) * 65536);
             ShadowMask* moved = cache().find(movedKey);
-            if (!moved || moved->fractionX != fractionX || moved->fractionY != fractionY) {
-                ShadowMask made;
-                if (held)
-                    made = shiftedMask(*mask, x - left, y - top);
-                if (!made.surface)
-                    moved = nullptr;
-                else if (moved)
-                    *moved = std::move(made); // of the same size, so the cache's count of bytes holds
-                else
-                    moved = &cache().insert(std::move(movedKey), std::move(made));
+            if (!moved) {
+                std::pair<long, long> phase { movedKey.phaseX, movedKey.phaseY };
+                std::vector<std::pair<long, long>>& recent = mask->recentPhases;
+                auto seen = std::find(recent.begin(), recent.end(), phase);
+                if (seen != recent.end()) {
+                    recent.erase(seen);
+                    ShadowMask made = shiftedMask(*mask, x - left, y - top);
+                    if (made.surface)
+                        moved = &cache().insert(std::move(movedKey), std::move(made));
+                } else {
+                    if (recent.size() == rememberedPhases)
+                        recent.erase(recent.begin());
+                    recent.push_back(phase);
+                }
             }
             if (moved) {
                 mask = moved;
