@@ -19,6 +19,12 @@
 //                    and the home screen alone (goals: 3 copies at most with the overlay, 1.5
 //                    for the home screen). Every iteration moves the clock on by one display
 //                    frame (1/120 s), so that no iteration draws a moment already drawn.
+//                    Each show starts again on the same display frames, though, so from the
+//                    second show on every frame of the spring draws scales already drawn and
+//                    the renderer's caches hold them all; the ...NewInstants cases start each
+//                    show a fraction of a frame later than the one before (as a swipe begins
+//                    anywhere between two frames), so that every frame draws the router at a
+//                    scale never drawn before, as on the phone.
 //
 // The copy that every case is measured against is timed undisturbed: the median of copies
 // that follow nothing but other copies, before any case runs.
@@ -37,6 +43,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -318,15 +325,27 @@ private:
 // The show's delay and spring together, in display frames (0.2 s and 0.7 s).
 constexpr int showFrames = 108;
 
+// How far into a display frame the next show starts with `newInstants`: steps of the golden
+// ratio's fraction of a frame, which never come back to a phase already used.
+double nextShowPhase()
+{
+    static int shows = 0;
+    double turns = ++shows * 0.6180339887498949;
+    return (turns - std::floor(turns)) / 120;
+}
+
 // Frames through the show spring, over what `setUp` brings to the front. Once the show has
-// ended, the swipe is released and begun again outside the timed part.
-void showSpringFrames(benchmark::State& state, const sbsim::Step& setUpStep)
+// ended, the swipe is released and begun again outside the timed part; with `newInstants`
+// the next show starts part of a frame later.
+void showSpringFrames(benchmark::State& state, const sbsim::Step& setUpStep, bool newInstants)
 {
     Phone& phone = Phone::shared();
     sbsim::Step begin = swipe(sbsim::SwipeStage::Begin, 195, 840);
     sbsim::Step end = swipe(sbsim::SwipeStage::End, 195, 840);
     phone.play(setUpStep);
     phone.play(begin);
+    if (newInstants)
+        phone.advance(nextShowPhase());
     Framebuffer framebuffer(phone.simulator->springBoard()->window());
     double total = 0;
     int frame = 0;
@@ -341,6 +360,8 @@ void showSpringFrames(benchmark::State& state, const sbsim::Step& setUpStep)
             phone.advance(1);
             phone.play(setUpStep);
             phone.play(begin);
+            if (newInstants)
+                phone.advance(nextShowPhase());
             frame = 0;
             state.ResumeTiming();
         }
@@ -350,11 +371,17 @@ void showSpringFrames(benchmark::State& state, const sbsim::Step& setUpStep)
     phone.advance(1);
 }
 
-void FrameOverlayOverApplication(benchmark::State& state) { showSpringFrames(state, launchStep("com.example.mail")); }
+void FrameOverlayOverApplication(benchmark::State& state) { showSpringFrames(state, launchStep("com.example.mail"), false); }
 BENCHMARK(FrameOverlayOverApplication)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void FrameOverlayOverHomeScreen(benchmark::State& state) { showSpringFrames(state, homeStep()); }
+void FrameOverlayOverHomeScreen(benchmark::State& state) { showSpringFrames(state, homeStep(), false); }
 BENCHMARK(FrameOverlayOverHomeScreen)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void FrameOverlayOverApplicationNewInstants(benchmark::State& state) { showSpringFrames(state, launchStep("com.example.mail"), true); }
+BENCHMARK(FrameOverlayOverApplicationNewInstants)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void FrameOverlayOverHomeScreenNewInstants(benchmark::State& state) { showSpringFrames(state, homeStep(), true); }
+BENCHMARK(FrameOverlayOverHomeScreenNewInstants)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Frames of the card's cross-fade (0.1 s out, 0.3 s in) over the home screen, the finger
 // moving from one of the two rightmost cells to the other between fades.

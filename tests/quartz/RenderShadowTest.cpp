@@ -1,14 +1,22 @@
 // Shadows: a blurred mask of the layer's shape, in its colour and opacity at its offset.
 
+#include "CairoHandles.h"
+#include "ImageSurface.h"
 #include "Render/ShadowPainter.h"
 #include "RenderTestSupport.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
 
 using namespace rendertest;
+using quartz::ContextHandle;
+using quartz::createImageSurface;
+using quartz::PatternHandle;
+using quartz::SurfaceHandle;
 
 // The standard normal distribution's upper tail: the share of a Gaussian blur of a straight
 // edge that reaches past the edge by t standard deviations.
@@ -181,6 +189,137 @@ TEST(RenderShadow, MasksAreMadeOnceForTheSameSizeAndRadius)
     draw(scene.root.get(), 1);
     EXPECT_EQ(quartz::render::shadowMasksMade(), made + 4);
     EXPECT_EQ(quartz::render::shadowCacheEntryCount(), 4u);
+}
+
+TEST(RenderShadow, OnlyShadowsHeldStillBetweenPixelsKeepCopiesOfTheirMasks)
+{
+    // Moved by a new fraction of a pixel every frame, the shadow is filtered as it is drawn:
+    // the cache holds its mask alone, however many frames. Held still, it keeps a copy moved by
+    // its fraction; so does a second shadow of the same shape held still at another fraction.
+    quartz::render::clearShadowCache();
+    ShadowScene scene;
+    for (int frame = 1; frame <= 12; ++frame) {
+        scene.square->setPosition({ 50 + 0.13 * frame, 50 + 0.07 * frame });
+        draw(scene.root.get(), 3);
+    }
+    EXPECT_EQ(quartz::render::shadowCacheEntryCount(), 1u);
+    draw(scene.root.get(), 3);
+    EXPECT_EQ(quartz::render::shadowCacheEntryCount(), 2u);
+
+    Ref<CALayer> twin = layer({ { 10, 10 }, { 20, 20 } }, rgb(0, 0, 0, 0.001).get());
+    twin->setShadowOpacity(1);
+    twin->setShadowRadius(4);
+    twin->setShadowOffset({ 0, 0 });
+    twin->setPosition({ 20.2, 20.5 });
+    scene.root->addSublayer(twin.get());
+    draw(scene.root.get(), 3);
+    EXPECT_EQ(quartz::render::shadowCacheEntryCount(), 2u) << "the twin's fraction is new";
+    draw(scene.root.get(), 3);
+    EXPECT_EQ(quartz::render::shadowCacheEntryCount(), 3u) << "each held still, each from its copy";
+    draw(scene.root.get(), 3);
+    EXPECT_EQ(quartz::render::shadowCacheEntryCount(), 3u);
+}
+
+TEST(RenderShadow, BetweenPixelsItIsExactlyItsMaskFilteredThere)
+{
+    // A shadow that falls between device pixels is filtered as it is drawn the first time, and
+    // drawn from a copy of its mask moved by the fraction beforehand once it is drawn there
+    // again: both pictures must be exactly that of the mask itself composited there through
+    // cairo's bilinear filter. The mask is read back from the shadow drawn in opaque black on
+    // whole pixels, where the picture's alpha is the mask's own.
+    constexpr double scale = 2;
+    constexpr CGSize size { 30, 20 };
+    // A shape given by a path on a layer drawing nothing else, or an opaque rounded card whose
+    // shadow only shows around it. (The card of the mask is all but clear, so that the alpha is
+    // the shadow's alone; the mask is the same, kept by shape and blur.)
+    auto caster = [&](bool card, CGPoint position, CGColor* colour, double opacity, bool forMask) {
+        Ref<CALayer> made = layer({ { 0, 0 }, size });
+        if (card) {
+            made->setBackgroundColor(rgb(1, 1, 1, forMask ? 0.001 : 1).get());
+            made->setCornerRadius(4);
+        } else {
+            made->setShadowPath(CGPathCreateWithRoundedRect({ { 2, 3 }, { 26, 14 } }, 5, 5, nullptr).get());
+        }
+        made->setPosition(position);
+        made->setShadowColor(colour);
+        made->setShadowOpacity(opacity);
+        made->setShadowRadius(3);
+        made->setShadowOffset({ 0, 2 });
+        return made;
+    };
+    auto background = [] {
+        Ref<CALayer> made = layer({ { 0, 0 }, { 80, 80 } }, rgb(0.93, 0.35, 0.12).get());
+        made->addSublayer(layer({ { 10, 30 }, { 60, 12 } }, rgb(0.1, 0.8, 0.3, 0.6).get()).get());
+        return made;
+    };
+    Ref<CGColor> colour = rgb(0.2, 0.5, 0.9);
+    constexpr double opacity = 0.45;
+
+    for (bool card : { false, true }) {
+        // At (40, 40) the mask's corner falls on a whole device pixel.
+        Ref<CALayer> alone = layer({ { 0, 0 }, { 80, 80 } });
+        alone->addSublayer(caster(card, { 40, 40 }, rgb(0, 0, 0).get(), 1, true).get());
+        Ref<CGImage> onWholePixels = draw(alone.get(), scale);
+        int side = onWholePixels->pixelWidth();
+        SurfaceHandle mask = createImageSurface(CAIRO_FORMAT_A8, side, side);
+        ASSERT_TRUE(mask);
+        cairo_surface_flush(mask.get());
+        unsigned char* bytes = cairo_image_surface_get_data(mask.get());
+        int stride = cairo_image_surface_get_stride(mask.get());
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x)
+                bytes[y * stride + x] = static_cast<unsigned char>(pixel(*onWholePixels, x, y).a);
+        }
+        cairo_surface_mark_dirty(mask.get());
+        ASSERT_GT(pixel(*onWholePixels, 2 * 40, 2 * 42).a, 240) << "the middle of the shadow";
+
+        struct Move {
+            double dx, dy;
+        };
+        for (Move move : { Move { 0.3, 0.7 }, Move { -1.45, 0.2 }, Move { 0.5, 0 }, Move { 0, -0.125 }, Move { 3.2, 2.9 } }) {
+            SCOPED_TRACE(testing::Message() << (card ? "card" : "path") << " moved by " << move.dx << ", " << move.dy << " points");
+            quartz::render::clearShadowCache();
+            CGPoint position { 40 + move.dx, 40 + move.dy };
+            Ref<CALayer> scene = background();
+            scene->addSublayer(caster(card, position, colour.get(), opacity, false).get());
+            Ref<CGImage> first = draw(scene.get(), scale);
+            EXPECT_EQ(quartz::render::shadowCacheEntryCount(), 1u) << "the mask alone";
+            Ref<CGImage> again = draw(scene.get(), scale);
+            bool between = std::abs(move.dx * scale - std::round(move.dx * scale)) > 0
+                || std::abs(move.dy * scale - std::round(move.dy * scale)) > 0;
+            EXPECT_EQ(quartz::render::shadowCacheEntryCount(), between ? 2u : 1u) << "the mask, and its copy moved by the fraction";
+
+            // The same by hand: the background, the mask filtered at the fraction, the card.
+            Ref<CGImage> expected = draw(background().get(), scale);
+            {
+                ContextHandle owner(cairo_create(quartz::surfaceOf(*expected)));
+                cairo_t* cr = owner.get();
+                cairo_set_source_rgba(cr, 0.2, 0.5, 0.9, opacity);
+                PatternHandle pattern(cairo_pattern_create_for_surface(mask.get()));
+                cairo_matrix_t place;
+                cairo_matrix_init_translate(&place, -move.dx * scale, -move.dy * scale);
+                cairo_pattern_set_matrix(pattern.get(), &place);
+                cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_BILINEAR);
+                cairo_mask(cr, pattern.get());
+            }
+            cairo_surface_mark_dirty(quartz::surfaceOf(*expected));
+            quartz::markImageChanged(*expected);
+            if (card) {
+                Ref<CALayer> onTop = layer({ { 0, 0 }, { 80, 80 } });
+                Ref<CALayer> plain = caster(true, position, colour.get(), 0, false);
+                onTop->addSublayer(plain.get());
+                quartz::renderLayerInContext(onTop.get(), CGContext::create(expected.get()).get());
+            }
+            for (const Ref<CGImage>& drawn : { first, again }) {
+                int differing = 0;
+                for (int y = 0; y < side; ++y) {
+                    for (int x = 0; x < side; ++x)
+                        differing += drawn->pixelAt(x, y) != expected->pixelAt(x, y);
+                }
+                EXPECT_EQ(differing, 0) << (drawn == first ? "filtered as drawn" : "from the moved copy");
+            }
+        }
+    }
 }
 
 }

@@ -41,12 +41,51 @@ namespace {
         cairo_set_matrix(cr, &user);
     }
 
+    // Each copy of an image that a scaling layer is drawn from is this much smaller than the
+    // next larger one (2 to the power of -1/4), so that the one chosen is never shrunk further
+    // by more than that: bilinear filtering does that without visible loss.
+    constexpr double copyStep = 0.8408964152537145;
+
+    // The side of the copy that an image side drawn at `drawn` pixels is drawn from while it
+    // scales: the image's own where it shrinks by less than a step (or grows), otherwise the
+    // smallest side of the form side * step^k that is still at least what is drawn.
+    int copySide(int side, double drawn)
+    {
+        if (!(drawn < side * copyStep))
+            return side;
+        double steps = std::floor(std::log(std::max(drawn, 1.0) / side) / std::log(copyStep));
+        return std::max(1, static_cast<int>(std::lround(side * std::pow(copyStep, steps))));
+    }
+
+    // Sets the surface, of `width` by `height` pixels, as a source filtered to cover the user
+    // rectangle; false (and nothing set) where the rectangle is too small for cairo to map.
+    bool setFilteredSource(cairo_t* cr, cairo_surface_t* surface, int width, int height, const CGRect& rect, cairo_filter_t filter)
+    {
+        cairo_matrix_t m;
+        cairo_matrix_init_translate(&m, rect.origin.x, rect.origin.y);
+        cairo_matrix_scale(&m, rect.size.width / width, rect.size.height / height);
+        // A pattern whose matrix cannot be undone would break the context it is set on.
+        if (!transformStaysInvertible(cr, m) || cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS)
+            return false;
+        PatternHandle pattern(cairo_pattern_create_for_surface(surface));
+        cairo_pattern_set_matrix(pattern.get(), &m);
+        cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(pattern.get(), filter);
+        cairo_set_source(cr, pattern.get());
+        return true;
+    }
+
     // Sets the image as the source so that it covers the user rectangle; false (and nothing set)
     // where the rectangle is too small for cairo to map. Where the transform
     // is upright, the image (or a copy of it resampled once to the size it lands at) is placed
     // on whole device pixels, which cairo draws as a copy; elsewhere it is filtered as it is
     // drawn.
-    bool setImageSource(cairo_t* cr, const CGImage& image, const CGRect& rect)
+    //
+    // A `scaling` layer lands at a new size every frame: unless a copy of that size is kept
+    // already, it is drawn bilinearly from the image or from a kept copy at most a step larger
+    // than it lands (see copySide), instead of from a new copy for a size that will not come
+    // again.
+    bool setImageSource(cairo_t* cr, const CGImage& image, const CGRect& rect, bool scaling)
     {
         CGRect device;
         constexpr double largest = 16384;
@@ -59,23 +98,24 @@ namespace {
                 setDeviceSource(cr, surfaceOf(image), x, y);
                 return true;
             }
-            if (cairo_surface_t* scaled = scaledCopy(image, width, height)) {
+            if (scaling && width > 0 && height > 0) {
+                if (cairo_surface_t* kept = keptScaledCopy(image, width, height)) {
+                    setDeviceSource(cr, kept, x, y);
+                    return true;
+                }
+                int fromWidth = copySide(image.pixelWidth(), device.size.width);
+                int fromHeight = copySide(image.pixelHeight(), device.size.height);
+                cairo_surface_t* from = fromWidth == image.pixelWidth() && fromHeight == image.pixelHeight()
+                    ? surfaceOf(image)
+                    : scaledCopy(image, fromWidth, fromHeight);
+                if (from)
+                    return setFilteredSource(cr, from, fromWidth, fromHeight, rect, CAIRO_FILTER_BILINEAR);
+            } else if (cairo_surface_t* scaled = scaledCopy(image, width, height)) {
                 setDeviceSource(cr, scaled, x, y);
                 return true;
             }
         }
-        cairo_matrix_t m;
-        cairo_matrix_init_translate(&m, rect.origin.x, rect.origin.y);
-        cairo_matrix_scale(&m, rect.size.width / image.pixelWidth(), rect.size.height / image.pixelHeight());
-        // A pattern whose matrix cannot be undone would break the context it is set on.
-        if (!transformStaysInvertible(cr, m) || cairo_matrix_invert(&m) != CAIRO_STATUS_SUCCESS)
-            return false;
-        PatternHandle pattern(cairo_pattern_create_for_surface(surfaceOf(image)));
-        cairo_pattern_set_matrix(pattern.get(), &m);
-        cairo_pattern_set_extend(pattern.get(), CAIRO_EXTEND_PAD);
-        cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_GOOD);
-        cairo_set_source(cr, pattern.get());
-        return true;
+        return setFilteredSource(cr, surfaceOf(image), image.pixelWidth(), image.pixelHeight(), rect, CAIRO_FILTER_GOOD);
     }
 
 }
@@ -142,7 +182,7 @@ void paintBackground(RenderState& state, const RenderNode& node, double alpha)
     setSourceColor(cr, p.backgroundColor->components(), alpha);
     // Rounded corners come from a kept mask; square ones cairo fills as fast by itself.
     PlacedMask mask;
-    if (effectiveCornerRadius(p.bounds, p.cornerRadius) > 0 && roundedRectMask(cr, p.bounds, p.cornerRadius, mask)) {
+    if (effectiveCornerRadius(p.bounds, p.cornerRadius) > 0 && roundedRectMask(cr, p.bounds, p.cornerRadius, node.scaling, mask)) {
         paintWithMask(cr, mask);
         return;
     }
@@ -163,7 +203,7 @@ void paintContents(RenderState& state, const RenderNode& node, double alpha, boo
         // lie inside the bounds, so masking to them changes nothing.
         CGColorComponents tint = p.contentsTintColor ? p.contentsTintColor->components() : CGColorComponents { 0, 0, 0, 1 };
         PlacedMask mask;
-        if (symbolMask(cr, p.contentsSymbol, symbolRect(bounds), mask)) {
+        if (symbolMask(cr, p.contentsSymbol, symbolRect(bounds), node.scaling, mask)) {
             setSourceColor(cr, tint, alpha);
             paintWithMask(cr, mask);
             return;
@@ -181,9 +221,9 @@ void paintContents(RenderState& state, const RenderNode& node, double alpha, boo
     double radius = effectiveCornerRadius(bounds, p.cornerRadius);
     PlacedMask mask;
     if (limitToBounds && radius > 0 && !p.contentsTintColor && alpha >= 1 && CGRectContainsRect(rect, bounds)
-        && roundedRectMask(cr, bounds, radius, mask)) {
+        && roundedRectMask(cr, bounds, radius, node.scaling, mask)) {
         cairo_save(cr);
-        if (setImageSource(cr, image, rect))
+        if (setImageSource(cr, image, rect, node.scaling))
             paintWithMask(cr, mask);
         cairo_restore(cr);
         return;
@@ -208,12 +248,12 @@ void paintContents(RenderState& state, const RenderNode& node, double alpha, boo
     if (p.contentsTintColor) {
         // A template: only the image's coverage counts, filled with the tint.
         cairo_clip(cr);
-        if (setImageSource(cr, image, rect)) {
+        if (setImageSource(cr, image, rect, node.scaling)) {
             PatternHandle coverage(cairo_pattern_reference(cairo_get_source(cr)));
             setSourceColor(cr, p.contentsTintColor->components(), alpha);
             cairo_mask(cr, coverage.get());
         }
-    } else if (!setImageSource(cr, image, rect)) {
+    } else if (!setImageSource(cr, image, rect, node.scaling)) {
         cairo_new_path(cr);
     } else {
         if (alpha >= 1) {

@@ -18,6 +18,9 @@ namespace {
         return std::isfinite(determinant) && std::abs(determinant) > 1e-12 && std::isfinite(t.tx) && std::isfinite(t.ty);
     }
 
+    // How much the transform scales areas.
+    double areaScale(const CGAffineTransform& t) { return std::abs(t.a * t.d - t.b * t.c); }
+
     CGRect unionWith(CGRect extents, CGRect rect)
     {
         if (CGRectIsNull(rect) || !std::isfinite(rect.size.width) || !std::isfinite(rect.size.height))
@@ -136,6 +139,13 @@ bool buildRenderNode(CALayer* layer, bool atTop, RenderNode& node)
     node.toParent = atTop ? CGAffineTransformIdentity : p.transformToSuperlayer();
     if (!isInvertible(node.toParent))
         return false;
+    // The model's transform is where the animation ends. A layer shrinking away to nothing
+    // never comes to rest at a visible scale.
+    if (!atTop && layer->drawingAnimation(CALayerProperty::Transform)) {
+        double atRest = areaScale(layer->model().transformToSuperlayer());
+        node.scaleFromRest = atRest > 0 ? node.scaleFromRest * areaScale(node.toParent) / atRest : 0;
+    }
+    node.scaling = !(std::abs(node.scaleFromRest - 1) <= 1e-9);
 
     if (objectCast<CABackdropLayer>(layer)) {
         node.kind = NodeKind::Backdrop;
@@ -210,6 +220,7 @@ bool buildRenderNode(CALayer* layer, bool atTop, RenderNode& node)
 
     for (const Ref<CALayer>& sublayer : layer->sublayers()) {
         RenderNode child;
+        child.scaleFromRest = node.scaleFromRest;
         if (!buildRenderNode(sublayer.get(), false, child))
             continue;
         if (child.operationCount == 0)

@@ -28,6 +28,15 @@ struct RenderNode {
     CGAffineTransform toParent;
     // The presentation opacity kept within 0...1 (a spring may overshoot past 1).
     double opacity { 1 };
+    // How much larger (in area) the layer is drawn now than once the animations of its
+    // transform and its ancestors' have ended; the ancestors' share is set before the node is
+    // read. Only a transform's animation changes it.
+    double scaleFromRest { 1 };
+    // Whether that is anything but 1. Such a layer is drawn at a new scale every frame, so the
+    // painters draw it nearly exactly from what their caches hold rather than making and
+    // keeping masks and copies for sizes that will not come again. A layer that is only moved
+    // or turned, at the scale it rests at, is drawn exactly.
+    bool scaling { false };
     // The drawing operations of the layer and its subtree, counted up to 2.
     int operationCount { 0 };
     // Everything the layer and its subtree may touch, in the layer's coordinates.

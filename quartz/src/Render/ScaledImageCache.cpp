@@ -29,6 +29,12 @@ namespace {
 
 }
 
+cairo_surface_t* keptScaledCopy(const CGImage& image, int width, int height)
+{
+    SurfaceHandle* found = cache().find({ imageVersion(image), width, height });
+    return found ? found->get() : nullptr;
+}
+
 cairo_surface_t* scaledCopy(const CGImage& image, int width, int height)
 {
     if (width <= 0 || height <= 0 || image.pixelWidth() == 0 || image.pixelHeight() == 0)
@@ -57,6 +63,7 @@ cairo_surface_t* scaledCopy(const CGImage& image, int width, int height)
 }
 
 std::size_t scaledImageCacheEntryCount() { return cache().size(); }
+std::size_t scaledCopiesMade() { return cache().inserted(); }
 void clearScaledImageCache() { cache().clear(); }
 
 }

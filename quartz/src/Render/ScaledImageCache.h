@@ -17,8 +17,12 @@ namespace quartz::render {
 // The image resampled to width by height pixels, borrowed until the next call; null when it
 // cannot be made.
 cairo_surface_t* scaledCopy(const CGImage&, int width, int height);
+// The copy if one is kept already, without making one; null otherwise.
+cairo_surface_t* keptScaledCopy(const CGImage&, int width, int height);
 
 std::size_t scaledImageCacheEntryCount();
+// How many copies were ever made, clearing or not.
+std::size_t scaledCopiesMade();
 void clearScaledImageCache();
 
 }

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quartz::render {
 
@@ -33,11 +35,21 @@ namespace {
         std::vector<CGPathElement> path;
         // The system symbol whose glyph casts the shadow; empty otherwise.
         std::string symbol;
+        // Whether the mask is one for a scaling layer, made at a whole-pixel size near the one
+        // drawn (see paintShadow). Kept apart from the masks of shadows at rest: one of those
+        // whose size comes within the keys' sixteenth of a pixel must still be drawn from a
+        // mask of its own size.
+        bool snapped { false };
+        // For a copy of the mask moved by a fraction of a pixel (see shiftedMask), kept beside
+        // it, the fraction across and down in 65536ths of a pixel; 0 for the mask itself.
+        long phaseX { 0 };
+        long phaseY { 0 };
 
         bool operator==(const ShadowKey& other) const
         {
             if (width != other.width || height != other.height || corner != other.corner || sigma != other.sigma
-                || path.size() != other.path.size() || symbol != other.symbol)
+                || path.size() != other.path.size() || symbol != other.symbol || snapped != other.snapped || phaseX != other.phaseX
+                || phaseY != other.phaseY)
                 return false;
             for (std::size_t i = 0; i < path.size(); ++i) {
                 if (path[i].type != other.path[i].type)
@@ -55,7 +67,14 @@ namespace {
         SurfaceHandle surface;
         // Device pixels between the mask's edge and the shape's bounding box.
         int pad { 0 };
+        // The fractions of a pixel (as in the key) the mask was last drawn at between pixels,
+        // newest last: a fraction that comes again belongs to a shadow held still.
+        std::vector<std::pair<long, long>> recentPhases;
     };
+
+    // How many fractions a mask remembers: as many as identical shadows held still at as many
+    // fractions, a row of buttons, are drawn from copies.
+    constexpr std::size_t rememberedPhases = 8;
 
     std::size_t maskBytes(const ShadowMask& mask) { return surfaceBytes(mask.surface); }
 
@@ -70,6 +89,9 @@ namespace {
     }
 
     long sixteenths(double value) { return std::lround(value * 16); }
+
+    // Blurred masks made, clearing or not (the copies moved by fractions of a pixel aside).
+    std::size_t masksMade = 0;
 
     // The alpha channel alone: masks are kept as A8, which pixman composites through its fast
     // paths, at a quarter of the memory. Empty on failure.
@@ -147,6 +169,47 @@ namespace {
         return mask;
     }
 
+    // The mask moved right and down by fractions of a pixel, as cairo's bilinear filter moves it
+    // while compositing, one pixel wider and taller. Composited on whole pixels afterwards, it
+    // gives the very pixels that compositing the mask itself at the fraction gives, at a
+    // fraction of the cost: cairo filters a mask through its slow general path.
+    ShadowMask shiftedMask(const ShadowMask& mask, double fractionX, double fractionY)
+    {
+        ShadowMask shifted;
+        shifted.pad = mask.pad;
+        int width = cairo_image_surface_get_width(mask.surface.get()) + 1;
+        int height = cairo_image_surface_get_height(mask.surface.get()) + 1;
+        SurfaceHandle surface = createImageSurface(CAIRO_FORMAT_A8, width, height);
+        if (!surface)
+            return shifted;
+        ContextHandle owner(cairo_create(surface.get()));
+        cairo_t* cr = owner.get();
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        PatternHandle pattern(cairo_pattern_create_for_surface(mask.surface.get()));
+        cairo_matrix_t place;
+        cairo_matrix_init_translate(&place, -fractionX, -fractionY);
+        cairo_pattern_set_matrix(pattern.get(), &place);
+        cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_BILINEAR);
+        cairo_set_source(cr, pattern.get());
+        cairo_paint(cr);
+        owner.reset();
+        cairo_surface_flush(surface.get());
+        shifted.surface = std::move(surface);
+        return shifted;
+    }
+
+    // Whether everything clipping the drawing is rectangles on whole pixels. Under any other
+    // clip cairo may composite a mask it filters differently from one on whole pixels.
+    bool clipsToWholePixels(const ClipRecord& clip)
+    {
+        if (!clip.exact)
+            return false;
+        auto whole = [](double value) { return value == std::round(value); };
+        return std::all_of(clip.shapes.begin(), clip.shapes.end(), [&](const DeviceRoundedRect& shape) {
+            return shape.radius <= 0 && whole(shape.left) && whole(shape.top) && whole(shape.right) && whole(shape.bottom);
+        });
+    }
+
 }
 
 void paintShadow(RenderState& state, const RenderNode& node, double alpha)
@@ -166,11 +229,33 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
     double scale = state.deviceScale();
     if (!(scale > 0) || !std::isfinite(scale))
         return;
-    double sigma = std::min(std::max(p.shadowRadius, 0.0), maximumSigma) * scale;
+    double radius = std::min(std::max(p.shadowRadius, 0.0), maximumSigma);
     double cornerRadius = path ? 0 : effectiveCornerRadius(box, p.cornerRadius);
+    cairo_t* cr = state.cairo();
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    bool upright = m.xy == 0 && m.yx == 0 && std::abs(m.xx - scale) < 1e-9 * scale && std::abs(m.yy - scale) < 1e-9 * scale;
 
-    ShadowKey key { sixteenths(box.size.width * scale), sixteenths(box.size.height * scale), sixteenths(cornerRadius * scale),
-        sixteenths(sigma), {}, symbol };
+    // A scaling layer's shadow is drawn at a new size every frame. Its mask is made for the
+    // nearest scale at which the shape's longer side is a whole number of pixels, so that the
+    // frames of every later run of the same motion find the masks made in the first, and put on
+    // whole pixels, centred where the shape is, which cairo composites without filtering (a
+    // filtered mask costs several times as much). The mask is then at most half a pixel larger
+    // or smaller than the shape and a half pixel off, which a blur of a pixel or more hides.
+    double maskScale = scale;
+    bool snapped = false;
+    if (node.scaling && upright && radius * scale >= 1) {
+        double side = std::max(box.size.width, box.size.height);
+        double wholeSide = std::round(side * scale);
+        if (wholeSide >= 1) {
+            maskScale = wholeSide / side;
+            snapped = true;
+        }
+    }
+    double sigma = radius * maskScale;
+
+    ShadowKey key { sixteenths(box.size.width * maskScale), sixteenths(box.size.height * maskScale), sixteenths(cornerRadius * maskScale),
+        sixteenths(sigma), {}, symbol, snapped };
     if (path) {
         // Keyed by the shape relative to its box, so the same shape moved elsewhere shares it.
         key.path = path->elements();
@@ -179,33 +264,67 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
                 point = { point.x - box.origin.x, point.y - box.origin.y };
         }
     }
-    const ShadowMask* mask = cache().find(key);
+    ShadowMask* mask = cache().find(key);
     if (!mask) {
-        ShadowMask made = makeMask(box, scale, cornerRadius, path, symbol, sigma);
+        ShadowMask made = makeMask(box, maskScale, cornerRadius, path, symbol, sigma);
         if (!made.surface)
             return;
-        mask = &cache().insert(std::move(key), std::move(made));
+        ++masksMade;
+        mask = &cache().insert(key, std::move(made));
     }
 
-    cairo_t* cr = state.cairo();
     cairo_save(cr);
     setSourceColor(cr, p.shadowColor->components(), std::clamp(p.shadowOpacity, 0.0, 1.0) * alpha);
     CGPoint corner { box.origin.x + p.shadowOffset.width, box.origin.y + p.shadowOffset.height };
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
-    PatternHandle owner(cairo_pattern_create_for_surface(mask->surface.get()));
-    cairo_pattern_t* pattern = owner.get();
+    PatternHandle owner;
+    cairo_pattern_t* pattern = nullptr;
     cairo_matrix_t place;
-    if (m.xy == 0 && m.yx == 0 && std::abs(m.xx - scale) < 1e-9 * scale && std::abs(m.yy - scale) < 1e-9 * scale) {
+    if (upright) {
         // Upright, as nearly everything is: the mask goes on in device pixels, on whole pixels
-        // where it falls on them, which cairo composites without filtering.
+        // where it falls on them, which cairo composites without filtering. Where it falls
+        // between pixels at a fraction it was drawn at lately, as a layer held still is, a copy
+        // of it moved by the fraction is kept beside it and goes on whole pixels instead; one
+        // that moves on every frame is filtered as it is drawn, and keeps nothing.
         double x = m.xx * corner.x + m.x0 - mask->pad;
         double y = m.yy * corner.y + m.y0 - mask->pad;
+        if (snapped) {
+            x = std::round(x + box.size.width * (scale - maskScale) / 2);
+            y = std::round(y + box.size.height * (scale - maskScale) / 2);
+        }
         bool whole = std::abs(x - std::round(x)) < 1e-3 && std::abs(y - std::round(y)) < 1e-3;
         if (whole) {
             x = std::round(x);
             y = std::round(y);
+        } else if (std::abs(x) < 1e7 && std::abs(y) < 1e7 && clipsToWholePixels(state.clip())) {
+            double left = std::floor(x), top = std::floor(y);
+            ShadowKey movedKey = key;
+            movedKey.phaseX = std::lround((x - left) * 65536);
+            movedKey.phaseY = std::lround((y - top) * 65536);
+            ShadowMask* moved = cache().find(movedKey);
+            if (!moved) {
+                std::pair<long, long> phase { movedKey.phaseX, movedKey.phaseY };
+                std::vector<std::pair<long, long>>& recent = mask->recentPhases;
+                auto seen = std::find(recent.begin(), recent.end(), phase);
+                if (seen != recent.end()) {
+                    recent.erase(seen);
+                    ShadowMask made = shiftedMask(*mask, x - left, y - top);
+                    if (made.surface)
+                        moved = &cache().insert(std::move(movedKey), std::move(made));
+                } else {
+                    if (recent.size() == rememberedPhases)
+                        recent.erase(recent.begin());
+                    recent.push_back(phase);
+                }
+            }
+            if (moved) {
+                mask = moved;
+                x = left;
+                y = top;
+                whole = true;
+            }
         }
+        owner.reset(cairo_pattern_create_for_surface(mask->surface.get()));
+        pattern = owner.get();
         cairo_identity_matrix(cr);
         cairo_matrix_init_translate(&place, -x, -y);
         cairo_pattern_set_filter(pattern, whole ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
@@ -243,6 +362,8 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
             return;
         }
     } else {
+        owner.reset(cairo_pattern_create_for_surface(mask->surface.get()));
+        pattern = owner.get();
         cairo_matrix_init_scale(&place, scale, scale);
         cairo_matrix_translate(&place, -corner.x, -corner.y);
         cairo_matrix_t shift;
@@ -262,7 +383,7 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
 }
 
 std::size_t shadowCacheEntryCount() { return cache().size(); }
-std::size_t shadowMasksMade() { return cache().inserted(); }
+std::size_t shadowMasksMade() { return masksMade; }
 void clearShadowCache() { cache().clear(); }
 
 }

@@ -79,6 +79,22 @@ namespace {
         return true;
     }
 
+    // The mask found under the key, or the one made by `make` (a fresh mask, or empty on
+    // failure): kept under the key, or when `scaling` only lent to `placed`. Null on failure.
+    template<typename Make> cairo_surface_t* findOrMake(Key&& key, bool scaling, PlacedMask& placed, Make&& make)
+    {
+        if (SurfaceHandle* found = cache().find(key))
+            return found->get();
+        SurfaceHandle made = make();
+        if (!made)
+            return nullptr;
+        if (scaling) {
+            placed.ownMask = std::move(made);
+            return placed.ownMask.get();
+        }
+        return cache().insert(std::move(key), std::move(made)).get();
+    }
+
     // A fresh mask for the placement, and a context on it whose origin is the shape's corner.
     SurfaceHandle makeMask(const Placement& placement, ContextHandle& cr)
     {
@@ -94,7 +110,7 @@ namespace {
 
 }
 
-bool roundedRectMask(cairo_t* cr, const CGRect& rect, double radius, PlacedMask& placed)
+bool roundedRectMask(cairo_t* cr, const CGRect& rect, double radius, bool scaling, PlacedMask& placed)
 {
     Placement placement;
     if (!place(cr, rect, placement))
@@ -102,42 +118,50 @@ bool roundedRectMask(cairo_t* cr, const CGRect& rect, double radius, PlacedMask&
     double deviceRadius = effectiveCornerRadius(rect, radius) * placement.scale;
     Key key { Shape::RoundedRect, {}, std::lround(placement.width * 16), std::lround(placement.height * 16), std::lround(deviceRadius * 16),
         placement.phaseX, placement.phaseY };
-    SurfaceHandle* mask = cache().find(key);
-    if (!mask) {
+    cairo_surface_t* mask = findOrMake(std::move(key), scaling, placed, [&] {
         ContextHandle maskContext;
         SurfaceHandle made = makeMask(placement, maskContext);
         if (!made)
-            return false;
+            return made;
         addRoundedRectPath(maskContext.get(), { {}, { placement.width, placement.height } }, deviceRadius);
         cairo_fill(maskContext.get());
         maskContext.reset();
         cairo_surface_flush(made.get());
-        mask = &cache().insert(std::move(key), std::move(made));
-    }
-    placed = { mask->get(), placement.x, placement.y, static_cast<int>(std::ceil(deviceRadius + placement.phaseY / 16.0)) + 1 };
+        return made;
+    });
+    if (!mask)
+        return false;
+    placed.surface = mask;
+    placed.x = placement.x;
+    placed.y = placement.y;
+    placed.cornerRows = static_cast<int>(std::ceil(deviceRadius + placement.phaseY / 16.0)) + 1;
     return true;
 }
 
-bool symbolMask(cairo_t* cr, std::string_view name, const CGRect& square, PlacedMask& placed)
+bool symbolMask(cairo_t* cr, std::string_view name, const CGRect& square, bool scaling, PlacedMask& placed)
 {
     Placement placement;
     if (!hasSystemSymbolPath(name) || !place(cr, square, placement))
         return false;
     long side = std::lround(placement.width * 16);
     Key key { Shape::Symbol, std::string(name), side, side, 0, placement.phaseX, placement.phaseY };
-    SurfaceHandle* mask = cache().find(key);
-    if (!mask) {
+    cairo_surface_t* mask = findOrMake(std::move(key), scaling, placed, [&] {
         ContextHandle maskContext;
         SurfaceHandle made = makeMask(placement, maskContext);
         if (!made)
-            return false;
+            return made;
         cairo_scale(maskContext.get(), placement.width, placement.width);
         drawSystemSymbolCoverage(maskContext.get(), name);
         maskContext.reset();
         cairo_surface_flush(made.get());
-        mask = &cache().insert(std::move(key), std::move(made));
-    }
-    placed = { mask->get(), placement.x, placement.y };
+        return made;
+    });
+    if (!mask)
+        return false;
+    placed.surface = mask;
+    placed.x = placement.x;
+    placed.y = placement.y;
+    placed.cornerRows = 0;
     return true;
 }
 
@@ -172,6 +196,7 @@ void paintWithMask(cairo_t* cr, const PlacedMask& mask)
 }
 
 std::size_t shapeMaskCount() { return cache().size(); }
+std::size_t shapeMasksMade() { return cache().inserted(); }
 void clearShapeMasks() { cache().clear(); }
 
 }

@@ -14,6 +14,13 @@
 // shape's size and its position within a device pixel (in sixteenths), so it lands exactly
 // where the shape would have been drawn. The masks are kept, least recently used given up
 // first, up to a budget.
+//
+// A shape that is `scaling` (see RenderNode) is drawn at a size that will not come again: its
+// mask is made exactly, as always, but only for the one drawing and not kept, so that the
+// masks of shapes at rest are not pushed out by a stream of sizes used once. Filling a shape
+// into a mask costs less than drawing a kept mask resampled to another size would.
+
+#include "../CairoHandles.h"
 
 #include <quartz/CGColor.h>
 #include <quartz/Geometry.h>
@@ -34,20 +41,24 @@ struct PlacedMask {
     // them every pixel but the first and last of a row is fully covered, so that part is
     // painted without the mask.
     int cornerRows { 0 };
+    // The mask when it is not kept in the cache: it lives as long as this.
+    SurfaceHandle ownMask;
 };
 
 // The coverage of the rounded rectangle in user coordinates, placed in device pixels. False
 // where the transform is not upright, or the shape is empty or too large.
-bool roundedRectMask(cairo_t*, const CGRect&, double radius, PlacedMask&);
+bool roundedRectMask(cairo_t*, const CGRect&, double radius, bool scaling, PlacedMask&);
 
 // The coverage of a system symbol drawn in the square (see SystemSymbolPaths.h).
-bool symbolMask(cairo_t*, std::string_view name, const CGRect& square, PlacedMask&);
+bool symbolMask(cairo_t*, std::string_view name, const CGRect& square, bool scaling, PlacedMask&);
 
 // Paints the current source through the mask (a large rounded rectangle's fully covered
 // middle without it, which cairo does as a copy).
 void paintWithMask(cairo_t*, const PlacedMask&);
 
 std::size_t shapeMaskCount();
+// How many masks were ever made, clearing or not.
+std::size_t shapeMasksMade();
 void clearShapeMasks();
 
 }
