@@ -89,6 +89,9 @@ namespace {
         const CALayerProperties& p = node.properties;
         s.value(node.kind);
         s.value(node.operationCount);
+        // A layer being scaled by an animation is drawn from nearby kept masks and copies, not
+        // exactly: such a group must not stand in for one drawn at rest.
+        s.value(node.scaling);
         s.rect(p.bounds);
         s.value(p.cornerRadius);
         s.value(p.masksToBounds);
