@@ -3,6 +3,7 @@
 // draw anew. A large opaque subtree that draws the same twice is kept as a picture and copied
 // from then on. Either way the pixels are those of a drawing from nothing.
 
+#include "Render/BackdropPainter.h"
 #include "Render/GroupCache.h"
 #include "Render/RenderCaches.h"
 #include "RenderTestSupport.h"
@@ -270,6 +271,56 @@ TEST(RenderKeptPicture, AChangeDrawsTheSubtreeAnew)
         Ref<CGImage> fresh = draw(home.root.get(), 3, true);
         ASSERT_TRUE(changed && fresh);
         expectSamePixels(*changed, *fresh);
+    }
+}
+
+// A blur over a kept picture, with nothing drawn between them, is made once and used again; any
+// change to what it reads or how it blurs makes it again. The pixels are always those of a
+// drawing from nothing.
+TEST(RenderKeptPicture, ABlurOverAKeptPictureIsMadeOnceForThePixelsItReads)
+{
+    struct BlurCase {
+        const char* name;
+        std::function<void(Home&, CABackdropLayer&)> change;
+        // Blurs made over the two drawings after the change: a changed setting blurs the same
+        // picture once; a changed picture is drawn once as it is and then kept, with a blur
+        // each time; a layer drawn over the picture leaves nothing to blur again.
+        unsigned blurs;
+    };
+    const BlurCase cases[] = {
+        { "nothing", [](Home&, CABackdropLayer&) {}, 0 },
+        { "the blur fading", [](Home&, CABackdropLayer& b) { b.setOpacity(0.5); }, 0 },
+        { "the wallpaper's pixels",
+            [](Home& h, CABackdropLayer&) { CGContext::create(h.picture.get())->fillRect(CGRectMake(0, 0, 30, 30), rgb(1, 0, 0).get()); },
+            2 },
+        { "the blur's radius", [](Home&, CABackdropLayer& b) { b.setBlurRadius(6); }, 1 },
+        { "its saturation", [](Home&, CABackdropLayer& b) { b.setSaturation(0.5); }, 1 },
+        { "its tint", [](Home&, CABackdropLayer& b) { b.setTintColor(rgb(1, 1, 1, 0.3).get()); }, 1 },
+        { "a smaller blur", [](Home&, CABackdropLayer& b) { b.setFrame(CGRectMake(10, 10, 60, 60)); }, 1 },
+        { "a layer drawn between",
+            [](Home& h, CABackdropLayer&) { h.root->insertSublayer(layer(CGRectMake(40, 40, 20, 20), rgb(0, 1, 0).get()).get(), 1); }, 2 },
+    };
+    for (const BlurCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        quartz::render::releaseRenderCaches();
+        Home home;
+        Ref<CABackdropLayer> blur = CABackdropLayer::layer();
+        blur->setFrame(CGRectMake(0, 0, 120, 120));
+        blur->setBlurRadius(4);
+        home.root->addSublayer(blur.get());
+        // Drawn, kept, copied: from the third drawing on the blur is made no more.
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(draw(home.root.get(), 3, true));
+        std::size_t blurred = quartz::render::backdropsBlurred();
+        c.change(home, *blur);
+        Ref<CGImage> changed = draw(home.root.get(), 3, true);
+        Ref<CGImage> again = draw(home.root.get(), 3, true);
+        EXPECT_EQ(quartz::render::backdropsBlurred() - blurred, c.blurs);
+        quartz::render::releaseRenderCaches();
+        Ref<CGImage> fresh = draw(home.root.get(), 3, true);
+        ASSERT_TRUE(changed && again && fresh);
+        expectSamePixels(*changed, *fresh);
+        expectSamePixels(*again, *fresh);
     }
 }
 

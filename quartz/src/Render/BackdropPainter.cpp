@@ -7,6 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <list>
+#include <type_traits>
 
 namespace quartz::render {
 
@@ -37,15 +41,92 @@ namespace {
         return flat;
     }
 
+    std::size_t blurCount = 0;
+
     void adjust(LowResImage& small, const CABackdropLayer& layer, double sigma)
     {
+        ++blurCount;
         boxBlur(small, lowResolutionSigma(sigma, small.factor));
         adjustSaturation(small, layer.saturation());
         if (CGColor* tint = layer.tintColor())
             overlayColor(small, tint->components());
     }
 
+    // The blurs made over known pixels, by what they were made from: the signature of the
+    // picture under them, the area read and every setting of the blur. A few backdrops at once.
+    struct KeptBlur {
+        std::uint64_t key;
+        LowResImage small;
+    };
+
+    constexpr std::size_t keptBlurCount = 4;
+
+    std::list<KeptBlur>& keptBlurs()
+    {
+        static std::list<KeptBlur> blurs;
+        return blurs;
+    }
+
+    template<typename T> void mix(std::uint64_t& hash, const T& value)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        unsigned char bytes[sizeof value];
+        std::memcpy(bytes, &value, sizeof value);
+        for (unsigned char byte : bytes) {
+            hash ^= byte;
+            hash *= 1099511628211ULL;
+        }
+    }
+
+    std::uint64_t blurKey(
+        std::uint64_t pictureSignature, bool opaque, const IntRect& sampled, int factor, double sigma, const CABackdropLayer& layer)
+    {
+        std::uint64_t hash = 14695981039346656037ULL;
+        mix(hash, pictureSignature);
+        mix(hash, opaque);
+        mix(hash, sampled);
+        mix(hash, factor);
+        mix(hash, sigma);
+        mix(hash, layer.saturation());
+        CGColorComponents tint = layer.tintColor() ? layer.tintColor()->components() : CGColorComponents { -1, -1, -1, -1 };
+        mix(hash, tint);
+        return hash;
+    }
+
+    // The reduced and adjusted image of the sampled area, taken from a blur made before of the
+    // same known pixels when there is one.
+    LowResImage blurOf(
+        RenderState& state, const PixelView& source, const IntRect& sampled, int factor, double sigma, const CABackdropLayer& layer)
+    {
+        const RenderState::KnownPixels& known = state.knownPixels();
+        bool knownUnder = known.valid && sampled.intersection(known.rect).width == sampled.width
+            && sampled.intersection(known.rect).height == sampled.height;
+        if (!knownUnder) {
+            LowResImage small = downsample(source, sampled, factor);
+            adjust(small, layer, sigma);
+            return small;
+        }
+        std::uint64_t key = blurKey(known.signature, source.opaque, sampled, factor, sigma, layer);
+        std::list<KeptBlur>& blurs = keptBlurs();
+        for (auto it = blurs.begin(); it != blurs.end(); ++it) {
+            if (it->key == key) {
+                blurs.splice(blurs.begin(), blurs, it);
+                return blurs.front().small;
+            }
+        }
+        LowResImage small = downsample(source, sampled, factor);
+        adjust(small, layer, sigma);
+        blurs.push_front({ key, small });
+        if (blurs.size() > keptBlurCount)
+            blurs.pop_back();
+        return small;
+    }
+
 }
+
+std::size_t backdropsBlurred() { return blurCount; }
+
+void clearKeptBlurs() { keptBlurs().clear(); }
 
 void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
 {
@@ -75,14 +156,14 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
         PixelView pixels = PixelView::of(state.baseSurface());
         if (!pixels.data)
             return;
-        LowResImage small = downsample(pixels, sampled, factor);
-        adjust(small, layer, sigma);
+        LowResImage small = blurOf(state, pixels, sampled, factor, sigma, layer);
         DeviceClip coverage(region);
         for (const DeviceRoundedRect& outer : clip.shapes)
             coverage.intersect(outer);
         coverage.intersect(shape);
         upsampleInto(small, pixels, region, UpsampleMode::Over, &coverage, alpha);
         cairo_surface_mark_dirty_rectangle(state.baseSurface(), region.x, region.y, region.width, region.height);
+        state.forgetKnownPixels();
         return;
     }
 
@@ -101,9 +182,15 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
     }
     if (!source.data)
         return;
-    LowResImage small = downsample(source, sourceRegion, factor);
-    behind.reset();
-    adjust(small, layer, sigma);
+    // Known pixels are those of the destination itself, not of a group's flattening.
+    LowResImage small;
+    if (behind) {
+        small = downsample(source, sourceRegion, factor);
+        behind.reset();
+        adjust(small, layer, sigma);
+    } else {
+        small = blurOf(state, source, sourceRegion, factor, sigma, layer);
+    }
     // The small image now stands for the sampled area in device pixels, and the buffer for the
     // region.
     small.originX = sampled.x - region.x;
@@ -124,6 +211,7 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
     cairo_set_source_surface(cr, blurred.get(), region.x, region.y);
     cairo_paint_with_alpha(cr, std::min(alpha, 1.0));
     cairo_restore(cr);
+    state.forgetKnownPixels();
 }
 
 }

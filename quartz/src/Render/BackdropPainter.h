@@ -8,12 +8,23 @@
 // written straight into the destination's pixels as it is stretched back, clipped by the
 // renderer's own record of the clip; elsewhere it goes through a buffer the size of the
 // layer and cairo's clip. Either way no blur runs at full resolution.
+//
+// Over pixels the renderer knows (a kept picture copied there, nothing drawn since), the
+// reduced, blurred and tinted image a backdrop made of the same pixels before is used again:
+// only its stretching back into the destination is done every time.
 
 #include "RenderState.h"
 #include "RenderTree.h"
 
+#include <cstddef>
+
 namespace quartz::render {
 
 void paintBackdrop(RenderState&, const RenderNode&, double alpha);
+
+// How many times a backdrop's pixels were reduced and blurred (not taken from a blur made
+// before), for tests.
+std::size_t backdropsBlurred();
+void clearKeptBlurs();
 
 }

@@ -195,6 +195,8 @@ namespace {
             cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
             cairo_fill(cr);
             cairo_restore(cr);
+            if (state.groups().empty())
+                state.setKnownPixels(reach, signature);
             return true;
         }
         if (!render::drewBefore(node.layer, signature) || state.keepingPicture())
@@ -204,6 +206,8 @@ namespace {
         drawOwnContent(state, node, 1);
         state.setKeepingPicture(false);
         render::keepGroup(node.layer, signature, state.endGroupKeeping(1));
+        if (state.groups().empty())
+            state.setKnownPixels(reach, signature);
         return true;
     }
 
@@ -212,6 +216,8 @@ namespace {
         const CALayerProperties& p = node.properties;
         // Masking to bounds clips everything the layer draws, its shadow included, as on the
         // phone; the backdrop and the background are rounded by themselves.
+        if (node.drawsShadow)
+            state.forgetKnownPixels();
         if (p.masksToBounds && node.drawsShadow) {
             state.save();
             state.clipToRoundedRect(p.bounds, p.cornerRadius);
@@ -221,6 +227,8 @@ namespace {
             render::paintShadow(state, node, alpha);
         }
         render::paintBackdrop(state, node, alpha);
+        if (node.drawsBackground || node.drawsContents || node.kind == NodeKind::Text || node.kind == NodeKind::Shape)
+            state.forgetKnownPixels();
         render::paintBackground(state, node, alpha);
         // An image layer with nothing inside it (an image view) keeps its image within its
         // rounded bounds by the shape it fills; anything else is clipped.
@@ -358,5 +366,6 @@ void quartz::render::releaseRenderCaches()
     clearShadowCache();
     clearShapeMasks();
     clearGroupCache();
+    clearKeptBlurs();
     clearScaledImageCache();
 }

@@ -160,6 +160,7 @@ void RenderState::beginGroup(double alpha)
 
 void RenderState::endGroup(double alpha)
 {
+    forgetKnownPixels();
     m_groups.pop_back();
     if (m_clips.size() > 1)
         m_clips.pop_back();
@@ -179,6 +180,7 @@ PatternHandle RenderState::endGroupKeeping(double alpha)
 
 void RenderState::paintKeptGroup(cairo_pattern_t* group, double alpha)
 {
+    forgetKnownPixels();
     cairo_set_source(m_cairo, group);
     cairo_paint_with_alpha(m_cairo, alpha);
 }

@@ -14,6 +14,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace quartz::render {
@@ -60,6 +61,19 @@ public:
     void paintKeptGroup(cairo_pattern_t*, double alpha);
     const std::vector<GroupRecord>& groups() const { return m_groups; }
 
+    // What the destination is known to hold: under `rect`, the pixels that a kept picture with
+    // that signature painted there, with nothing drawn since. A backdrop over them may use again
+    // the blur it made of the same pixels.
+    struct KnownPixels {
+        bool valid { false };
+        IntRect rect;
+        std::uint64_t signature { 0 };
+    };
+    const KnownPixels& knownPixels() const { return m_known; }
+    void setKnownPixels(const IntRect& rect, std::uint64_t signature) { m_known = { true, rect, signature }; }
+    // Anything drawn into the destination makes what it holds unknown again.
+    void forgetKnownPixels() { m_known.valid = false; }
+
     // Whether a subtree is being drawn into a picture to keep; the layers inside it are then
     // not kept apart as well.
     bool keepingPicture() const { return m_keepingPicture; }
@@ -80,6 +94,7 @@ private:
     std::vector<ClipRecord> m_clips;
     std::vector<GroupRecord> m_groups;
     bool m_keepingPicture { false };
+    KnownPixels m_known;
 };
 
 }
