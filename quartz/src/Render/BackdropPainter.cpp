@@ -63,8 +63,10 @@ namespace {
 
     std::list<KeptBlur>& keptBlurs()
     {
-        static std::list<KeptBlur> blurs;
-        return blurs;
+        // Never destroyed: the teardown at exit empties it, and a static object would be
+        // destroyed before that teardown runs.
+        static auto* blurs = new std::list<KeptBlur>;
+        return *blurs;
     }
 
     template<typename T> void mix(std::uint64_t& hash, const T& value)
