@@ -1,15 +1,13 @@
 #include "CairoHandles.h"
 #include "ImageSurface.h"
+#include "PackedPixels.h"
 
 #include <runtime/ClassBuilder.h>
 
 #include <cairo.h>
-#include <lz4.h>
 
 #include <cmath>
 #include <cstring>
-#include <limits>
-#include <vector>
 
 namespace {
 
@@ -41,10 +39,6 @@ constexpr std::size_t largeImageBytes = 1024 * 1024;
 constexpr std::size_t decodedLargeImages = 4;
 
 }
-
-struct CGImage::Compressed {
-    std::vector<char> bytes;
-};
 
 namespace quartz {
 
@@ -103,20 +97,14 @@ public:
     {
         cairo_surface_flush(image.m_surface.get());
         const unsigned char* data = cairo_image_surface_get_data(image.m_surface.get());
-        std::size_t size = static_cast<std::size_t>(image.m_bytesPerRow) * static_cast<std::size_t>(image.m_pixelHeight);
-        if (!data || size > static_cast<std::size_t>(LZ4_MAX_INPUT_SIZE))
+        if (!data)
             return false;
-        auto compressed = std::make_unique<CGImage::Compressed>();
-        compressed->bytes.resize(static_cast<std::size_t>(LZ4_compressBound(static_cast<int>(size))));
-        int written = LZ4_compress_default(reinterpret_cast<const char*>(data), compressed->bytes.data(), static_cast<int>(size),
-            static_cast<int>(compressed->bytes.size()));
-        if (written <= 0)
+        std::unique_ptr<PackedPixels> packed = PackedPixels::pack(data, image.m_pixelWidth, image.m_pixelHeight, image.m_bytesPerRow);
+        if (!packed)
             return false;
-        compressed->bytes.resize(static_cast<std::size_t>(written));
-        compressed->bytes.shrink_to_fit();
         unlink(image);
         image.m_surface.reset();
-        image.m_compressed = std::move(compressed);
+        image.m_compressed = std::move(packed);
         return true;
     }
 
@@ -134,9 +122,7 @@ public:
             image.m_surface.reset(surface);
             return;
         }
-        const std::vector<char>& bytes = image.m_compressed->bytes;
-        int read = LZ4_decompress_safe(bytes.data(), reinterpret_cast<char*>(data), static_cast<int>(bytes.size()), static_cast<int>(size));
-        if (read != static_cast<int>(size))
+        if (!image.m_compressed->unpack(data, image.m_pixelWidth, image.m_pixelHeight, image.m_bytesPerRow))
             std::memset(data, 0, size);
         cairo_surface_mark_dirty(surface);
         image.m_surface.reset(surface);
@@ -259,7 +245,7 @@ const std::uint8_t* CGImage::pixelData() const
 std::size_t CGImage::residentBytes() const
 {
     if (m_compressed)
-        return m_compressed->bytes.size();
+        return m_compressed->residentBytes();
     return static_cast<std::size_t>(m_bytesPerRow) * static_cast<std::size_t>(m_pixelHeight);
 }
 

@@ -1,0 +1,64 @@
+#pragma once
+
+// The compressed form of an image's pixels, for the large images a process keeps but rarely
+// draws (see CGImage). The rows are compressed with LZ4 in slices of a few dozen rows. Where
+// every pixel's top byte is the same (the alpha of a picture of an opaque screen, the padding
+// byte of an opaque image), only the three low bytes of each pixel are compressed and the one
+// top byte is kept beside them: a picture that LZ4 cannot shrink (a photograph) then takes a
+// quarter less. Unpacking gives back every byte of every row as it was, padding included.
+//
+//     std::unique_ptr<PackedPixels> packed = PackedPixels::pack(data, width, height, stride);
+//     ...
+//     packed->unpack(otherData, width, height, stride);
+//
+// The compressed bytes live in a memory mapping of their own, sized to what was written (to
+// the page). Such blocks live long and are made one at a time between the short-lived
+// full-screen buffers of drawing; in the heap they would leave holes between them that the
+// allocator can neither reuse for the next full-screen buffer nor give back. A mapping is given
+// back to the system the moment it is freed.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace quartz {
+
+class PackedPixels {
+public:
+    // The pixels compressed: `height` rows of `width` 32-bit pixels, `bytesPerRow` apart. Null
+    // when they cannot be (an empty or negative size, rows shorter than their pixels, or no
+    // memory).
+    static std::unique_ptr<PackedPixels> pack(const std::uint8_t* pixels, int width, int height, int bytesPerRow);
+
+    ~PackedPixels();
+    PackedPixels(const PackedPixels&) = delete;
+    PackedPixels& operator=(const PackedPixels&) = delete;
+
+    // Writes the pixels back into rows of the size they were packed from; the bytes between the
+    // end of a row's pixels and the next row are left alone. False when the sizes differ or the
+    // compressed bytes do not decode to exactly what was packed (the rows are then partly
+    // written).
+    bool unpack(std::uint8_t* pixels, int width, int height, int bytesPerRow) const;
+
+    // The memory the packed form takes: its pages and its table of slices.
+    std::size_t residentBytes() const;
+    // Whether only the three low bytes of each pixel were kept (every top byte was the same).
+    bool keepsOneTopByte() const { return m_keptBytesPerPixel == 3; }
+
+private:
+    PackedPixels() = default;
+
+    // One mapping of the pages the compressed slices fill, one after another.
+    char* m_bytes { nullptr };
+    std::size_t m_mappedBytes { 0 };
+    // Where each slice's compressed bytes end, from the start of the mapping.
+    std::vector<std::size_t> m_sliceEnds;
+    int m_width { 0 };
+    int m_height { 0 };
+    int m_rowsPerSlice { 0 };
+    int m_keptBytesPerPixel { 4 };
+    std::uint8_t m_topByte { 0 };
+};
+
+}
