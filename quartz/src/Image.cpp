@@ -105,6 +105,7 @@ public:
         unlink(image);
         image.m_surface.reset();
         image.m_compressed = std::move(packed);
+        ++s_counts.packed;
         return true;
     }
 
@@ -113,6 +114,7 @@ public:
     // nothing.
     static void unpack(const CGImage& image)
     {
+        ++s_counts.decoded;
         cairo_format_t format = image.m_opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
         cairo_surface_t* surface = cairo_image_surface_create(format, image.m_pixelWidth, image.m_pixelHeight);
         unsigned char* data = cairo_image_surface_get_data(surface);
@@ -128,6 +130,8 @@ public:
         image.m_surface.reset(surface);
         image.m_compressed.reset();
     }
+
+    static ImageResidencyCounts counts() { return s_counts; }
 
     static void copyPixels(const CGImage& image)
     {
@@ -149,6 +153,7 @@ private:
     static inline const CGImage* s_newest { nullptr };
     static inline const CGImage* s_oldest { nullptr };
     static inline std::size_t s_count { 0 };
+    static inline ImageResidencyCounts s_counts {};
 };
 
 }
@@ -258,6 +263,8 @@ std::uint64_t quartz::imageVersion(const CGImage& image) { return image.m_versio
 void quartz::markImageChanged(const CGImage& image) { image.m_version = nextImageVersion(); }
 
 void quartz::packIdleImages() { ImageResidency::packIdle(); }
+
+quartz::ImageResidencyCounts quartz::imageResidencyCounts() { return ImageResidency::counts(); }
 
 void quartz::takeOwnPixels(const CGImage& image) { ImageResidency::copyPixels(image); }
 

@@ -68,8 +68,12 @@ TEST(ImageResidency, IdleLargeImageIsHeldCompressedAndReadsTheSame)
     for (std::size_t i = newer.size() - 4; i < newer.size(); ++i)
         EXPECT_FALSE(newer[i]->isCompressed()) << "image " << i;
 
+    std::uint64_t decodedBefore = quartz::imageResidencyCounts().decoded;
+    newer.back()->pixelAt(0, 0);
+    EXPECT_EQ(quartz::imageResidencyCounts().decoded, decodedBefore) << "a decoded image is read as it is";
     EXPECT_TRUE(samePixels(*image, pattern(1)));
     EXPECT_FALSE(image->isCompressed()) << "decoded again on use";
+    EXPECT_EQ(quartz::imageResidencyCounts().decoded, decodedBefore + 1) << "once, however many pixels are read";
     EXPECT_EQ(image->residentBytes(), full);
     EXPECT_EQ(quartz::imageVersion(*image), version) << "the pixels did not change, so what was derived from them still holds";
 }
