@@ -111,12 +111,32 @@ CacheFigures cacheFigures()
     return figures;
 }
 
-// Seeded noise over the lower quarter of the screen, as a photograph in a feed would fill it:
-// pixels that no compressor can shrink much.
 // The photographs belong to the applications' own screens, which the simulator keeps in its
-// process although on the phone they live in the applications: their bytes are counted apart.
+// process although on the phone they live in the applications' own memory. So that they cost
+// this process what one photograph costs, they are windows onto one texture of seeded noise,
+// each application's at its own offset: every photograph-like screen still shows pixels that
+// no compressor can shrink much, in rows that repeat nowhere on the screen. Its bytes are
+// counted apart.
+constexpr int photoOffsets = 64;
+Ref<CGImage> photoTexture;
 double photoBytes = 0;
 
+CGImage* sharedPhotoTexture(int width, int height, double scale)
+{
+    if (photoTexture)
+        return photoTexture.get();
+    int textureWidth = width + photoOffsets, textureHeight = height + photoOffsets;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(textureWidth) * static_cast<std::size_t>(textureHeight));
+    std::mt19937 random(2654435761u);
+    for (std::uint32_t& pixel : pixels)
+        pixel = 0xff000000u | (static_cast<std::uint32_t>(random()) & 0xffffffu);
+    photoTexture = CGImage::createWithPixels(textureWidth, textureHeight, scale, true, pixels.data());
+    if (photoTexture)
+        photoBytes = static_cast<double>(photoTexture->bytesPerRow()) * photoTexture->pixelHeight();
+    return photoTexture.get();
+}
+
+// The lower quarter of the screen, as a photograph in a feed would fill it.
 void addPhotoRegion(SpringBoard* springBoard, int application)
 {
     SBAppScreenView* screen = springBoard->mainDisplay()->shownScreen();
@@ -125,18 +145,22 @@ void addPhotoRegion(SpringBoard* springBoard, int application)
     CGRect bounds = screen->bounds();
     CGSize size = CGSizeMake(bounds.size.width, bounds.size.height / 4);
     double scale = 3;
-    int width = static_cast<int>(size.width * scale);
-    int height = static_cast<int>(size.height * scale);
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    std::mt19937 random(static_cast<std::uint32_t>(application) * 2654435761u + 1);
-    for (std::uint32_t& pixel : pixels)
-        pixel = 0xff000000u | (static_cast<std::uint32_t>(random()) & 0xffffffu);
-    Ref<CGImage> noise = CGImage::createWithPixels(width, height, scale, true, pixels.data());
+    CGImage* texture = sharedPhotoTexture(static_cast<int>(size.width * scale), static_cast<int>(size.height * scale), scale);
+    if (!texture)
+        return;
+    // Whole pixels of offset, so that the texture is drawn pixel for pixel; no two of the first
+    // 4096 photograph-like applications share one.
+    int photoIndex = application / 3;
+    int offsetX = photoIndex * 37 % photoOffsets;
+    int offsetY = (photoIndex * 53 + photoIndex / photoOffsets) % photoOffsets;
+    Ref<CALayer> window = CALayer::layer();
+    window->setFrame(CGRectMake(0, bounds.size.height - size.height - 30, size.width, size.height));
+    window->setMasksToBounds(true);
     Ref<CALayer> photo = CALayer::layer();
-    photo->setFrame(CGRectMake(0, bounds.size.height - size.height - 30, size.width, size.height));
-    photo->setContents(noise.get());
-    screen->layer()->addSublayer(photo.get());
-    photoBytes += static_cast<double>(noise->residentBytes());
+    photo->setFrame(CGRectMake(-offsetX / scale, -offsetY / scale, texture->size().width, texture->size().height));
+    photo->setContents(texture);
+    window->addSublayer(photo.get());
+    screen->layer()->addSublayer(window.get());
 }
 
 std::string setUp()
@@ -240,11 +264,11 @@ int main(int argc, char** argv)
         std::printf("  per record, photograph-like screens: %.2f MiB (%zu records)\n", figures.photoBytes / figures.photoRecords / mebibyte,
             figures.photoRecords);
     std::printf("  peak resident: %.1f MiB after warm-up, %.1f MiB at the end\n", peakAfterWarmUp / mebibyte, peak / mebibyte);
-    std::printf("  of which the applications' own photographs: %.1f MiB; without them %.1f MiB\n", photoBytes / mebibyte,
+    std::printf("  of which the applications' photograph texture: %.1f MiB; without it %.1f MiB\n", photoBytes / mebibyte,
         (peak - photoBytes) / mebibyte);
     bool within = sanitized || peak <= bound;
     bool steady = peakAfterWarmUp == 0 || peak <= peakAfterWarmUp + growthAfterWarmUpBytes;
-    std::printf("  bound (cache + photographs + %.0f MiB): %.1f MiB: %s\n", marginBytes / mebibyte, bound / mebibyte,
+    std::printf("  bound (cache + photograph + %.0f MiB): %.1f MiB: %s\n", marginBytes / mebibyte, bound / mebibyte,
         sanitized    ? "not checked under the address sanitizer"
             : within ? "within"
                      : "EXCEEDED");
