@@ -2,13 +2,25 @@
 // through the simulated SpringBoard with the real extension loaded. Every third application
 // shows a photograph-like region, seeded noise over a quarter of its screen, so that what the
 // pictures cost is not only that of flat test screens. The record cache keeps one record per
-// application (with its full-screen snapshot), so once every application has a record the
-// process's memory must stop growing: the run reports its peak resident size and checks that
-// it stays within the cache's own size plus a fixed margin for the process's code, SpringBoard
-// and the renderer's caches. Run it under the sanitizer build to have the leak checker look
-// at the end too.
+// application (with its own full-screen snapshot), so once every application has a record the
+// process's memory must stop growing.
 //
-//     soak_run [swipes [applications]]    exit status 0 when memory stayed within bounds
+// The run reports where the memory goes (the records' packed and decoded snapshots, their
+// icons, the applications' photograph, the rest) and checks:
+//   - the cache holds one record per application launched, no more and no fewer;
+//   - no more snapshots stay decoded than the platform keeps decoded (the four most recent
+//     large pictures);
+//   - every other record, its packed snapshot and its icon, stays within its budget: 1 MiB on
+//     a plain screen, 4 MiB on a photograph-like one;
+//   - the peak resident size stays within what the cache holds, plus the photograph, plus a
+//     stated margin for everything else (a fixed part for the code, the libraries, SpringBoard's
+//     home screen, the renderer's caches and the allocator, and a part per application for
+//     SpringBoard's own screen and records of it);
+//   - after the warm-up (two visits to every application) the peak grows by little more.
+// Run it under the sanitizer build to have the leak checker look at the end too; there the
+// resident size is no measure and only the other checks count.
+//
+//     soak_run [swipes [applications]]    exit status 0 when every check holds
 
 #include <foundation/Foundation.h>
 #include <quartz/CALayer.h>
@@ -27,9 +39,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
+#include <numeric>
 #include <ostream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,14 +50,25 @@
 namespace {
 
 int applications = 30;
-// Everything but the cache: libraries, SpringBoard's screens and icons, the renderer's kept
-// masks and copies, the allocator's slack.
-constexpr double marginBytes = 128.0 * 1024 * 1024;
+constexpr double mebibyte = 1024.0 * 1024.0;
+// Everything the cache and the photograph do not account for. A fixed part: the code and the
+// libraries (about 15 MiB), SpringBoard's home screen and the rest of its heap (about 8 MiB),
+// and the full-screen buffers the allocator keeps for the next picture once a snapshot is
+// packed or a decoded one dropped (up to three, about 34 MiB). And a part per application:
+// SpringBoard's screen of it and its records of it (about 16 KiB each).
+constexpr double fixedMarginBytes = 64.0 * mebibyte;
+constexpr double marginPerApplicationBytes = 64.0 * 1024;
 // Once every application has a record, the swipes after it may add no more than this.
-constexpr double growthAfterWarmUpBytes = 16.0 * 1024 * 1024;
+constexpr double growthAfterWarmUpBytes = 16.0 * mebibyte;
+// The platform keeps this many large pictures decoded, the most recently drawn or made; every
+// other snapshot is held packed.
+constexpr std::size_t decodedPicturesKept = 4;
+// What one record may take, its packed snapshot and its icon, by kind of screen.
+constexpr double plainRecordBudgetBytes = 1.0 * mebibyte;
+constexpr double photoRecordBudgetBytes = 4.0 * mebibyte;
 
 // The address sanitizer's shadow memory and quarantine make the resident size no measure of
-// what the program holds, so there only the growth and the leak checker count.
+// what the program holds, so there only the other checks and the leak checker count.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool sanitized = true;
 #else
@@ -67,10 +91,9 @@ double peakResidentBytes()
     return 0;
 }
 
-// The bytes an image's pixels take now (compressed or not).
-double imageBytes(Object* object)
+// The bytes an image's pixels take now (packed or not).
+double imageBytes(UIImage* image)
 {
-    auto* image = objectCast<UIImage>(object);
     if (!image || !image->CGImage())
         return 0;
     return static_cast<double>(image->CGImage()->residentBytes());
@@ -78,15 +101,30 @@ double imageBytes(Object* object)
 
 bool photoLike(int application) { return application % 3 == 0; }
 
-struct CacheFigures {
-    std::size_t records { 0 };
+// What the records of one kind of screen take while their snapshots are packed.
+struct OffScreenRecords {
+    std::size_t count { 0 };
     double bytes { 0 };
-    // Per kind of screen: records and the bytes their snapshots and icons take.
-    std::size_t plainRecords { 0 }, photoRecords { 0 };
-    double plainBytes { 0 }, photoBytes { 0 };
+    double largest { 0 };
+
+    void add(double recordBytes)
+    {
+        ++count;
+        bytes += recordBytes;
+        largest = std::max(largest, recordBytes);
+    }
 };
 
-// The bytes the extension's record cache holds in pictures, read through its exported state.
+struct CacheFigures {
+    std::size_t records { 0 };
+    std::size_t packedSnapshots { 0 }, decodedSnapshots { 0 }, icons { 0 };
+    double packedSnapshotBytes { 0 }, decodedSnapshotBytes { 0 }, iconBytes { 0 };
+    OffScreenRecords plain, photo;
+
+    double bytes() const { return packedSnapshotBytes + decodedSnapshotBytes + iconBytes; }
+};
+
+// What the extension's record cache holds in pictures, read through its exported state.
 CacheFigures cacheFigures()
 {
     CacheFigures figures;
@@ -94,19 +132,27 @@ CacheFigures cacheFigures()
     if (!cache || !*cache)
         return figures;
     for (auto& [key, entry] : (*cache)->entries()) {
-        double bytes = imageBytes(msgSend<Ref<Object>>(entry.object, NIM_SEL("snapshot")).get())
-            + imageBytes(msgSend<Ref<Object>>(entry.object, NIM_SEL("icon")).get());
+        auto* snapshot = objectCast<UIImage>(msgSend<Ref<Object>>(entry.object, NIM_SEL("snapshot")).get());
+        auto* icon = objectCast<UIImage>(msgSend<Ref<Object>>(entry.object, NIM_SEL("icon")).get());
+        ++figures.records;
+        double snapshotBytes = imageBytes(snapshot);
+        bool packed = snapshot && snapshot->CGImage() && snapshot->CGImage()->isCompressed();
+        if (packed) {
+            ++figures.packedSnapshots;
+            figures.packedSnapshotBytes += snapshotBytes;
+        } else {
+            ++figures.decodedSnapshots;
+            figures.decodedSnapshotBytes += snapshotBytes;
+        }
+        if (icon) {
+            ++figures.icons;
+            figures.iconBytes += imageBytes(icon);
+        }
+        if (!packed)
+            continue;
         const std::string& name = key;
         int application = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), std::strlen("com.example.app")));
-        ++figures.records;
-        figures.bytes += bytes;
-        if (photoLike(application)) {
-            ++figures.photoRecords;
-            figures.photoBytes += bytes;
-        } else {
-            ++figures.plainRecords;
-            figures.plainBytes += bytes;
-        }
+        (photoLike(application) ? figures.photo : figures.plain).add(snapshotBytes + imageBytes(icon));
     }
     return figures;
 }
@@ -115,11 +161,9 @@ CacheFigures cacheFigures()
 // process although on the phone they live in the applications' own memory. So that they cost
 // this process what one photograph costs, they are windows onto one texture of seeded noise,
 // each application's at its own offset: every photograph-like screen still shows pixels that
-// no compressor can shrink much, in rows that repeat nowhere on the screen. Its bytes are
-// counted apart.
+// no compressor can shrink much, in rows that repeat nowhere on the screen.
 constexpr int photoOffsets = 64;
 Ref<CGImage> photoTexture;
-double photoBytes = 0;
 
 CGImage* sharedPhotoTexture(int width, int height, double scale)
 {
@@ -131,10 +175,10 @@ CGImage* sharedPhotoTexture(int width, int height, double scale)
     for (std::uint32_t& pixel : pixels)
         pixel = 0xff000000u | (static_cast<std::uint32_t>(random()) & 0xffffffu);
     photoTexture = CGImage::createWithPixels(textureWidth, textureHeight, scale, true, pixels.data());
-    if (photoTexture)
-        photoBytes = static_cast<double>(photoTexture->bytesPerRow()) * photoTexture->pixelHeight();
     return photoTexture.get();
 }
+
+double photoTextureBytes() { return photoTexture ? static_cast<double>(photoTexture->bytesPerRow()) * photoTexture->pixelHeight() : 0; }
 
 // The lower quarter of the screen, as a photograph in a feed would fill it.
 void addPhotoRegion(SpringBoard* springBoard, int application)
@@ -225,18 +269,21 @@ int main(int argc, char** argv)
         }
     };
 
+    // A step through the applications that visits every one of them before any again.
+    int step = 7;
+    while (std::gcd(step, applications) != 1)
+        ++step;
     double peakAfterWarmUp = 0;
-    std::map<int, bool> withPhoto;
+    std::set<int> launched, withPhoto;
     for (int i = 0; i < swipes; ++i) {
-        int application = (i * 7) % applications;
+        int application = static_cast<int>(static_cast<long>(i) * step % applications);
         sbsim::Step launch;
         launch.kind = sbsim::StepKind::Launch;
         launch.bundleID = "com.example.app" + std::to_string(application);
         play(launch);
-        if (photoLike(application) && !withPhoto[application]) {
+        launched.insert(application);
+        if (photoLike(application) && withPhoto.insert(application).second)
             addPhotoRegion(simulator->springBoard(), application);
-            withPhoto[application] = true;
-        }
         play(swipe(sbsim::SwipeStage::Begin, 195, 840));
         // Every fourth swipe is a fast flick handed back to SpringBoard; the others move over
         // the router and end where nothing is.
@@ -251,28 +298,50 @@ int main(int argc, char** argv)
     }
 
     CacheFigures figures = cacheFigures();
-    double cache = figures.bytes;
     double peak = peakResidentBytes();
-    double bound = cache + photoBytes + marginBytes;
-    constexpr double mebibyte = 1024 * 1024;
+    double photograph = photoTextureBytes();
+    double margin = fixedMarginBytes + marginPerApplicationBytes * static_cast<double>(launched.size());
+    double bound = figures.bytes() + photograph + margin;
+    auto mib = [](double bytes) { return bytes / mebibyte; };
+    auto verdict = [](bool holds, const char* good, const char* bad) { return holds ? good : bad; };
+
     std::printf("soak_run: %d swipes over %d applications\n", swipes, applications);
-    std::printf("  record cache: %zu records, %.1f MiB of pictures\n", figures.records, cache / mebibyte);
-    if (figures.plainRecords)
-        std::printf("  per record, plain screens: %.2f MiB (%zu records)\n", figures.plainBytes / figures.plainRecords / mebibyte,
-            figures.plainRecords);
-    if (figures.photoRecords)
-        std::printf("  per record, photograph-like screens: %.2f MiB (%zu records)\n", figures.photoBytes / figures.photoRecords / mebibyte,
-            figures.photoRecords);
-    std::printf("  peak resident: %.1f MiB after warm-up, %.1f MiB at the end\n", peakAfterWarmUp / mebibyte, peak / mebibyte);
-    std::printf("  of which the applications' photograph texture: %.1f MiB; without it %.1f MiB\n", photoBytes / mebibyte,
-        (peak - photoBytes) / mebibyte);
+    std::printf("  record cache: %zu records, %.1f MiB\n", figures.records, mib(figures.bytes()));
+    std::printf("    snapshots packed: %zu, %.1f MiB; decoded: %zu, %.1f MiB; icons: %zu, %.1f MiB\n", figures.packedSnapshots,
+        mib(figures.packedSnapshotBytes), figures.decodedSnapshots, mib(figures.decodedSnapshotBytes), figures.icons,
+        mib(figures.iconBytes));
+    bool oneRecordEach = figures.records == launched.size();
+    std::printf("  one record per application launched (%zu): %s\n", launched.size(), verdict(oneRecordEach, "yes", "NO"));
+    bool fewDecoded = figures.decodedSnapshots <= decodedPicturesKept;
+    std::printf("  snapshots decoded, at most %zu: %s\n", decodedPicturesKept, verdict(fewDecoded, "yes", "TOO MANY"));
+    bool withinBudgets = true;
+    auto reportRecords = [&](const char* kind, const OffScreenRecords& records, double budget) {
+        if (!records.count)
+            return;
+        bool within = records.largest <= budget;
+        withinBudgets = withinBudgets && within;
+        std::printf("  per off-screen record, %s: %.2f MiB on average, %.2f at most (%zu records; budget %.0f MiB): %s\n", kind,
+            mib(records.bytes / static_cast<double>(records.count)), mib(records.largest), records.count, mib(budget),
+            verdict(within, "within", "EXCEEDED"));
+    };
+    reportRecords("plain screens", figures.plain, plainRecordBudgetBytes);
+    reportRecords("photograph-like screens", figures.photo, photoRecordBudgetBytes);
+    std::printf("  the applications' photograph texture: %.1f MiB\n", mib(photograph));
+    if (peakAfterWarmUp > 0)
+        std::printf("  peak resident: %.1f MiB after warm-up, %.1f MiB at the end\n", mib(peakAfterWarmUp), mib(peak));
+    else
+        std::printf("  peak resident: %.1f MiB at the end\n", mib(peak));
+    std::printf("  the rest (code, libraries, SpringBoard, renderer, allocator): %.1f MiB\n", mib(peak - figures.bytes() - photograph));
+
     bool within = sanitized || peak <= bound;
+    std::printf("  bound (cache + photograph + %.0f MiB + %.0f KiB per application): %.1f MiB: %s\n", mib(fixedMarginBytes),
+        marginPerApplicationBytes / 1024, mib(bound),
+        sanitized ? "not checked under the address sanitizer" : verdict(within, "within", "EXCEEDED"));
     bool steady = peakAfterWarmUp == 0 || peak <= peakAfterWarmUp + growthAfterWarmUpBytes;
-    std::printf("  bound (cache + photograph + %.0f MiB): %.1f MiB: %s\n", marginBytes / mebibyte, bound / mebibyte,
-        sanitized    ? "not checked under the address sanitizer"
-            : within ? "within"
-                     : "EXCEEDED");
-    std::printf("  growth after warm-up: %.1f MiB (at most %.0f): %s\n", (peak - peakAfterWarmUp) / (1024 * 1024),
-        growthAfterWarmUpBytes / (1024 * 1024), steady ? "steady" : "GROWING");
-    return within && steady ? 0 : 1;
+    if (peakAfterWarmUp > 0)
+        std::printf("  growth after warm-up: %.1f MiB (at most %.0f): %s\n", mib(peak - peakAfterWarmUp), mib(growthAfterWarmUpBytes),
+            verdict(steady, "steady", "GROWING"));
+    else
+        std::printf("  growth after warm-up: not measured, the run ends before every application was visited twice\n");
+    return oneRecordEach && fewDecoded && withinBudgets && within && steady ? 0 : 1;
 }
