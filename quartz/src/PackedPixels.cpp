@@ -11,7 +11,7 @@ namespace quartz {
 
 namespace {
 
-    // About this much uncompressed data a slice: small enough that a slice gathered for
+    // About this much of a picture a slice: small enough that a slice just read for
     // compression, or just decompressed, is still in the processor's cache when the next pass
     // over it runs; large enough that what LZ4 loses by starting afresh at each slice is a few
     // bytes.
@@ -30,58 +30,73 @@ namespace {
         return word;
     }
 
-    // Whether every pixel's top byte is that of the first pixel.
-    bool sameTopByte(const std::uint8_t* pixels, int width, int height, std::size_t bytesPerRow)
+    void storeWord(std::uint8_t* bytes, std::uint32_t word) { std::memcpy(bytes, &word, sizeof word); }
+
+    // Rows as they are, one after another without what lies between them.
+    void gatherRows(const std::uint8_t* rows, int width, int count, std::size_t bytesPerRow, std::uint8_t* out)
     {
-        std::uint32_t top = wordAt(pixels) & 0xff000000u;
-        for (int y = 0; y < height; ++y) {
-            const std::uint8_t* row = pixels + static_cast<std::size_t>(y) * bytesPerRow;
+        std::size_t rowPixelBytes = static_cast<std::size_t>(width) * 4;
+        for (int y = 0; y < count; ++y, out += rowPixelBytes)
+            std::memcpy(out, rows + static_cast<std::size_t>(y) * bytesPerRow, rowPixelBytes);
+    }
+
+    void scatterRows(const std::uint8_t* in, int width, int count, std::size_t bytesPerRow, std::uint8_t* rows)
+    {
+        std::size_t rowPixelBytes = static_cast<std::size_t>(width) * 4;
+        for (int y = 0; y < count; ++y, in += rowPixelBytes)
+            std::memcpy(rows + static_cast<std::size_t>(y) * bytesPerRow, in, rowPixelBytes);
+    }
+
+    // The three low bytes of each pixel, four pixels at a time into three words; false as soon
+    // as a row holds a pixel whose top byte is not `top` (what was copied is then of no use).
+    // The order of the bytes within a word needs only to agree with scatterThreeBytes's, as a
+    // packed form is unpacked by the process that packed it.
+    bool gatherThreeBytes(const std::uint8_t* rows, int width, int count, std::size_t bytesPerRow, std::uint8_t top, std::uint8_t* out)
+    {
+        std::uint32_t topBits = static_cast<std::uint32_t>(top) << 24;
+        for (int y = 0; y < count; ++y) {
+            const std::uint8_t* row = rows + static_cast<std::size_t>(y) * bytesPerRow;
             std::uint32_t differs = 0;
-            for (int x = 0; x < width; ++x)
-                differs |= (wordAt(row + static_cast<std::size_t>(x) * 4) & 0xff000000u) ^ top;
+            int x = 0;
+            for (; x + 4 <= width; x += 4, out += 12) {
+                const std::uint8_t* in = row + static_cast<std::size_t>(x) * 4;
+                std::uint32_t p0 = wordAt(in), p1 = wordAt(in + 4), p2 = wordAt(in + 8), p3 = wordAt(in + 12);
+                differs |= ((p0 ^ topBits) | (p1 ^ topBits) | (p2 ^ topBits) | (p3 ^ topBits)) & 0xff000000u;
+                storeWord(out, (p0 & 0xffffffu) | p1 << 24);
+                storeWord(out + 4, (p1 >> 8 & 0xffffu) | p2 << 16);
+                storeWord(out + 8, (p2 >> 16 & 0xffu) | p3 << 8);
+            }
+            for (; x < width; ++x, out += 3) {
+                std::uint32_t word = wordAt(row + static_cast<std::size_t>(x) * 4);
+                differs |= (word ^ topBits) & 0xff000000u;
+                out[0] = static_cast<std::uint8_t>(word);
+                out[1] = static_cast<std::uint8_t>(word >> 8);
+                out[2] = static_cast<std::uint8_t>(word >> 16);
+            }
             if (differs)
                 return false;
         }
         return true;
     }
 
-    // Copies rows into the form they are compressed in: each pixel's four bytes as they are, or
-    // its three low bytes.
-    void gather(const std::uint8_t* rows, int width, int count, std::size_t bytesPerRow, int kept, std::uint8_t* out)
+    void scatterThreeBytes(const std::uint8_t* in, int width, int count, std::size_t bytesPerRow, std::uint8_t top, std::uint8_t* rows)
     {
-        std::size_t rowPixelBytes = static_cast<std::size_t>(width) * 4;
-        for (int y = 0; y < count; ++y) {
-            const std::uint8_t* row = rows + static_cast<std::size_t>(y) * bytesPerRow;
-            if (kept == 4) {
-                std::memcpy(out, row, rowPixelBytes);
-                out += rowPixelBytes;
-                continue;
-            }
-            for (int x = 0; x < width; ++x, out += 3) {
-                std::uint32_t word = wordAt(row + static_cast<std::size_t>(x) * 4);
-                out[0] = static_cast<std::uint8_t>(word);
-                out[1] = static_cast<std::uint8_t>(word >> 8);
-                out[2] = static_cast<std::uint8_t>(word >> 16);
-            }
-        }
-    }
-
-    // The inverse of gather.
-    void scatter(const std::uint8_t* in, int width, int count, std::size_t bytesPerRow, int kept, std::uint8_t top, std::uint8_t* rows)
-    {
-        std::size_t rowPixelBytes = static_cast<std::size_t>(width) * 4;
         std::uint32_t topBits = static_cast<std::uint32_t>(top) << 24;
         for (int y = 0; y < count; ++y) {
             std::uint8_t* row = rows + static_cast<std::size_t>(y) * bytesPerRow;
-            if (kept == 4) {
-                std::memcpy(row, in, rowPixelBytes);
-                in += rowPixelBytes;
-                continue;
+            int x = 0;
+            for (; x + 4 <= width; x += 4, in += 12) {
+                std::uint8_t* pixels = row + static_cast<std::size_t>(x) * 4;
+                std::uint32_t a = wordAt(in), b = wordAt(in + 4), c = wordAt(in + 8);
+                storeWord(pixels, topBits | (a & 0xffffffu));
+                storeWord(pixels + 4, topBits | a >> 24 | (b & 0xffffu) << 8);
+                storeWord(pixels + 8, topBits | b >> 16 | (c & 0xffu) << 16);
+                storeWord(pixels + 12, topBits | c >> 8);
             }
-            for (int x = 0; x < width; ++x, in += 3) {
+            for (; x < width; ++x, in += 3) {
                 std::uint32_t word = topBits | static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8
                     | static_cast<std::uint32_t>(in[2]) << 16;
-                std::memcpy(row + static_cast<std::size_t>(x) * 4, &word, sizeof word);
+                storeWord(row + static_cast<std::size_t>(x) * 4, word);
             }
         }
     }
@@ -94,19 +109,15 @@ std::unique_ptr<PackedPixels> PackedPixels::pack(const std::uint8_t* pixels, int
         || static_cast<std::size_t>(bytesPerRow) < static_cast<std::size_t>(width) * 4)
         return nullptr;
     std::size_t stride = static_cast<std::size_t>(bytesPerRow);
+    std::size_t rowPixelBytes = static_cast<std::size_t>(width) * 4;
     std::unique_ptr<PackedPixels> packed(new PackedPixels);
     packed->m_width = width;
     packed->m_height = height;
-    packed->m_topByte = static_cast<std::uint8_t>(wordAt(pixels) >> 24);
-    packed->m_keptBytesPerPixel = sameTopByte(pixels, width, height, stride) ? 3 : 4;
-    int kept = packed->m_keptBytesPerPixel;
-    std::size_t keptRowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(kept);
-    packed->m_rowsPerSlice
-        = static_cast<int>(std::clamp<std::size_t>(sliceTargetBytes / keptRowBytes, 1, static_cast<std::size_t>(height)));
-    int rowsPerSlice = packed->m_rowsPerSlice;
+    int rowsPerSlice = static_cast<int>(std::clamp<std::size_t>(sliceTargetBytes / rowPixelBytes, 1, static_cast<std::size_t>(height)));
+    packed->m_rowsPerSlice = rowsPerSlice;
     std::size_t slices
         = (static_cast<std::size_t>(height) + static_cast<std::size_t>(rowsPerSlice) - 1) / static_cast<std::size_t>(rowsPerSlice);
-    std::size_t fullSliceBytes = keptRowBytes * static_cast<std::size_t>(rowsPerSlice);
+    std::size_t fullSliceBytes = rowPixelBytes * static_cast<std::size_t>(rowsPerSlice);
 
     // Room for the worst case; pages never written to are never made resident, and those past
     // the end of what was written are given back below.
@@ -116,27 +127,42 @@ std::unique_ptr<PackedPixels> PackedPixels::pack(const std::uint8_t* pixels, int
         return nullptr;
     packed->m_bytes = static_cast<char*>(mapping);
     packed->m_mappedBytes = roundToPages(bound);
-    packed->m_sliceEnds.reserve(slices);
+    packed->m_slices.reserve(slices);
 
-    // Rows that are already in the form they are compressed in are compressed where they lie.
-    bool inPlace = kept == 4 && stride == keptRowBytes;
-    std::vector<std::uint8_t> scratch(inPlace ? 0 : fullSliceBytes);
+    // Rows without padding between them are compressed where they lie.
+    bool inPlace = stride == rowPixelBytes;
+    std::vector<std::uint8_t> rowsScratch(inPlace ? 0 : fullSliceBytes);
+    std::vector<std::uint8_t> threeByteScratch(fullSliceBytes / 4 * 3);
     std::size_t written = 0;
     for (int first = 0; first < height; first += rowsPerSlice) {
         int count = std::min(rowsPerSlice, height - first);
         const std::uint8_t* rows = pixels + static_cast<std::size_t>(first) * stride;
         const std::uint8_t* source = rows;
         if (!inPlace) {
-            gather(rows, width, count, stride, kept, scratch.data());
-            source = scratch.data();
+            gatherRows(rows, width, count, stride, rowsScratch.data());
+            source = rowsScratch.data();
         }
-        int sourceBytes = static_cast<int>(keptRowBytes * static_cast<std::size_t>(count));
-        int capacity = static_cast<int>(std::min<std::size_t>(bound - written, static_cast<std::size_t>(LZ4_compressBound(sourceBytes))));
-        int size = LZ4_compress_default(reinterpret_cast<const char*>(source), packed->m_bytes + written, sourceBytes, capacity);
+        int sourceBytes = static_cast<int>(rowPixelBytes * static_cast<std::size_t>(count));
+        int capacity = LZ4_compressBound(sourceBytes);
+        char* out = packed->m_bytes + written;
+        int size = LZ4_compress_default(reinterpret_cast<const char*>(source), out, sourceBytes, capacity);
         if (size <= 0)
             return nullptr;
+        Slice slice { 0, 4, 0 };
+        // Rows LZ4 could not take a quarter off, a photograph's, lose their one top byte instead;
+        // the slice has just been read, so the second pass over it finds it in the cache.
+        std::uint8_t top = static_cast<std::uint8_t>(wordAt(rows) >> 24);
+        if (size > sourceBytes - sourceBytes / 4 && gatherThreeBytes(rows, width, count, stride, top, threeByteScratch.data())) {
+            int threeByteSize
+                = LZ4_compress_default(reinterpret_cast<const char*>(threeByteScratch.data()), out, sourceBytes / 4 * 3, capacity);
+            if (threeByteSize <= 0)
+                return nullptr;
+            size = threeByteSize;
+            slice = { 0, 3, top };
+        }
         written += static_cast<std::size_t>(size);
-        packed->m_sliceEnds.push_back(written);
+        slice.end = written;
+        packed->m_slices.push_back(slice);
     }
     std::size_t keptPages = roundToPages(written);
     if (keptPages < packed->m_mappedBytes) {
@@ -158,29 +184,41 @@ bool PackedPixels::unpack(std::uint8_t* pixels, int width, int height, int bytes
         || static_cast<std::size_t>(bytesPerRow) < static_cast<std::size_t>(width) * 4)
         return false;
     std::size_t stride = static_cast<std::size_t>(bytesPerRow);
-    int kept = m_keptBytesPerPixel;
-    std::size_t keptRowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(kept);
-    bool inPlace = kept == 4 && stride == keptRowBytes;
-    std::vector<std::uint8_t> scratch(inPlace ? 0 : keptRowBytes * static_cast<std::size_t>(m_rowsPerSlice));
+    std::size_t rowPixelBytes = static_cast<std::size_t>(width) * 4;
+    bool inPlace = stride == rowPixelBytes;
+    std::vector<std::uint8_t> scratch;
     std::size_t start = 0;
-    std::size_t slice = 0;
-    for (int first = 0; first < height; first += m_rowsPerSlice, ++slice) {
-        if (slice >= m_sliceEnds.size())
+    std::size_t index = 0;
+    for (int first = 0; first < height; first += m_rowsPerSlice, ++index) {
+        if (index >= m_slices.size())
             return false;
+        const Slice& slice = m_slices[index];
         int count = std::min(m_rowsPerSlice, height - first);
         std::uint8_t* rows = pixels + static_cast<std::size_t>(first) * stride;
-        int expected = static_cast<int>(keptRowBytes * static_cast<std::size_t>(count));
-        char* target = reinterpret_cast<char*>(inPlace ? rows : scratch.data());
-        int read = LZ4_decompress_safe(m_bytes + start, target, static_cast<int>(m_sliceEnds[slice] - start), expected);
+        std::size_t fourByteBytes = rowPixelBytes * static_cast<std::size_t>(count);
+        int expected = static_cast<int>(slice.keptBytesPerPixel == 3 ? fourByteBytes / 4 * 3 : fourByteBytes);
+        bool direct = inPlace && slice.keptBytesPerPixel == 4;
+        if (!direct && scratch.size() < static_cast<std::size_t>(expected))
+            scratch.resize(rowPixelBytes * static_cast<std::size_t>(m_rowsPerSlice));
+        char* target = reinterpret_cast<char*>(direct ? rows : scratch.data());
+        int read = LZ4_decompress_safe(m_bytes + start, target, static_cast<int>(slice.end - start), expected);
         if (read != expected)
             return false;
-        if (!inPlace)
-            scatter(scratch.data(), width, count, stride, kept, m_topByte, rows);
-        start = m_sliceEnds[slice];
+        if (slice.keptBytesPerPixel == 3)
+            scatterThreeBytes(scratch.data(), width, count, stride, slice.topByte, rows);
+        else if (!direct)
+            scatterRows(scratch.data(), width, count, stride, rows);
+        start = slice.end;
     }
-    return true;
+    return index == m_slices.size();
 }
 
-std::size_t PackedPixels::residentBytes() const { return m_mappedBytes + m_sliceEnds.capacity() * sizeof(std::size_t); }
+std::size_t PackedPixels::residentBytes() const { return m_mappedBytes + m_slices.capacity() * sizeof(Slice); }
+
+std::size_t PackedPixels::threeByteSliceCount() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(m_slices.begin(), m_slices.end(), [](const Slice& slice) { return slice.keptBytesPerPixel == 3; }));
+}
 
 }

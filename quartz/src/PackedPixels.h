@@ -1,11 +1,12 @@
 #pragma once
 
 // The compressed form of an image's pixels, for the large images a process keeps but rarely
-// draws (see CGImage). The rows are compressed with LZ4 in slices of a few dozen rows. Where
-// every pixel's top byte is the same (the alpha of a picture of an opaque screen, the padding
-// byte of an opaque image), only the three low bytes of each pixel are compressed and the one
-// top byte is kept beside them: a picture that LZ4 cannot shrink (a photograph) then takes a
-// quarter less. Unpacking gives back every byte of every row as it was, padding included.
+// draws (see CGImage). The rows are compressed with LZ4 in slices of a few dozen rows. A slice
+// that LZ4 cannot shrink by a quarter (a photograph's rows) is compressed again from the three
+// low bytes of each pixel alone, when every pixel of the slice has the same top byte (the alpha
+// of a picture of an opaque screen, the padding byte of an opaque image), which is kept beside
+// it once: such a slice then takes a quarter less. Unpacking gives back every byte of every row
+// as it was, padding included.
 //
 //     std::unique_ptr<PackedPixels> packed = PackedPixels::pack(data, width, height, stride);
 //     ...
@@ -43,22 +44,28 @@ public:
 
     // The memory the packed form takes: its pages and its table of slices.
     std::size_t residentBytes() const;
-    // Whether only the three low bytes of each pixel were kept (every top byte was the same).
-    bool keepsOneTopByte() const { return m_keptBytesPerPixel == 3; }
+    // How many slices the rows were cut into, and how many of them keep three bytes a pixel.
+    std::size_t sliceCount() const { return m_slices.size(); }
+    std::size_t threeByteSliceCount() const;
 
 private:
     PackedPixels() = default;
 
+    struct Slice {
+        // Where the slice's compressed bytes end, from the start of the mapping.
+        std::size_t end;
+        // 4, or 3 with the one top byte of all its pixels.
+        std::uint8_t keptBytesPerPixel;
+        std::uint8_t topByte;
+    };
+
     // One mapping of the pages the compressed slices fill, one after another.
     char* m_bytes { nullptr };
     std::size_t m_mappedBytes { 0 };
-    // Where each slice's compressed bytes end, from the start of the mapping.
-    std::vector<std::size_t> m_sliceEnds;
+    std::vector<Slice> m_slices;
     int m_width { 0 };
     int m_height { 0 };
     int m_rowsPerSlice { 0 };
-    int m_keptBytesPerPixel { 4 };
-    std::uint8_t m_topByte { 0 };
 };
 
 }

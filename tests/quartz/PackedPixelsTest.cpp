@@ -47,38 +47,52 @@ std::function<std::uint32_t(int, int)> noise(std::uint32_t top, std::uint32_t se
     return [=](int, int) { return top << 24 | (static_cast<std::uint32_t>((*random)()) & 0xffffffu); };
 }
 
+// Which slices keep three bytes a pixel: those LZ4 cannot shrink by a quarter, where every
+// pixel of the slice has the same top byte.
+enum class ThreeByteSlices { All, None, AllButLast, Some };
+
 struct Case {
     std::string name;
     int width, height, bytesPerRow;
     std::function<std::uint32_t(int, int)> pixel;
-    bool oneTopByte;
+    ThreeByteSlices threeByteSlices;
 };
 
 TEST(PackedPixels, GivesBackEveryByteOfEveryPixel)
 {
     const Case cases[] = {
-        // A picture of an opaque screen: every alpha 0xff, so three bytes a pixel are kept.
-        { "full-screen photograph, opaque", 1170, 2532, 1170 * 4, noise(0xff, 1), true },
+        // A photograph on an opaque screen: every alpha 0xff, nothing for LZ4 to find.
+        { "full-screen photograph, opaque", 1170, 2532, 1170 * 4, noise(0xff, 1), ThreeByteSlices::All },
         // The padding byte of an opaque image is kept as it was, whatever it holds.
-        { "padding byte 0x00", 300, 97, 300 * 4, noise(0x00, 2), true },
-        { "padding byte 0x3c", 300, 97, 300 * 4, noise(0x3c, 3), true },
-        { "all transparent", 640, 640, 640 * 4, [](int, int) { return 0u; }, true },
-        // Translucent pixels: the alpha varies, so all four bytes are kept.
+        { "padding byte 0x00", 300, 97, 300 * 4, noise(0x00, 2), ThreeByteSlices::All },
+        { "padding byte 0x3c", 300, 97, 300 * 4, noise(0x3c, 3), ThreeByteSlices::All },
+        // A screen with a photograph over its lower quarter: only the photograph's slices.
+        { "screen with a photograph", 1170, 2532, 1170 * 4,
+            [photo = noise(0xff, 4)](int x, int y) { return y >= 1900 ? photo(x, y) : (y < 400 ? 0xff3478f6u : 0xffffffffu); },
+            ThreeByteSlices::Some },
+        // What LZ4 shrinks well stays as it is.
+        { "all transparent", 640, 640, 640 * 4, [](int, int) { return 0u; }, ThreeByteSlices::None },
         { "alpha in bands", 640, 640, 640 * 4,
             [](int x, int y) { return ((y / 40) % 2 ? 0xffu : 0x80u) << 24 | static_cast<std::uint32_t>(x / 8 * 37 & 0x7f) << 16; },
-            false },
-        // One pixel alone, the very last, breaks the rule: it must not be lost to it.
+            ThreeByteSlices::None },
+        // Noise under varying alpha keeps all four bytes.
+        { "translucent photograph", 500, 300, 500 * 4,
+            [photo = noise(0xff, 5)](int x, int y) { return (photo(x, y) & 0xffffffu) | static_cast<std::uint32_t>(x + y) << 24; },
+            ThreeByteSlices::None },
+        // One pixel alone, the very last, breaks the rule for its slice: it must not be lost.
         { "last pixel translucent", 333, 257, 333 * 4,
-            [](int x, int y) { return (x == 332 && y == 256 ? 0xfe000000u : 0xff000000u) | static_cast<std::uint32_t>(x * y); }, false },
+            [photo = noise(0xff, 6)](int x, int y) { return x == 332 && y == 256 ? photo(x, y) & 0xfeffffffu : photo(x, y); },
+            ThreeByteSlices::AllButLast },
         // Rows with bytes between them, which neither packing nor unpacking may touch.
-        { "rows with padding, one top byte", 101, 203, 101 * 4 + 12, noise(0xff, 4), true },
-        { "rows with padding, top byte 0x7f", 101, 203, 101 * 4 + 12, noise(0x7f, 5), true },
-        { "rows with padding, varying alpha", 101, 203, 101 * 4 + 12,
-            [](int x, int y) { return static_cast<std::uint32_t>(x + y) << 24 | 0x123456u; }, false },
+        { "rows with padding, photograph", 101, 203, 101 * 4 + 12, noise(0xff, 7), ThreeByteSlices::All },
+        { "rows with padding, flat", 101, 203, 101 * 4 + 12, [](int, int) { return 0xff808080u; }, ThreeByteSlices::None },
+        { "rows with padding, translucent photograph", 101, 203, 101 * 4 + 12,
+            [photo = noise(0xff, 8)](int x, int y) { return (photo(x, y) & 0xffffffu) | static_cast<std::uint32_t>(x * y) << 24; },
+            ThreeByteSlices::None },
         // One pixel, one column, and rows longer than a slice.
-        { "one pixel", 1, 1, 4, [](int, int) { return 0x80402010u; }, true },
-        { "one column", 1, 5000, 4, [](int, int y) { return static_cast<std::uint32_t>(y) * 2654435761u; }, false },
-        { "rows longer than a slice", 70000, 3, 70000 * 4, noise(0xff, 6), true },
+        { "one pixel", 1, 1, 4, [](int, int) { return 0x80402010u; }, ThreeByteSlices::All },
+        { "one column", 1, 5000, 4, [](int, int y) { return static_cast<std::uint32_t>(y) * 2654435761u; }, ThreeByteSlices::None },
+        { "rows longer than a slice", 70000, 3, 70000 * 4, noise(0xff, 9), ThreeByteSlices::All },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,7 +100,23 @@ TEST(PackedPixels, GivesBackEveryByteOfEveryPixel)
         rows.fill(c.pixel);
         std::unique_ptr<PackedPixels> packed = PackedPixels::pack(rows.bytes.data(), c.width, c.height, c.bytesPerRow);
         ASSERT_TRUE(packed);
-        EXPECT_EQ(packed->keepsOneTopByte(), c.oneTopByte);
+        std::size_t slices = packed->sliceCount(), threeByte = packed->threeByteSliceCount();
+        switch (c.threeByteSlices) {
+        case ThreeByteSlices::All:
+            EXPECT_EQ(threeByte, slices);
+            break;
+        case ThreeByteSlices::None:
+            EXPECT_EQ(threeByte, 0u);
+            break;
+        case ThreeByteSlices::AllButLast:
+            EXPECT_GT(slices, 1u);
+            EXPECT_EQ(threeByte, slices - 1);
+            break;
+        case ThreeByteSlices::Some:
+            EXPECT_GT(threeByte, 0u);
+            EXPECT_LT(threeByte, slices);
+            break;
+        }
 
         Rows back(c.width, c.height, c.bytesPerRow);
         ASSERT_TRUE(packed->unpack(back.bytes.data(), c.width, c.height, c.bytesPerRow));
