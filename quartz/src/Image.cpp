@@ -1,6 +1,7 @@
 #include "CairoHandles.h"
 #include "ImageSurface.h"
 #include "PackedPixels.h"
+#include "PictureBuffers.h"
 
 #include <runtime/ClassBuilder.h>
 
@@ -30,9 +31,6 @@ std::uint64_t nextImageVersion()
     return ++last;
 }
 
-// Images whose buffers are at least this large are held compressed once idle; icons and the
-// like stay as they are, their compression would save little and cost a decode on every use.
-constexpr std::size_t largeImageBytes = 1024 * 1024;
 // How many large images stay decoded, the most recently drawn or made: enough for the
 // framebuffer, the wallpaper and the pictures a switch draws from, so that no frame of it
 // waits for a decode.
@@ -48,7 +46,9 @@ class ImageResidency {
 public:
     static void use(const CGImage& image)
     {
-        if (static_cast<std::size_t>(image.m_bytesPerRow) * static_cast<std::size_t>(image.m_pixelHeight) < largeImageBytes)
+        // Only large images are held compressed once idle; icons and the like stay as they are,
+        // their compression would save little and cost a decode on every use.
+        if (static_cast<std::size_t>(image.m_bytesPerRow) * static_cast<std::size_t>(image.m_pixelHeight) < largePictureBytes)
             return;
         unlink(image);
         image.m_older = s_newest;
@@ -116,7 +116,11 @@ public:
     {
         ++s_counts.decoded;
         cairo_format_t format = image.m_opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
-        cairo_surface_t* surface = cairo_image_surface_create(format, image.m_pixelWidth, image.m_pixelHeight);
+        // Every byte is written below, so the buffer need not be cleared first. Without one, cairo
+        // is asked for its own, which hands back a surface in an error state when it has none.
+        cairo_surface_t* surface = createPictureSurface(format, image.m_pixelWidth, image.m_pixelHeight, false).release();
+        if (!surface)
+            surface = cairo_image_surface_create(format, image.m_pixelWidth, image.m_pixelHeight);
         unsigned char* data = cairo_image_surface_get_data(surface);
         std::size_t size = static_cast<std::size_t>(image.m_bytesPerRow) * static_cast<std::size_t>(image.m_pixelHeight);
         if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || !data
@@ -139,7 +143,7 @@ public:
         if (cairo_surface_get_reference_count(shared) <= 1)
             return;
         cairo_surface_flush(shared);
-        SurfaceHandle copy = createImageSurface(cairo_image_surface_get_format(shared), image.m_pixelWidth, image.m_pixelHeight);
+        SurfaceHandle copy = createPictureSurface(cairo_image_surface_get_format(shared), image.m_pixelWidth, image.m_pixelHeight, false);
         // No memory for a copy: the picture goes on sharing, as it cannot be kept apart.
         if (!copy || cairo_image_surface_get_stride(copy.get()) != image.m_bytesPerRow)
             return;
@@ -170,7 +174,7 @@ Ref<CGImage> CGImage::create(CGSize size, double scale, bool opaque)
     CGSize points { size.width > 0 ? size.width : 0, size.height > 0 ? size.height : 0 };
     int width = pixelsFor(points.width, scale);
     int height = pixelsFor(points.height, scale);
-    quartz::SurfaceHandle surface = quartz::createImageSurface(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height);
+    quartz::SurfaceHandle surface = quartz::createPictureSurface(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height, true);
     if (!surface)
         return nullptr;
     return make<CGImage>(surface.release(), points, scale);
@@ -181,7 +185,9 @@ Ref<CGImage> CGImage::createWithPixels(int pixelWidth, int pixelHeight, double s
     if (!pixels || pixelWidth <= 0 || pixelHeight <= 0)
         return nullptr;
     scale = sanitisedScale(scale);
-    quartz::SurfaceHandle surface = quartz::createImageSurface(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+    // Rows are copied whole below; only padding at their ends, were there any, needs clearing.
+    quartz::SurfaceHandle surface = quartz::createPictureSurface(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight,
+        cairo_format_stride_for_width(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, pixelWidth) != pixelWidth * 4);
     if (!surface)
         return nullptr;
     unsigned char* data = cairo_image_surface_get_data(surface.get());
