@@ -13,12 +13,12 @@
 //   - every other record, its packed snapshot and its icon, stays within its budget: 1 MiB on
 //     a plain screen, 4 MiB on a photograph-like one;
 //   - the peak resident size stays within what the cache holds, plus the photograph, plus a
-//     stated margin for everything else (a fixed part for the code, the libraries, SpringBoard's
-//     home screen, the renderer's caches and the allocator, and a part per application for
-//     SpringBoard's own screen and records of it);
+//     stated margin for everything else (a fixed part for the code, the libraries, the spare
+//     full-screen buffers, SpringBoard's home screen and the rest of the heap, and a part per
+//     application for SpringBoard's own screen and records of it);
 //   - after the warm-up (two visits to every application) the peak grows by little more.
 // Run it under the sanitizer build to have the leak checker look at the end too; there the
-// resident size is no measure and only the other checks count.
+// resident size is no measure and only the checks that do not read it count.
 //
 //     soak_run [swipes [applications]]    exit status 0 when every check holds
 
@@ -52,12 +52,12 @@ namespace {
 int applications = 30;
 constexpr double mebibyte = 1024.0 * 1024.0;
 // Everything the cache and the photograph do not account for. A fixed part: the code and the
-// libraries (about 15 MiB), SpringBoard's home screen and the rest of its heap (about 8 MiB),
-// and the full-screen buffers the allocator keeps for the next picture once a snapshot is
-// packed or a decoded one dropped (up to three, about 34 MiB). And a part per application:
-// SpringBoard's screen of it and its records of it (about 16 KiB each).
-constexpr double fixedMarginBytes = 64.0 * mebibyte;
-constexpr double marginPerApplicationBytes = 64.0 * 1024;
+// libraries (about 15 MiB), the two spare full-screen buffers the platform keeps for the next
+// picture (about 23 MiB), SpringBoard's home screen and the rest of the heap (about 8 MiB).
+// And a part per application: SpringBoard's screen of it and its records of it (about 30 KiB
+// each).
+constexpr double fixedMarginBytes = 56.0 * mebibyte;
+constexpr double marginPerApplicationBytes = 48.0 * 1024;
 // Once every application has a record, the swipes after it may add no more than this.
 constexpr double growthAfterWarmUpBytes = 16.0 * mebibyte;
 // The platform keeps this many large pictures decoded, the most recently drawn or made; every
@@ -68,7 +68,8 @@ constexpr double plainRecordBudgetBytes = 1.0 * mebibyte;
 constexpr double photoRecordBudgetBytes = 4.0 * mebibyte;
 
 // The address sanitizer's shadow memory and quarantine make the resident size no measure of
-// what the program holds, so there only the other checks and the leak checker count.
+// what the program holds (the quarantine alone fills for as long as frees arrive), so there
+// neither the bound nor the growth is checked: the other checks and the leak checker count.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool sanitized = true;
 #else
@@ -331,16 +332,16 @@ int main(int argc, char** argv)
         std::printf("  peak resident: %.1f MiB after warm-up, %.1f MiB at the end\n", mib(peakAfterWarmUp), mib(peak));
     else
         std::printf("  peak resident: %.1f MiB at the end\n", mib(peak));
-    std::printf("  the rest (code, libraries, SpringBoard, renderer, allocator): %.1f MiB\n", mib(peak - figures.bytes() - photograph));
+    std::printf("  the rest (code, libraries, spare buffers, SpringBoard, heap): %.1f MiB\n", mib(peak - figures.bytes() - photograph));
 
     bool within = sanitized || peak <= bound;
     std::printf("  bound (cache + photograph + %.0f MiB + %.0f KiB per application): %.1f MiB: %s\n", mib(fixedMarginBytes),
         marginPerApplicationBytes / 1024, mib(bound),
         sanitized ? "not checked under the address sanitizer" : verdict(within, "within", "EXCEEDED"));
-    bool steady = peakAfterWarmUp == 0 || peak <= peakAfterWarmUp + growthAfterWarmUpBytes;
+    bool steady = sanitized || peakAfterWarmUp == 0 || peak <= peakAfterWarmUp + growthAfterWarmUpBytes;
     if (peakAfterWarmUp > 0)
         std::printf("  growth after warm-up: %.1f MiB (at most %.0f): %s\n", mib(peak - peakAfterWarmUp), mib(growthAfterWarmUpBytes),
-            verdict(steady, "steady", "GROWING"));
+            sanitized ? "not checked under the address sanitizer" : verdict(steady, "steady", "GROWING"));
     else
         std::printf("  growth after warm-up: not measured, the run ends before every application was visited twice\n");
     return oneRecordEach && fewDecoded && withinBudgets && within && steady ? 0 : 1;
