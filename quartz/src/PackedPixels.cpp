@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace quartz {
 
@@ -21,6 +22,48 @@ namespace {
     {
         static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
         return (bytes + page - 1) / page * page;
+    }
+
+    // The area pictures are compressed into, before their bytes are copied out at their exact
+    // size. It is reserved at the largest size a picture could need, and only the pages written
+    // are ever in memory; those past the first few MiB are given back after each packing, so
+    // that one picture LZ4 could not shrink leaves no more behind than an ordinary one.
+    constexpr std::size_t warmAreaBytes = 4 * 1024 * 1024;
+
+    struct CompressionArea {
+        char* bytes { nullptr };
+        std::size_t size { 0 };
+    };
+
+    // Kept for the life of the process.
+    CompressionArea& compressionArea()
+    {
+        static CompressionArea area;
+        return area;
+    }
+
+    // At least `bytes` of the area, or null when there is no memory for it.
+    char* reserveCompressionArea(std::size_t bytes)
+    {
+        CompressionArea& area = compressionArea();
+        if (area.size >= bytes)
+            return area.bytes;
+        if (area.bytes)
+            munmap(area.bytes, area.size);
+        area = {};
+        std::size_t size = roundToPages(bytes);
+        void* mapping = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (mapping == MAP_FAILED)
+            return nullptr;
+        area = { static_cast<char*>(mapping), size };
+        return area.bytes;
+    }
+
+    void releaseColdArea(std::size_t written)
+    {
+        CompressionArea& area = compressionArea();
+        if (written > warmAreaBytes)
+            madvise(area.bytes + warmAreaBytes, std::min(roundToPages(written), area.size) - warmAreaBytes, MADV_DONTNEED);
     }
 
     std::uint32_t wordAt(const std::uint8_t* bytes)
@@ -119,20 +162,17 @@ std::unique_ptr<PackedPixels> PackedPixels::pack(const std::uint8_t* pixels, int
         = (static_cast<std::size_t>(height) + static_cast<std::size_t>(rowsPerSlice) - 1) / static_cast<std::size_t>(rowsPerSlice);
     std::size_t fullSliceBytes = rowPixelBytes * static_cast<std::size_t>(rowsPerSlice);
 
-    // Room for the worst case; pages never written to are never made resident, and those past
-    // the end of what was written are given back below.
     std::size_t bound = slices * static_cast<std::size_t>(LZ4_compressBound(static_cast<int>(fullSliceBytes)));
-    void* mapping = mmap(nullptr, roundToPages(bound), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (mapping == MAP_FAILED)
+    char* area = reserveCompressionArea(bound);
+    if (!area)
         return nullptr;
-    packed->m_bytes = static_cast<char*>(mapping);
-    packed->m_mappedBytes = roundToPages(bound);
     packed->m_slices.reserve(slices);
 
     // Rows without padding between them are compressed where they lie.
     bool inPlace = stride == rowPixelBytes;
     std::vector<std::uint8_t> rowsScratch(inPlace ? 0 : fullSliceBytes);
-    std::vector<std::uint8_t> threeByteScratch(fullSliceBytes / 4 * 3);
+    // Made the first time a slice needs it: a flat screen never does.
+    std::vector<std::uint8_t> threeByteScratch;
     std::size_t written = 0;
     for (int first = 0; first < height; first += rowsPerSlice) {
         int count = std::min(rowsPerSlice, height - first);
@@ -144,7 +184,7 @@ std::unique_ptr<PackedPixels> PackedPixels::pack(const std::uint8_t* pixels, int
         }
         int sourceBytes = static_cast<int>(rowPixelBytes * static_cast<std::size_t>(count));
         int capacity = LZ4_compressBound(sourceBytes);
-        char* out = packed->m_bytes + written;
+        char* out = area + written;
         int size = LZ4_compress_default(reinterpret_cast<const char*>(source), out, sourceBytes, capacity);
         if (size <= 0)
             return nullptr;
@@ -152,7 +192,10 @@ std::unique_ptr<PackedPixels> PackedPixels::pack(const std::uint8_t* pixels, int
         // Rows LZ4 could not take a quarter off, a photograph's, lose their one top byte instead;
         // the slice has just been read, so the second pass over it finds it in the cache.
         std::uint8_t top = static_cast<std::uint8_t>(wordAt(rows) >> 24);
-        if (size > sourceBytes - sourceBytes / 4 && gatherThreeBytes(rows, width, count, stride, top, threeByteScratch.data())) {
+        bool incompressible = size > sourceBytes - sourceBytes / 4;
+        if (incompressible && threeByteScratch.empty())
+            threeByteScratch.resize(fullSliceBytes / 4 * 3);
+        if (incompressible && gatherThreeBytes(rows, width, count, stride, top, threeByteScratch.data())) {
             int threeByteSize
                 = LZ4_compress_default(reinterpret_cast<const char*>(threeByteScratch.data()), out, sourceBytes / 4 * 3, capacity);
             if (threeByteSize <= 0)
@@ -164,18 +207,13 @@ std::unique_ptr<PackedPixels> PackedPixels::pack(const std::uint8_t* pixels, int
         slice.end = written;
         packed->m_slices.push_back(slice);
     }
-    std::size_t keptPages = roundToPages(written);
-    if (keptPages < packed->m_mappedBytes) {
-        munmap(packed->m_bytes + keptPages, packed->m_mappedBytes - keptPages);
-        packed->m_mappedBytes = keptPages;
-    }
+    packed->m_bytes.reset(new (std::nothrow) char[written]);
+    if (!packed->m_bytes)
+        return nullptr;
+    std::memcpy(packed->m_bytes.get(), area, written);
+    packed->m_size = written;
+    releaseColdArea(written);
     return packed;
-}
-
-PackedPixels::~PackedPixels()
-{
-    if (m_bytes)
-        munmap(m_bytes, m_mappedBytes);
 }
 
 bool PackedPixels::unpack(std::uint8_t* pixels, int width, int height, int bytesPerRow) const
@@ -201,7 +239,7 @@ bool PackedPixels::unpack(std::uint8_t* pixels, int width, int height, int bytes
         if (!direct && scratch.size() < static_cast<std::size_t>(expected))
             scratch.resize(rowPixelBytes * static_cast<std::size_t>(m_rowsPerSlice));
         char* target = reinterpret_cast<char*>(direct ? rows : scratch.data());
-        int read = LZ4_decompress_safe(m_bytes + start, target, static_cast<int>(slice.end - start), expected);
+        int read = LZ4_decompress_safe(m_bytes.get() + start, target, static_cast<int>(slice.end - start), expected);
         if (read != expected)
             return false;
         if (slice.keptBytesPerPixel == 3)
@@ -213,7 +251,7 @@ bool PackedPixels::unpack(std::uint8_t* pixels, int width, int height, int bytes
     return index == m_slices.size();
 }
 
-std::size_t PackedPixels::residentBytes() const { return m_mappedBytes + m_slices.capacity() * sizeof(Slice); }
+std::size_t PackedPixels::residentBytes() const { return m_size + m_slices.capacity() * sizeof(Slice); }
 
 std::size_t PackedPixels::threeByteSliceCount() const
 {

@@ -12,11 +12,11 @@
 //     ...
 //     packed->unpack(otherData, width, height, stride);
 //
-// The compressed bytes live in a memory mapping of their own, sized to what was written (to
-// the page). Such blocks live long and are made one at a time between the short-lived
-// full-screen buffers of drawing; in the heap they would leave holes between them that the
-// allocator can neither reuse for the next full-screen buffer nor give back. A mapping is given
-// back to the system the moment it is freed.
+// The compressed bytes are written into one area kept for the purpose, whose first pages stay
+// in memory from one packing to the next, and then copied out into a block of their exact
+// size: a packing writes into pages the process has. (Compressed straight into a fresh mapping
+// of its own, a photograph faulted in some 550 pages one at a time, half a millisecond of a
+// swipe's begin.)
 
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +32,6 @@ public:
     // memory).
     static std::unique_ptr<PackedPixels> pack(const std::uint8_t* pixels, int width, int height, int bytesPerRow);
 
-    ~PackedPixels();
     PackedPixels(const PackedPixels&) = delete;
     PackedPixels& operator=(const PackedPixels&) = delete;
 
@@ -42,7 +41,7 @@ public:
     // written).
     bool unpack(std::uint8_t* pixels, int width, int height, int bytesPerRow) const;
 
-    // The memory the packed form takes: its pages and its table of slices.
+    // The memory the packed form takes: its compressed bytes and its table of slices.
     std::size_t residentBytes() const;
     // How many slices the rows were cut into, and how many of them keep three bytes a pixel.
     std::size_t sliceCount() const { return m_slices.size(); }
@@ -59,9 +58,9 @@ private:
         std::uint8_t topByte;
     };
 
-    // One mapping of the pages the compressed slices fill, one after another.
-    char* m_bytes { nullptr };
-    std::size_t m_mappedBytes { 0 };
+    // The compressed slices, one after another.
+    std::unique_ptr<char[]> m_bytes;
+    std::size_t m_size { 0 };
     std::vector<Slice> m_slices;
     int m_width { 0 };
     int m_height { 0 };

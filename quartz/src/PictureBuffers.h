@@ -2,7 +2,9 @@
 
 // The pixel buffers of large pictures (a full-screen snapshot takes 11.85 MB). Each lives in a
 // memory mapping of its own, so that a buffer given up goes back whole instead of leaving a hole
-// in the heap, and the last few given up are kept aside for the next large picture, which then
+// in the heap (there, between the long-lived packed forms of idle pictures, such holes added up
+// to 124 MiB that the allocator could neither reuse nor give back over three hundred
+// applications), and the last few given up are kept aside for the next large picture, which then
 // finds its pages in memory instead of faulting fresh ones in one at a time: for a full screen
 // some 2900 faults, which took a swipe's begin over thirty applications from about 3 ms to
 // about 6 ms. A switch gives up about one full-screen buffer for each it makes (a picture
