@@ -14,8 +14,8 @@
 //     a plain screen, 4 MiB on a photograph-like one;
 //   - the peak resident size stays within what the cache holds, plus the photograph, plus a
 //     stated margin for everything else (a fixed part for the code, the libraries, the spare
-//     full-screen buffers, SpringBoard's home screen and the rest of the heap, and a part per
-//     application for SpringBoard's own screen and records of it);
+//     full-screen buffers, the compression area, SpringBoard's home screen and the rest of the
+//     heap, and a part per application for SpringBoard's own screen and records of it);
 //   - after the warm-up (two visits to every application) the peak grows by little more.
 // Run it under the sanitizer build to have the leak checker look at the end too; there the
 // resident size is no measure and only the checks that do not read it count.
@@ -53,10 +53,10 @@ int applications = 30;
 constexpr double mebibyte = 1024.0 * 1024.0;
 // Everything the cache and the photograph do not account for. A fixed part: the code and the
 // libraries (about 15 MiB), the two spare full-screen buffers the platform keeps for the next
-// picture (about 23 MiB), SpringBoard's home screen and the rest of the heap (about 8 MiB).
-// And a part per application: SpringBoard's screen of it and its records of it (about 30 KiB
-// each).
-constexpr double fixedMarginBytes = 56.0 * mebibyte;
+// picture (about 23 MiB), the area pictures are compressed in (up to 4 MiB), SpringBoard's home
+// screen and the rest of the heap (about 12 MiB). And a part per application: SpringBoard's
+// screen of it and its records of it (about 30 KiB each).
+constexpr double fixedMarginBytes = 64.0 * mebibyte;
 constexpr double marginPerApplicationBytes = 48.0 * 1024;
 // Once every application has a record, the swipes after it may add no more than this.
 constexpr double growthAfterWarmUpBytes = 16.0 * mebibyte;
