@@ -66,8 +66,8 @@ public:
     // the image is next drawn into or released, or another image is made or rendered with.
     const std::uint8_t* pixelData() const;
 
-    // The bytes the pixels take now: the whole buffer while decoded, the pages of the compressed
-    // form (src/PackedPixels.h) while held compressed.
+    // The bytes the pixels take now: the whole buffer while decoded, the compressed form
+    // (src/PackedPixels.h) while held compressed.
     std::size_t residentBytes() const;
     // Whether the pixels are held compressed at the moment.
     bool isCompressed() const;
