@@ -2,13 +2,25 @@
 // through the simulated SpringBoard with the real extension loaded. Every third application
 // shows a photograph-like region, seeded noise over a quarter of its screen, so that what the
 // pictures cost is not only that of flat test screens. The record cache keeps one record per
-// application (with its full-screen snapshot), so once every application has a record the
-// process's memory must stop growing: the run reports its peak resident size and checks that
-// it stays within the cache's own size plus a fixed margin for the process's code, SpringBoard
-// and the renderer's caches. Run it under the sanitizer build to have the leak checker look
-// at the end too.
+// application (with its own full-screen snapshot), so once every application has a record the
+// process's memory must stop growing.
 //
-//     soak_run [swipes [applications]]    exit status 0 when memory stayed within bounds
+// The run reports where the memory goes (the records' packed and decoded snapshots, their
+// icons, the applications' photograph, the rest) and checks:
+//   - the cache holds one record per application launched, no more and no fewer;
+//   - no more snapshots stay decoded than the platform keeps decoded (the four most recent
+//     large pictures);
+//   - every other record, its packed snapshot and its icon, stays within its budget: 1 MiB on
+//     a plain screen, 4 MiB on a photograph-like one;
+//   - the peak resident size stays within what the cache holds, plus the photograph, plus a
+//     stated margin for everything else (a fixed part for the code, the libraries, the spare
+//     full-screen buffers, the compression area, SpringBoard's home screen and the rest of the
+//     heap, and a part per application for SpringBoard's own screen and records of it);
+//   - after the warm-up (two visits to every application) the peak grows by little more.
+// Run it under the sanitizer build to have the leak checker look at the end too; there the
+// resident size is no measure and only the checks that do not read it count.
+//
+//     soak_run [swipes [applications]]    exit status 0 when every check holds
 
 #include <foundation/Foundation.h>
 #include <quartz/CALayer.h>
@@ -27,9 +39,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
+#include <numeric>
 #include <ostream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,14 +50,26 @@
 namespace {
 
 int applications = 30;
-// Everything but the cache: libraries, SpringBoard's screens and icons, the renderer's kept
-// masks and copies, the allocator's slack.
-constexpr double marginBytes = 128.0 * 1024 * 1024;
+constexpr double mebibyte = 1024.0 * 1024.0;
+// Everything the cache and the photograph do not account for. A fixed part: the code and the
+// libraries (about 15 MiB), the two spare full-screen buffers the platform keeps for the next
+// picture (about 23 MiB), the area pictures are compressed in (up to 4 MiB), SpringBoard's home
+// screen and the rest of the heap (about 12 MiB). And a part per application: SpringBoard's
+// screen of it and its records of it (about 30 KiB each).
+constexpr double fixedMarginBytes = 64.0 * mebibyte;
+constexpr double marginPerApplicationBytes = 48.0 * 1024;
 // Once every application has a record, the swipes after it may add no more than this.
-constexpr double growthAfterWarmUpBytes = 16.0 * 1024 * 1024;
+constexpr double growthAfterWarmUpBytes = 16.0 * mebibyte;
+// The platform keeps this many large pictures decoded, the most recently drawn or made; every
+// other snapshot is held packed.
+constexpr std::size_t decodedPicturesKept = 4;
+// What one record may take, its packed snapshot and its icon, by kind of screen.
+constexpr double plainRecordBudgetBytes = 1.0 * mebibyte;
+constexpr double photoRecordBudgetBytes = 4.0 * mebibyte;
 
 // The address sanitizer's shadow memory and quarantine make the resident size no measure of
-// what the program holds, so there only the growth and the leak checker count.
+// what the program holds (the quarantine alone fills for as long as frees arrive), so there
+// neither the bound nor the growth is checked: the other checks and the leak checker count.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool sanitized = true;
 #else
@@ -67,10 +92,9 @@ double peakResidentBytes()
     return 0;
 }
 
-// The bytes an image's pixels take now (compressed or not).
-double imageBytes(Object* object)
+// The bytes an image's pixels take now (packed or not).
+double imageBytes(UIImage* image)
 {
-    auto* image = objectCast<UIImage>(object);
     if (!image || !image->CGImage())
         return 0;
     return static_cast<double>(image->CGImage()->residentBytes());
@@ -78,15 +102,30 @@ double imageBytes(Object* object)
 
 bool photoLike(int application) { return application % 3 == 0; }
 
-struct CacheFigures {
-    std::size_t records { 0 };
+// What the records of one kind of screen take while their snapshots are packed.
+struct OffScreenRecords {
+    std::size_t count { 0 };
     double bytes { 0 };
-    // Per kind of screen: records and the bytes their snapshots and icons take.
-    std::size_t plainRecords { 0 }, photoRecords { 0 };
-    double plainBytes { 0 }, photoBytes { 0 };
+    double largest { 0 };
+
+    void add(double recordBytes)
+    {
+        ++count;
+        bytes += recordBytes;
+        largest = std::max(largest, recordBytes);
+    }
 };
 
-// The bytes the extension's record cache holds in pictures, read through its exported state.
+struct CacheFigures {
+    std::size_t records { 0 };
+    std::size_t packedSnapshots { 0 }, decodedSnapshots { 0 }, icons { 0 };
+    double packedSnapshotBytes { 0 }, decodedSnapshotBytes { 0 }, iconBytes { 0 };
+    OffScreenRecords plain, photo;
+
+    double bytes() const { return packedSnapshotBytes + decodedSnapshotBytes + iconBytes; }
+};
+
+// What the extension's record cache holds in pictures, read through its exported state.
 CacheFigures cacheFigures()
 {
     CacheFigures figures;
@@ -94,29 +133,55 @@ CacheFigures cacheFigures()
     if (!cache || !*cache)
         return figures;
     for (auto& [key, entry] : (*cache)->entries()) {
-        double bytes = imageBytes(msgSend<Ref<Object>>(entry.object, NIM_SEL("snapshot")).get())
-            + imageBytes(msgSend<Ref<Object>>(entry.object, NIM_SEL("icon")).get());
+        auto* snapshot = objectCast<UIImage>(msgSend<Ref<Object>>(entry.object, NIM_SEL("snapshot")).get());
+        auto* icon = objectCast<UIImage>(msgSend<Ref<Object>>(entry.object, NIM_SEL("icon")).get());
+        ++figures.records;
+        double snapshotBytes = imageBytes(snapshot);
+        bool packed = snapshot && snapshot->CGImage() && snapshot->CGImage()->isCompressed();
+        if (packed) {
+            ++figures.packedSnapshots;
+            figures.packedSnapshotBytes += snapshotBytes;
+        } else {
+            ++figures.decodedSnapshots;
+            figures.decodedSnapshotBytes += snapshotBytes;
+        }
+        if (icon) {
+            ++figures.icons;
+            figures.iconBytes += imageBytes(icon);
+        }
+        if (!packed)
+            continue;
         const std::string& name = key;
         int application = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), std::strlen("com.example.app")));
-        ++figures.records;
-        figures.bytes += bytes;
-        if (photoLike(application)) {
-            ++figures.photoRecords;
-            figures.photoBytes += bytes;
-        } else {
-            ++figures.plainRecords;
-            figures.plainBytes += bytes;
-        }
+        (photoLike(application) ? figures.photo : figures.plain).add(snapshotBytes + imageBytes(icon));
     }
     return figures;
 }
 
-// Seeded noise over the lower quarter of the screen, as a photograph in a feed would fill it:
-// pixels that no compressor can shrink much.
 // The photographs belong to the applications' own screens, which the simulator keeps in its
-// process although on the phone they live in the applications: their bytes are counted apart.
-double photoBytes = 0;
+// process although on the phone they live in the applications' own memory. So that they cost
+// this process what one photograph costs, they are windows onto one texture of seeded noise,
+// each application's at its own offset: every photograph-like screen still shows pixels that
+// no compressor can shrink much, in rows that repeat nowhere on the screen.
+constexpr int photoOffsets = 64;
+Ref<CGImage> photoTexture;
 
+CGImage* sharedPhotoTexture(int width, int height, double scale)
+{
+    if (photoTexture)
+        return photoTexture.get();
+    int textureWidth = width + photoOffsets, textureHeight = height + photoOffsets;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(textureWidth) * static_cast<std::size_t>(textureHeight));
+    std::mt19937 random(2654435761u);
+    for (std::uint32_t& pixel : pixels)
+        pixel = 0xff000000u | (static_cast<std::uint32_t>(random()) & 0xffffffu);
+    photoTexture = CGImage::createWithPixels(textureWidth, textureHeight, scale, true, pixels.data());
+    return photoTexture.get();
+}
+
+double photoTextureBytes() { return photoTexture ? static_cast<double>(photoTexture->bytesPerRow()) * photoTexture->pixelHeight() : 0; }
+
+// The lower quarter of the screen, as a photograph in a feed would fill it.
 void addPhotoRegion(SpringBoard* springBoard, int application)
 {
     SBAppScreenView* screen = springBoard->mainDisplay()->shownScreen();
@@ -125,18 +190,22 @@ void addPhotoRegion(SpringBoard* springBoard, int application)
     CGRect bounds = screen->bounds();
     CGSize size = CGSizeMake(bounds.size.width, bounds.size.height / 4);
     double scale = 3;
-    int width = static_cast<int>(size.width * scale);
-    int height = static_cast<int>(size.height * scale);
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    std::mt19937 random(static_cast<std::uint32_t>(application) * 2654435761u + 1);
-    for (std::uint32_t& pixel : pixels)
-        pixel = 0xff000000u | (static_cast<std::uint32_t>(random()) & 0xffffffu);
-    Ref<CGImage> noise = CGImage::createWithPixels(width, height, scale, true, pixels.data());
+    CGImage* texture = sharedPhotoTexture(static_cast<int>(size.width * scale), static_cast<int>(size.height * scale), scale);
+    if (!texture)
+        return;
+    // Whole pixels of offset, so that the texture is drawn pixel for pixel; no two of the first
+    // 4096 photograph-like applications share one.
+    int photoIndex = application / 3;
+    int offsetX = photoIndex * 37 % photoOffsets;
+    int offsetY = (photoIndex * 53 + photoIndex / photoOffsets) % photoOffsets;
+    Ref<CALayer> window = CALayer::layer();
+    window->setFrame(CGRectMake(0, bounds.size.height - size.height - 30, size.width, size.height));
+    window->setMasksToBounds(true);
     Ref<CALayer> photo = CALayer::layer();
-    photo->setFrame(CGRectMake(0, bounds.size.height - size.height - 30, size.width, size.height));
-    photo->setContents(noise.get());
-    screen->layer()->addSublayer(photo.get());
-    photoBytes += static_cast<double>(noise->residentBytes());
+    photo->setFrame(CGRectMake(-offsetX / scale, -offsetY / scale, texture->size().width, texture->size().height));
+    photo->setContents(texture);
+    window->addSublayer(photo.get());
+    screen->layer()->addSublayer(window.get());
 }
 
 std::string setUp()
@@ -201,18 +270,21 @@ int main(int argc, char** argv)
         }
     };
 
+    // A step through the applications that visits every one of them before any again.
+    int step = 7;
+    while (std::gcd(step, applications) != 1)
+        ++step;
     double peakAfterWarmUp = 0;
-    std::map<int, bool> withPhoto;
+    std::set<int> launched, withPhoto;
     for (int i = 0; i < swipes; ++i) {
-        int application = (i * 7) % applications;
+        int application = static_cast<int>(static_cast<long>(i) * step % applications);
         sbsim::Step launch;
         launch.kind = sbsim::StepKind::Launch;
         launch.bundleID = "com.example.app" + std::to_string(application);
         play(launch);
-        if (photoLike(application) && !withPhoto[application]) {
+        launched.insert(application);
+        if (photoLike(application) && withPhoto.insert(application).second)
             addPhotoRegion(simulator->springBoard(), application);
-            withPhoto[application] = true;
-        }
         play(swipe(sbsim::SwipeStage::Begin, 195, 840));
         // Every fourth swipe is a fast flick handed back to SpringBoard; the others move over
         // the router and end where nothing is.
@@ -227,28 +299,50 @@ int main(int argc, char** argv)
     }
 
     CacheFigures figures = cacheFigures();
-    double cache = figures.bytes;
     double peak = peakResidentBytes();
-    double bound = cache + photoBytes + marginBytes;
-    constexpr double mebibyte = 1024 * 1024;
+    double photograph = photoTextureBytes();
+    double margin = fixedMarginBytes + marginPerApplicationBytes * static_cast<double>(launched.size());
+    double bound = figures.bytes() + photograph + margin;
+    auto mib = [](double bytes) { return bytes / mebibyte; };
+    auto verdict = [](bool holds, const char* good, const char* bad) { return holds ? good : bad; };
+
     std::printf("soak_run: %d swipes over %d applications\n", swipes, applications);
-    std::printf("  record cache: %zu records, %.1f MiB of pictures\n", figures.records, cache / mebibyte);
-    if (figures.plainRecords)
-        std::printf("  per record, plain screens: %.2f MiB (%zu records)\n", figures.plainBytes / figures.plainRecords / mebibyte,
-            figures.plainRecords);
-    if (figures.photoRecords)
-        std::printf("  per record, photograph-like screens: %.2f MiB (%zu records)\n", figures.photoBytes / figures.photoRecords / mebibyte,
-            figures.photoRecords);
-    std::printf("  peak resident: %.1f MiB after warm-up, %.1f MiB at the end\n", peakAfterWarmUp / mebibyte, peak / mebibyte);
-    std::printf("  of which the applications' own photographs: %.1f MiB; without them %.1f MiB\n", photoBytes / mebibyte,
-        (peak - photoBytes) / mebibyte);
+    std::printf("  record cache: %zu records, %.1f MiB\n", figures.records, mib(figures.bytes()));
+    std::printf("    snapshots packed: %zu, %.1f MiB; decoded: %zu, %.1f MiB; icons: %zu, %.1f MiB\n", figures.packedSnapshots,
+        mib(figures.packedSnapshotBytes), figures.decodedSnapshots, mib(figures.decodedSnapshotBytes), figures.icons,
+        mib(figures.iconBytes));
+    bool oneRecordEach = figures.records == launched.size();
+    std::printf("  one record per application launched (%zu): %s\n", launched.size(), verdict(oneRecordEach, "yes", "NO"));
+    bool fewDecoded = figures.decodedSnapshots <= decodedPicturesKept;
+    std::printf("  snapshots decoded, at most %zu: %s\n", decodedPicturesKept, verdict(fewDecoded, "yes", "TOO MANY"));
+    bool withinBudgets = true;
+    auto reportRecords = [&](const char* kind, const OffScreenRecords& records, double budget) {
+        if (!records.count)
+            return;
+        bool within = records.largest <= budget;
+        withinBudgets = withinBudgets && within;
+        std::printf("  per off-screen record, %s: %.2f MiB on average, %.2f at most (%zu records; budget %.0f MiB): %s\n", kind,
+            mib(records.bytes / static_cast<double>(records.count)), mib(records.largest), records.count, mib(budget),
+            verdict(within, "within", "EXCEEDED"));
+    };
+    reportRecords("plain screens", figures.plain, plainRecordBudgetBytes);
+    reportRecords("photograph-like screens", figures.photo, photoRecordBudgetBytes);
+    std::printf("  the applications' photograph texture: %.1f MiB\n", mib(photograph));
+    if (peakAfterWarmUp > 0)
+        std::printf("  peak resident: %.1f MiB after warm-up, %.1f MiB at the end\n", mib(peakAfterWarmUp), mib(peak));
+    else
+        std::printf("  peak resident: %.1f MiB at the end\n", mib(peak));
+    std::printf("  the rest (code, libraries, spare buffers, SpringBoard, heap): %.1f MiB\n", mib(peak - figures.bytes() - photograph));
+
     bool within = sanitized || peak <= bound;
-    bool steady = peakAfterWarmUp == 0 || peak <= peakAfterWarmUp + growthAfterWarmUpBytes;
-    std::printf("  bound (cache + photographs + %.0f MiB): %.1f MiB: %s\n", marginBytes / mebibyte, bound / mebibyte,
-        sanitized    ? "not checked under the address sanitizer"
-            : within ? "within"
-                     : "EXCEEDED");
-    std::printf("  growth after warm-up: %.1f MiB (at most %.0f): %s\n", (peak - peakAfterWarmUp) / (1024 * 1024),
-        growthAfterWarmUpBytes / (1024 * 1024), steady ? "steady" : "GROWING");
-    return within && steady ? 0 : 1;
+    std::printf("  bound (cache + photograph + %.0f MiB + %.0f KiB per application): %.1f MiB: %s\n", mib(fixedMarginBytes),
+        marginPerApplicationBytes / 1024, mib(bound),
+        sanitized ? "not checked under the address sanitizer" : verdict(within, "within", "EXCEEDED"));
+    bool steady = sanitized || peakAfterWarmUp == 0 || peak <= peakAfterWarmUp + growthAfterWarmUpBytes;
+    if (peakAfterWarmUp > 0)
+        std::printf("  growth after warm-up: %.1f MiB (at most %.0f): %s\n", mib(peak - peakAfterWarmUp), mib(growthAfterWarmUpBytes),
+            sanitized ? "not checked under the address sanitizer" : verdict(steady, "steady", "GROWING"));
+    else
+        std::printf("  growth after warm-up: not measured, the run ends before every application was visited twice\n");
+    return oneRecordEach && fewDecoded && withinBudgets && within && steady ? 0 : 1;
 }

@@ -26,6 +26,9 @@
 //                    anywhere between two frames), so that every frame draws the router at a
 //                    scale never drawn before, as on the phone.
 //
+// The counters "packs" and "decodes" are how many pictures the platform put away compressed and
+// decoded again per iteration, timed part or not; a crossing or a frame should decode none.
+//
 // The copy that every case is measured against is timed undisturbed: the median of copies
 // that follow nothing but other copies, before any case runs.
 
@@ -35,6 +38,7 @@
 #include <springboard/SpringBoard.h>
 
 #include <FrameWriter.h>
+#include <ImageSurface.h>
 #include <Scenario.h>
 #include <Simulator.h>
 #include <Trace.h>
@@ -90,10 +94,15 @@ double memcpySeconds()
     return seconds;
 }
 
-void report(benchmark::State& state, double total)
+// `counted` is what the platform had packed and decoded before the first iteration.
+void report(benchmark::State& state, double total, const quartz::ImageResidencyCounts& counted)
 {
-    state.counters["x_memcpy"] = total / static_cast<double>(state.iterations()) / memcpySeconds();
+    double iterations = static_cast<double>(state.iterations());
+    state.counters["x_memcpy"] = total / iterations / memcpySeconds();
     state.counters["memcpy_ms"] = memcpySeconds() * 1e3;
+    quartz::ImageResidencyCounts now = quartz::imageResidencyCounts();
+    state.counters["packs"] = static_cast<double>(now.packed - counted.packed) / iterations;
+    state.counters["decodes"] = static_cast<double>(now.decoded - counted.decoded) / iterations;
 }
 
 // Swallows the trace: the benchmark measures the switch, not the writing of JSON.
@@ -178,12 +187,13 @@ void Memcpy(benchmark::State& state)
     std::size_t bytes = static_cast<std::size_t>(framebufferWidth) * framebufferHeight * 4;
     std::vector<unsigned char> from(bytes, 0x5a), to(bytes, 0);
     double total = 0;
+    quartz::ImageResidencyCounts counted = quartz::imageResidencyCounts();
     for (auto _ : state) {
         double elapsed = secondsOf([&] { copyFramebuffer(from, to); });
         state.SetIterationTime(elapsed);
         total += elapsed;
     }
-    report(state, total);
+    report(state, total, counted);
 }
 BENCHMARK(Memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -194,6 +204,7 @@ void playUpdates(benchmark::State& state, const std::vector<sbsim::Step>& update
     phone.play(swipe(sbsim::SwipeStage::Begin, 195, 840));
     phone.advance(1);
     double total = 0;
+    quartz::ImageResidencyCounts counted = quartz::imageResidencyCounts();
     std::size_t i = 0;
     for (auto _ : state) {
         const sbsim::Step& step = updates[i++ % updates.size()];
@@ -205,7 +216,7 @@ void playUpdates(benchmark::State& state, const std::vector<sbsim::Step>& update
         // would pile its animations on the ones before, which never happens in use.
         phone.advance(1.0 / 120);
     }
-    report(state, total);
+    report(state, total, counted);
     // Released where nothing is, so that nothing launches.
     phone.play(swipe(sbsim::SwipeStage::End, 195, 840));
     phone.advance(1);
@@ -255,6 +266,7 @@ void SwipeBeginFirst(benchmark::State& state)
     sbsim::Step launch = launchStep("com.example.mail");
     phone.play(launch);
     double total = 0;
+    quartz::ImageResidencyCounts counted = quartz::imageResidencyCounts();
     for (auto _ : state) {
         double elapsed = secondsOf([&] { phone.play(begin); });
         state.SetIterationTime(elapsed);
@@ -266,7 +278,7 @@ void SwipeBeginFirst(benchmark::State& state)
         phone.play(launch);
         state.ResumeTiming();
     }
-    report(state, total);
+    report(state, total, counted);
 }
 BENCHMARK(SwipeBeginFirst)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -281,6 +293,7 @@ void SwipeBeginWarm(benchmark::State& state)
     phone.play(end);
     phone.advance(1);
     double total = 0;
+    quartz::ImageResidencyCounts counted = quartz::imageResidencyCounts();
     for (auto _ : state) {
         double elapsed = secondsOf([&] { phone.play(begin); });
         state.SetIterationTime(elapsed);
@@ -290,7 +303,7 @@ void SwipeBeginWarm(benchmark::State& state)
         phone.advance(1);
         state.ResumeTiming();
     }
-    report(state, total);
+    report(state, total, counted);
 }
 BENCHMARK(SwipeBeginWarm)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -348,6 +361,7 @@ void showSpringFrames(benchmark::State& state, const sbsim::Step& setUpStep, boo
         phone.advance(nextShowPhase());
     Framebuffer framebuffer(phone.simulator->springBoard()->window());
     double total = 0;
+    quartz::ImageResidencyCounts counted = quartz::imageResidencyCounts();
     int frame = 0;
     for (auto _ : state) {
         phone.advance(1.0 / 120);
@@ -366,7 +380,7 @@ void showSpringFrames(benchmark::State& state, const sbsim::Step& setUpStep, boo
             state.ResumeTiming();
         }
     }
-    report(state, total);
+    report(state, total, counted);
     phone.play(end);
     phone.advance(1);
 }
@@ -395,6 +409,7 @@ void FrameCardCrossFade(benchmark::State& state)
     constexpr int fadeFrames = 48;
     Framebuffer framebuffer(phone.simulator->springBoard()->window());
     double total = 0;
+    quartz::ImageResidencyCounts counted = quartz::imageResidencyCounts();
     int frame = 0, crossing = 0;
     phone.play(crossings[crossing++ % 2]);
     for (auto _ : state) {
@@ -409,7 +424,7 @@ void FrameCardCrossFade(benchmark::State& state)
             state.ResumeTiming();
         }
     }
-    report(state, total);
+    report(state, total, counted);
     phone.play(swipe(sbsim::SwipeStage::End, 195, 840));
     phone.advance(1);
 }
@@ -423,13 +438,14 @@ void FrameHomeScreen(benchmark::State& state)
     phone.advance(1);
     Framebuffer framebuffer(phone.simulator->springBoard()->window());
     double total = 0;
+    quartz::ImageResidencyCounts counted = quartz::imageResidencyCounts();
     for (auto _ : state) {
         phone.advance(1.0 / 120);
         double elapsed = framebuffer.draw();
         state.SetIterationTime(elapsed);
         total += elapsed;
     }
-    report(state, total);
+    report(state, total, counted);
 }
 BENCHMARK(FrameHomeScreen)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -447,6 +463,7 @@ void WriteFramePNG(benchmark::State& state)
     std::filesystem::create_directories(folder);
     std::filesystem::path path = folder / "frame.png";
     double total = 0;
+    quartz::ImageResidencyCounts counted = quartz::imageResidencyCounts();
     for (auto _ : state) {
         std::string error;
         bool written = false;
@@ -458,7 +475,7 @@ void WriteFramePNG(benchmark::State& state)
         state.SetIterationTime(elapsed);
         total += elapsed;
     }
-    report(state, total);
+    report(state, total, counted);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     phone.play(swipe(sbsim::SwipeStage::End, 195, 840));

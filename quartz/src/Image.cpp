@@ -1,15 +1,14 @@
 #include "CairoHandles.h"
 #include "ImageSurface.h"
+#include "PackedPixels.h"
+#include "PictureBuffers.h"
 
 #include <runtime/ClassBuilder.h>
 
 #include <cairo.h>
-#include <lz4.h>
 
 #include <cmath>
 #include <cstring>
-#include <limits>
-#include <vector>
 
 namespace {
 
@@ -32,19 +31,12 @@ std::uint64_t nextImageVersion()
     return ++last;
 }
 
-// Images whose buffers are at least this large are held compressed once idle; icons and the
-// like stay as they are, their compression would save little and cost a decode on every use.
-constexpr std::size_t largeImageBytes = 1024 * 1024;
 // How many large images stay decoded, the most recently drawn or made: enough for the
 // framebuffer, the wallpaper and the pictures a switch draws from, so that no frame of it
 // waits for a decode.
 constexpr std::size_t decodedLargeImages = 4;
 
 }
-
-struct CGImage::Compressed {
-    std::vector<char> bytes;
-};
 
 namespace quartz {
 
@@ -54,7 +46,9 @@ class ImageResidency {
 public:
     static void use(const CGImage& image)
     {
-        if (static_cast<std::size_t>(image.m_bytesPerRow) * static_cast<std::size_t>(image.m_pixelHeight) < largeImageBytes)
+        // Only large images are held compressed once idle; icons and the like stay as they are,
+        // their compression would save little and cost a decode on every use.
+        if (static_cast<std::size_t>(image.m_bytesPerRow) * static_cast<std::size_t>(image.m_pixelHeight) < largePictureBytes)
             return;
         unlink(image);
         image.m_older = s_newest;
@@ -103,20 +97,15 @@ public:
     {
         cairo_surface_flush(image.m_surface.get());
         const unsigned char* data = cairo_image_surface_get_data(image.m_surface.get());
-        std::size_t size = static_cast<std::size_t>(image.m_bytesPerRow) * static_cast<std::size_t>(image.m_pixelHeight);
-        if (!data || size > static_cast<std::size_t>(LZ4_MAX_INPUT_SIZE))
+        if (!data)
             return false;
-        auto compressed = std::make_unique<CGImage::Compressed>();
-        compressed->bytes.resize(static_cast<std::size_t>(LZ4_compressBound(static_cast<int>(size))));
-        int written = LZ4_compress_default(reinterpret_cast<const char*>(data), compressed->bytes.data(), static_cast<int>(size),
-            static_cast<int>(compressed->bytes.size()));
-        if (written <= 0)
+        std::unique_ptr<PackedPixels> packed = PackedPixels::pack(data, image.m_pixelWidth, image.m_pixelHeight, image.m_bytesPerRow);
+        if (!packed)
             return false;
-        compressed->bytes.resize(static_cast<std::size_t>(written));
-        compressed->bytes.shrink_to_fit();
         unlink(image);
         image.m_surface.reset();
-        image.m_compressed = std::move(compressed);
+        image.m_compressed = std::move(packed);
+        ++s_counts.packed;
         return true;
     }
 
@@ -125,8 +114,13 @@ public:
     // nothing.
     static void unpack(const CGImage& image)
     {
+        ++s_counts.decoded;
         cairo_format_t format = image.m_opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
-        cairo_surface_t* surface = cairo_image_surface_create(format, image.m_pixelWidth, image.m_pixelHeight);
+        // Every byte is written below, so the buffer need not be cleared first. Without one, cairo
+        // is asked for its own, which hands back a surface in an error state when it has none.
+        cairo_surface_t* surface = createPictureSurface(format, image.m_pixelWidth, image.m_pixelHeight, false).release();
+        if (!surface)
+            surface = cairo_image_surface_create(format, image.m_pixelWidth, image.m_pixelHeight);
         unsigned char* data = cairo_image_surface_get_data(surface);
         std::size_t size = static_cast<std::size_t>(image.m_bytesPerRow) * static_cast<std::size_t>(image.m_pixelHeight);
         if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || !data
@@ -134,14 +128,14 @@ public:
             image.m_surface.reset(surface);
             return;
         }
-        const std::vector<char>& bytes = image.m_compressed->bytes;
-        int read = LZ4_decompress_safe(bytes.data(), reinterpret_cast<char*>(data), static_cast<int>(bytes.size()), static_cast<int>(size));
-        if (read != static_cast<int>(size))
+        if (!image.m_compressed->unpack(data, image.m_pixelWidth, image.m_pixelHeight, image.m_bytesPerRow))
             std::memset(data, 0, size);
         cairo_surface_mark_dirty(surface);
         image.m_surface.reset(surface);
         image.m_compressed.reset();
     }
+
+    static ImageResidencyCounts counts() { return s_counts; }
 
     static void copyPixels(const CGImage& image)
     {
@@ -149,7 +143,7 @@ public:
         if (cairo_surface_get_reference_count(shared) <= 1)
             return;
         cairo_surface_flush(shared);
-        SurfaceHandle copy = createImageSurface(cairo_image_surface_get_format(shared), image.m_pixelWidth, image.m_pixelHeight);
+        SurfaceHandle copy = createPictureSurface(cairo_image_surface_get_format(shared), image.m_pixelWidth, image.m_pixelHeight, false);
         // No memory for a copy: the picture goes on sharing, as it cannot be kept apart.
         if (!copy || cairo_image_surface_get_stride(copy.get()) != image.m_bytesPerRow)
             return;
@@ -163,6 +157,7 @@ private:
     static inline const CGImage* s_newest { nullptr };
     static inline const CGImage* s_oldest { nullptr };
     static inline std::size_t s_count { 0 };
+    static inline ImageResidencyCounts s_counts {};
 };
 
 }
@@ -179,7 +174,7 @@ Ref<CGImage> CGImage::create(CGSize size, double scale, bool opaque)
     CGSize points { size.width > 0 ? size.width : 0, size.height > 0 ? size.height : 0 };
     int width = pixelsFor(points.width, scale);
     int height = pixelsFor(points.height, scale);
-    quartz::SurfaceHandle surface = quartz::createImageSurface(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height);
+    quartz::SurfaceHandle surface = quartz::createPictureSurface(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, width, height, true);
     if (!surface)
         return nullptr;
     return make<CGImage>(surface.release(), points, scale);
@@ -190,7 +185,9 @@ Ref<CGImage> CGImage::createWithPixels(int pixelWidth, int pixelHeight, double s
     if (!pixels || pixelWidth <= 0 || pixelHeight <= 0)
         return nullptr;
     scale = sanitisedScale(scale);
-    quartz::SurfaceHandle surface = quartz::createImageSurface(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+    // Rows are copied whole below; only padding at their ends, were there any, needs clearing.
+    quartz::SurfaceHandle surface = quartz::createPictureSurface(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight,
+        cairo_format_stride_for_width(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, pixelWidth) != pixelWidth * 4);
     if (!surface)
         return nullptr;
     unsigned char* data = cairo_image_surface_get_data(surface.get());
@@ -259,7 +256,7 @@ const std::uint8_t* CGImage::pixelData() const
 std::size_t CGImage::residentBytes() const
 {
     if (m_compressed)
-        return m_compressed->bytes.size();
+        return m_compressed->residentBytes();
     return static_cast<std::size_t>(m_bytesPerRow) * static_cast<std::size_t>(m_pixelHeight);
 }
 
@@ -272,6 +269,8 @@ std::uint64_t quartz::imageVersion(const CGImage& image) { return image.m_versio
 void quartz::markImageChanged(const CGImage& image) { image.m_version = nextImageVersion(); }
 
 void quartz::packIdleImages() { ImageResidency::packIdle(); }
+
+quartz::ImageResidencyCounts quartz::imageResidencyCounts() { return ImageResidency::counts(); }
 
 void quartz::takeOwnPixels(const CGImage& image) { ImageResidency::copyPixels(image); }
 

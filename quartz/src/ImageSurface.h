@@ -21,6 +21,14 @@ void markImageChanged(const CGImage&);
 // CGImage). Runs when an image is made and when a render ends, never in the middle of one.
 void packIdleImages();
 
+// How many times since the process started an idle image was packed, and a packed one decoded
+// again: for the benchmarks and tests that look at what a path pays.
+struct ImageResidencyCounts {
+    std::uint64_t packed { 0 };
+    std::uint64_t decoded { 0 };
+};
+ImageResidencyCounts imageResidencyCounts();
+
 // Gives an image that shares its pixels with another (a context's picture) a copy of its own.
 void takeOwnPixels(const CGImage&);
 

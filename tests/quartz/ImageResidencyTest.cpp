@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -67,29 +68,68 @@ TEST(ImageResidency, IdleLargeImageIsHeldCompressedAndReadsTheSame)
     for (std::size_t i = newer.size() - 4; i < newer.size(); ++i)
         EXPECT_FALSE(newer[i]->isCompressed()) << "image " << i;
 
+    std::uint64_t decodedBefore = quartz::imageResidencyCounts().decoded;
+    newer.back()->pixelAt(0, 0);
+    EXPECT_EQ(quartz::imageResidencyCounts().decoded, decodedBefore) << "a decoded image is read as it is";
     EXPECT_TRUE(samePixels(*image, pattern(1)));
     EXPECT_FALSE(image->isCompressed()) << "decoded again on use";
+    EXPECT_EQ(quartz::imageResidencyCounts().decoded, decodedBefore + 1) << "once, however many pixels are read";
     EXPECT_EQ(image->residentBytes(), full);
     EXPECT_EQ(quartz::imageVersion(*image), version) << "the pixels did not change, so what was derived from them still holds";
 }
 
+// Seeded noise under an alpha of one, as a photograph on an opaque screen is to a compressor.
+std::vector<std::uint32_t> photograph(std::uint32_t seed)
+{
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(side) * side);
+    std::mt19937 random(seed);
+    for (std::uint32_t& pixel : pixels)
+        pixel = 0xff000000u | (static_cast<std::uint32_t>(random()) & 0xffffffu);
+    return pixels;
+}
+
 TEST(ImageResidency, CompressedImageDrawsAsBefore)
 {
-    Ref<CGImage> image = largeImage(2);
-    Ref<CALayer> layer = CALayer::layer();
-    layer->setFrame(CGRectMake(0, 0, side, side));
-    layer->setContents(image.get());
-    Ref<CGImage> before = quartz::renderLayerToImage(layer.get(), 1, true);
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> pixels;
+        bool opaque;
+    } cases[] = {
+        { "translucent bands", pattern(2), false },
+        { "photograph", photograph(2), false },
+        { "photograph in an opaque image", photograph(3), true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<CGImage> image = CGImage::createWithPixels(side, side, 1, c.opaque, c.pixels.data());
+        Ref<CALayer> layer = CALayer::layer();
+        layer->setFrame(CGRectMake(0, 0, side, side));
+        layer->setContents(image.get());
+        Ref<CGImage> before = quartz::renderLayerToImage(layer.get(), 1, true);
 
+        std::vector<Ref<CGImage>> newer = pushAside();
+        // The picture drawn before is newer still; it has to make way as well.
+        for (const Ref<CGImage>& recent : newer)
+            recent->pixelAt(0, 0);
+        quartz::packIdleImages();
+        ASSERT_TRUE(image->isCompressed());
+        Ref<CGImage> after = quartz::renderLayerToImage(layer.get(), 1, true);
+        ASSERT_TRUE(before && after);
+        EXPECT_EQ(std::memcmp(before->pixelData(), after->pixelData(), static_cast<std::size_t>(before->bytesPerRow()) * side), 0);
+    }
+}
+
+TEST(ImageResidency, PhotographIsHeldInThreeQuartersOfItsPixels)
+{
+    // Noise does not compress; what an alpha of one everywhere leaves out does.
+    std::vector<std::uint32_t> pixels = photograph(4);
+    Ref<CGImage> image = CGImage::createWithPixels(side, side, 1, false, pixels.data());
+    std::size_t full = image->residentBytes();
     std::vector<Ref<CGImage>> newer = pushAside();
-    // The picture drawn before is newer still; it has to make way as well.
-    for (const Ref<CGImage>& recent : newer)
-        recent->pixelAt(0, 0);
     quartz::packIdleImages();
     ASSERT_TRUE(image->isCompressed());
-    Ref<CGImage> after = quartz::renderLayerToImage(layer.get(), 1, true);
-    ASSERT_TRUE(before && after);
-    EXPECT_EQ(std::memcmp(before->pixelData(), after->pixelData(), static_cast<std::size_t>(before->bytesPerRow()) * side), 0);
+    EXPECT_LT(image->residentBytes(), full * 76 / 100);
+    EXPECT_TRUE(samePixels(*image, pixels));
 }
 
 TEST(ImageResidency, ImagesInUseOrSmallStayDecoded)

@@ -30,6 +30,7 @@ _cairo_surface* surfaceOf(const CGImage&);
 std::uint64_t imageVersion(const CGImage&);
 void markImageChanged(const CGImage&);
 class ImageResidency;
+class PackedPixels;
 }
 
 class CGImage final : public Object {
@@ -65,8 +66,8 @@ public:
     // the image is next drawn into or released, or another image is made or rendered with.
     const std::uint8_t* pixelData() const;
 
-    // The bytes the pixels take now: the whole buffer while decoded, the compressed bytes while
-    // held compressed.
+    // The bytes the pixels take now: the whole buffer while decoded, the compressed form
+    // (src/PackedPixels.h) while held compressed.
     std::size_t residentBytes() const;
     // Whether the pixels are held compressed at the moment.
     bool isCompressed() const;
@@ -89,8 +90,7 @@ private:
     int m_pixelHeight;
     int m_bytesPerRow;
     bool m_opaque;
-    struct Compressed;
-    mutable std::unique_ptr<Compressed> m_compressed;
+    mutable std::unique_ptr<quartz::PackedPixels> m_compressed;
     // Place in the process's list of large decoded images, most recently used first.
     mutable const CGImage* m_newer { nullptr };
     mutable const CGImage* m_older { nullptr };

@@ -1,0 +1,91 @@
+#include "PictureBuffers.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace quartz {
+
+namespace {
+
+    constexpr std::size_t spareBuffersKept = 2;
+    // cairo's own limit on a side.
+    constexpr int largestSide = 32767;
+
+    struct Buffer {
+        void* pages;
+        std::size_t bytes;
+    };
+
+    // Oldest first. Never destroyed: surfaces may still be given up while the process exits.
+    std::vector<Buffer>& spares()
+    {
+        static auto* kept = new std::vector<Buffer>;
+        return *kept;
+    }
+
+    const cairo_user_data_key_t bufferKey {};
+
+    std::size_t roundToPages(std::size_t bytes)
+    {
+        static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        return (bytes + page - 1) / page * page;
+    }
+
+    // Runs when cairo lets go of a surface made here: its buffer is kept aside, in place of the
+    // oldest spare when there are enough already.
+    void giveBack(void* closure)
+    {
+        Buffer* buffer = static_cast<Buffer*>(closure);
+        std::vector<Buffer>& kept = spares();
+        if (kept.size() >= spareBuffersKept) {
+            munmap(kept.front().pages, kept.front().bytes);
+            kept.erase(kept.begin());
+        }
+        kept.push_back(*buffer);
+        delete buffer;
+    }
+
+}
+
+SurfaceHandle createPictureSurface(cairo_format_t format, int width, int height, bool clear)
+{
+    int stride = cairo_format_stride_for_width(format, width);
+    if (width <= 0 || height <= 0 || width > largestSide || height > largestSide || stride <= 0)
+        return createImageSurface(format, width, height);
+    std::size_t pixelBytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+    if (pixelBytes < largePictureBytes)
+        return createImageSurface(format, width, height);
+
+    Buffer buffer { nullptr, roundToPages(pixelBytes) };
+    std::vector<Buffer>& kept = spares();
+    auto spare = std::find_if(kept.rbegin(), kept.rend(), [&](const Buffer& candidate) { return candidate.bytes == buffer.bytes; });
+    if (spare != kept.rend()) {
+        buffer = *spare;
+        kept.erase(std::next(spare).base());
+        if (clear)
+            std::memset(buffer.pages, 0, pixelBytes);
+    } else {
+        // Fresh pages read zero.
+        buffer.pages = mmap(nullptr, buffer.bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (buffer.pages == MAP_FAILED)
+            return {};
+    }
+    SurfaceHandle surface(cairo_image_surface_create_for_data(static_cast<unsigned char*>(buffer.pages), format, width, height, stride));
+    auto* owned = new Buffer(buffer);
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS
+        || cairo_surface_set_user_data(surface.get(), &bufferKey, owned, giveBack) != CAIRO_STATUS_SUCCESS) {
+        surface.reset();
+        munmap(buffer.pages, buffer.bytes);
+        delete owned;
+        return {};
+    }
+    return surface;
+}
+
+std::size_t sparePictureBufferCount() { return spares().size(); }
+
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// The pixel buffers of large pictures (a full-screen snapshot takes 11.85 MB). Each lives in a
+// memory mapping of its own, so that a buffer given up goes back whole instead of leaving a hole
+// in the heap (there, between the long-lived packed forms of idle pictures, such holes added up
+// to 124 MiB that the allocator could neither reuse nor give back over three hundred
+// applications), and the last few given up are kept aside for the next large picture, which then
+// finds its pages in memory instead of faulting fresh ones in one at a time: for a full screen
+// some 2900 faults, which took a swipe's begin over thirty applications from about 3 ms to
+// about 6 ms. A switch gives up about one full-screen buffer for each it makes (a picture
+// packed or released as the new snapshot comes), so two spares are enough to make the faults
+// rare, and no more are kept.
+//
+//     SurfaceHandle surface = createPictureSurface(CAIRO_FORMAT_ARGB32, 1170, 2532, true);
+
+#include "CairoHandles.h"
+
+#include <cstddef>
+
+namespace quartz {
+
+// Pictures whose buffers are at least this large get such a buffer; the same pictures are held
+// compressed once idle (see CGImage).
+constexpr std::size_t largePictureBytes = 1024 * 1024;
+
+// An image surface of the size: its pixels all zero when `clear`, left as a previous picture
+// had them otherwise (for a caller that writes every byte at once). Smaller pictures get cairo's
+// own surface. Empty when the surface cannot be made.
+SurfaceHandle createPictureSurface(cairo_format_t, int width, int height, bool clear);
+
+// How many given-up buffers are kept aside now.
+std::size_t sparePictureBufferCount();
+
+}

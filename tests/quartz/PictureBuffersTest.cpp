@@ -1,0 +1,67 @@
+#include "PictureBuffers.h"
+
+#include "ImageSurface.h"
+
+#include <quartz/CGColor.h>
+#include <quartz/Render/CGContext.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// 640 by 640 pixels, 1.6 MB: large enough for a buffer of its own.
+constexpr CGSize largeSize { 640, 640 };
+
+bool allBytesZero(const CGImage& image)
+{
+    const std::uint8_t* data = image.pixelData();
+    std::size_t bytes = static_cast<std::size_t>(image.bytesPerRow()) * static_cast<std::size_t>(image.pixelHeight());
+    for (std::size_t i = 0; i < bytes; ++i) {
+        if (data[i])
+            return false;
+    }
+    return true;
+}
+
+TEST(PictureBuffers, GivenUpBufferIsTakenAgainAndStartsBlank)
+{
+    Ref<CGImage> first = CGImage::create(largeSize, 1);
+    ASSERT_TRUE(first);
+    Ref<CGContext> context = CGContext::create(first.get());
+    context->fillRect(CGRectMake(0, 0, largeSize.width, largeSize.height), CGColorCreateSRGB(1, 0, 0, 1).get());
+    context = nullptr;
+    ASSERT_EQ(first->pixelAt(10, 10), 0xffff0000u);
+    std::size_t sparesBefore = quartz::sparePictureBufferCount();
+    first = nullptr;
+    std::size_t sparesAfter = quartz::sparePictureBufferCount();
+    EXPECT_EQ(sparesAfter, std::min<std::size_t>(sparesBefore + 1, 2)) << "the buffer is kept aside";
+
+    Ref<CGImage> second = CGImage::create(largeSize, 1);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(quartz::sparePictureBufferCount(), sparesAfter - 1) << "the next picture of that size takes it";
+    EXPECT_TRUE(allBytesZero(*second)) << "a new picture is transparent, whatever the buffer held before";
+}
+
+TEST(PictureBuffers, KeepsTwoSparesAtMost)
+{
+    std::vector<Ref<CGImage>> pictures;
+    for (int i = 0; i < 4; ++i)
+        pictures.push_back(CGImage::create(largeSize, 1));
+    pictures.clear();
+    EXPECT_EQ(quartz::sparePictureBufferCount(), 2u);
+}
+
+TEST(PictureBuffers, SmallPicturesAreLeftToCairo)
+{
+    // An icon's buffer is cairo's own; giving it up keeps nothing aside.
+    std::size_t before = quartz::sparePictureBufferCount();
+    Ref<CGImage> icon = CGImage::create(CGSizeMake(60, 60), 3);
+    ASSERT_TRUE(icon);
+    icon = nullptr;
+    EXPECT_EQ(quartz::sparePictureBufferCount(), before);
+}
+
+}
