@@ -101,6 +101,14 @@ TEST_F(ViewLayout, NaturalSizesDecideOnlyWhatNothingElseDoes)
     CGSize longer = quartz::measureText("1234", { .pointSize = 14, .weight = quartz::FontWeight::Semibold });
     expectRect(label->frame(), CGRectMake(10, 20, longer.width, longer.height));
 
+    // So does a new font, for the same text; and the old font brings the old size back.
+    label->setFont(UIFont::systemFontOfSize(20).get());
+    CGSize larger = quartz::measureText("1234", { .pointSize = 20 });
+    ASSERT_GT(larger.width, longer.width);
+    expectRect(label->frame(), CGRectMake(10, 20, larger.width, larger.height));
+    label->setFont(UIFont::systemFontOfSize(14, UIFontWeightSemibold).get());
+    expectRect(label->frame(), CGRectMake(10, 20, longer.width, longer.height));
+
     // A constraint decides the width; the height stays natural.
     activate({ label->trailingAnchor()->constraintEqualToAnchor(host->leadingAnchor(), 110).get() });
     expectRect(label->frame(), CGRectMake(10, 20, 100, longer.height));
