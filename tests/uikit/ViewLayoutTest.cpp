@@ -436,3 +436,38 @@ TEST_F(ViewLayout, SafeAreaGuidesInsideATransformedViewFollowIt)
     window->layoutIfNeeded();
     expectRect(insideGuide->layoutFrame(), CGRectMake(0, 47, 390, 763));
 }
+
+// A view that layout moves takes the safe areas of the views inside it along, as a transform
+// does: the guide inside follows the view into the safe part of the window, and one elsewhere
+// stays.
+TEST_F(ViewLayout, SafeAreaGuidesInsideAViewThatLayoutMovesFollowIt)
+{
+    Ref<UIWindow> window = makeWindow();
+    Ref<UIView> moved = makeView();
+    window->addSubview(moved.get());
+    moved->setTranslatesAutoresizingMaskIntoConstraints(false);
+    Ref<NSLayoutConstraint> top = moved->topAnchor()->constraintEqualToAnchor(window->topAnchor());
+    activate({ top.get(), moved->leadingAnchor()->constraintEqualToAnchor(window->leadingAnchor()).get(),
+        moved->widthAnchor()->constraintEqualToConstant(390).get(), moved->heightAnchor()->constraintEqualToConstant(844).get() });
+    Ref<UIView> inside = makeView(CGRectMake(0, 0, 390, 844));
+    Ref<UIView> beside = makeView(CGRectMake(0, 0, 390, 844));
+    moved->addSubview(inside.get());
+    window->addSubview(beside.get());
+    UILayoutGuide* insideGuide = inside->safeAreaLayoutGuide();
+    UILayoutGuide* besideGuide = beside->safeAreaLayoutGuide();
+    window->layoutIfNeeded();
+    expectRect(insideGuide->layoutFrame(), CGRectMake(0, 47, 390, 763));
+
+    // 100 points down, the view's top is below the 47-point inset, and its bottom (944) is 134
+    // points past the safe area's (810).
+    top->setConstant(100);
+    window->layoutIfNeeded();
+    expectRect(moved->frame(), CGRectMake(0, 100, 390, 844));
+    expectRect(insideGuide->layoutFrame(), CGRectMake(0, 0, 390, 710));
+    expectRect(moved->safeAreaLayoutGuide()->layoutFrame(), CGRectMake(0, 0, 390, 710));
+    expectRect(besideGuide->layoutFrame(), CGRectMake(0, 47, 390, 763));
+
+    top->setConstant(0);
+    window->layoutIfNeeded();
+    expectRect(insideGuide->layoutFrame(), CGRectMake(0, 47, 390, 763));
+}

@@ -185,7 +185,7 @@ void LayoutCoordinator::geometryChanged()
         m_guidesDirty = true;
 }
 
-void LayoutCoordinator::transformChanged(UIView* view)
+void LayoutCoordinator::subtreeGeometryChanged(UIView* view)
 {
     if (m_guidesDirty)
         return;
