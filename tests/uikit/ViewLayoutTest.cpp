@@ -385,16 +385,24 @@ TEST_F(StackView, TheStackCellsSymbolOverItsCounter)
     stack->setTranslatesAutoresizingMaskIntoConstraints(false);
     stack->addArrangedSubview(icon.get());
     stack->addArrangedSubview(counter.get());
+    Ref<NSLayoutConstraint> counterHeight = counter->heightAnchor()->constraintEqualToConstant(17);
     activate({ stack->centerXAnchor()->constraintEqualToAnchor(cell->centerXAnchor()).get(),
         stack->centerYAnchor()->constraintEqualToAnchor(cell->centerYAnchor()).get(),
         icon->widthAnchor()->constraintEqualToConstant(24).get(), icon->heightAnchor()->constraintEqualToConstant(24).get(),
-        counter->heightAnchor()->constraintEqualToConstant(17).get() });
+        counterHeight.get() });
     double digit = quartz::measureText("0", { .pointSize = 14, .weight = quartz::FontWeight::Semibold }).width;
     ASSERT_LT(digit, 24);
     // 24 wide, 24 + 17 = 41 tall, centred: (18, 9.5).
     expectRect(stack->frame(), CGRectMake(18, 9.5, 24, 41));
     expectRect(icon->frame(), CGRectMake(0, 0, 24, 24));
     expectRect(counter->frame(), CGRectMake((24 - digit) / 2, 24, digit, 17));
+
+    // A new size constant of an arranged view is what the stack measures it by from then on:
+    // 24 + 20 = 44 tall.
+    counterHeight->setConstant(20);
+    expectRect(stack->frame(), CGRectMake(18, 8, 24, 44));
+    counterHeight->setConstant(17);
+    expectRect(stack->frame(), CGRectMake(18, 9.5, 24, 41));
 
     // A hidden arranged view takes no room.
     counter->setHidden(true);
