@@ -343,6 +343,17 @@ TEST(LayoutEnginePartitionTest, FollowsEachChangeAsAFreshEngineWouldSolveIt)
                 s.fix(x.b, { 200, 20, 40, 40 });
             },
             &Boxes::c, { 250, 70, 60, 60 } },
+        { "a row rebuilt after a fixed frame keeps its place before the rows that came later",
+            // The label's width follows A's, then a later constant contradicts it and is broken.
+            // Fixing A where it stands rebuilds the older row with A's width as a number; it must
+            // still win.
+            [](Scene& s, Boxes& x) {
+                s.tie(x.label, Attr::Width, x.a, Attr::Width);
+                s.size(x.label, Attr::Width, 150);
+                s.solve();
+                s.fix(x.a, { 10, 10, 100, 50 });
+            },
+            &Boxes::label, { 10, 700, 100, 20 } },
         { "freeing a fixed item joins its groups again",
             [](Scene& s, Boxes& x) {
                 s.fix(x.b, { 200, 20, 40, 40 });

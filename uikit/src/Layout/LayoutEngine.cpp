@@ -93,7 +93,7 @@ std::uint32_t LayoutEngine::allocateItem(std::uint32_t parent, std::string name,
         m_items.emplace_back();
         m_variableDirty.resize(m_items.size() * 4, 0);
         m_variableGroup.resize(m_items.size() * 4, ItemId::noIndex);
-        m_nextVariable.resize(m_items.size() * 4, ItemId::noIndex);
+        m_variableUses.resize(m_items.size() * 4, 0);
     }
     Item& item = m_items[index];
     item.alive = true;
@@ -439,7 +439,10 @@ void LayoutEngine::deactivateIndex(std::uint32_t index)
     // The groups that this equation held together must be solved again without it, and may
     // now fall apart.
     markTermsDirty(constraint);
-    leaveGroup(index);
+    m_previousVariables.clear();
+    for (const Term& term : constraint.terms)
+        m_previousVariables.push_back(term.variable);
+    leaveGroup(index, m_previousVariables);
     constraint.dirty = false;
     detachConstraint(constraint.definition.firstItem.index, index);
     if (constraint.definition.hasSecondItem() && constraint.definition.secondItem.index != constraint.definition.firstItem.index)

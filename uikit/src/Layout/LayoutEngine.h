@@ -169,11 +169,10 @@ private:
         std::uint32_t nextInGroup { ItemId::noIndex };
     };
 
-    // Unknowns that equations tie together, directly or through others, and those equations,
-    // each kept in a list threaded through the constraints and the unknowns themselves, so that
-    // groups cost no allocation and merge in constant time. The partition is kept between
-    // solves and follows each change (LayoutEngineGroups.cpp). Until a group that an equation
-    // left is split again, it still lists the unknowns that only that equation named.
+    // Equations that tie unknowns together, directly or through others, in a list threaded
+    // through the constraints themselves, so that groups cost no allocation and lists join in
+    // constant time; each unknown that an equation names knows its group. The partition is kept
+    // between solves and follows each change (LayoutEngineGroups.cpp).
     struct Group {
         bool alive { false };
         bool mayHaveSplit { false }; // An equation left it since it was last split.
@@ -181,9 +180,7 @@ private:
         bool queued { false };
         std::uint32_t firstConstraint { ItemId::noIndex };
         std::uint32_t lastConstraint { ItemId::noIndex };
-        std::uint32_t firstVariable { ItemId::noIndex };
-        std::uint32_t lastVariable { ItemId::noIndex };
-        std::size_t size { 0 }; // Equations and unknowns listed.
+        std::size_t size { 0 }; // Equations listed.
     };
 
     // A constraint that needs its row rebuilt, as it was when it was marked: a slot that has been
@@ -227,10 +224,10 @@ private:
     std::uint32_t allocateGroup();
     void releaseGroup(std::uint32_t group);
     void joinGroup(std::uint32_t constraint);
-    void leaveGroup(std::uint32_t constraint);
+    // The unknowns it named, which its terms may no longer say.
+    void leaveGroup(std::uint32_t constraint, std::span<const std::uint32_t> variables);
     void mergeGroups(std::uint32_t into, std::uint32_t from);
     void appendConstraint(std::uint32_t group, std::uint32_t constraint);
-    void appendVariable(std::uint32_t group, std::uint32_t variable);
     void splitGroup(std::uint32_t group);
     void splitMarkedGroups();
     std::uint32_t findRoot(std::uint32_t variable);
@@ -252,7 +249,7 @@ private:
     std::vector<Group> m_groups;
     std::vector<std::uint32_t> m_freeGroups;
     std::vector<std::uint32_t> m_variableGroup; // Per unknown: its group, or none when no equation names it.
-    std::vector<std::uint32_t> m_nextVariable; // Per unknown: the next one in its group's list.
+    std::vector<std::uint32_t> m_variableUses; // Per unknown: how many equations in groups name it.
     std::vector<std::uint32_t> m_markedGroups; // Groups that may have come apart since the last solve.
 
     std::vector<char> m_variableDirty;
@@ -270,7 +267,7 @@ private:
     std::vector<std::uint32_t> m_unionParent;
     std::vector<std::uint32_t> m_rootGroup;
     std::vector<std::uint32_t> m_splitConstraints;
-    std::vector<std::uint32_t> m_splitVariables;
+    std::vector<std::uint32_t> m_splitRoots;
     std::vector<std::uint32_t> m_previousVariables;
     std::vector<std::uint32_t> m_queuedGroups;
     std::vector<std::uint32_t> m_groupRows;

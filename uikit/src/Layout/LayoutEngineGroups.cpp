@@ -4,9 +4,10 @@
 // change touches only the groups of the unknowns it names:
 // - an equation that joins (a new one, or one rebuilt onto other unknowns) merges the groups of
 //   its unknowns into the largest of them;
-// - an equation that leaves is taken off its group's list and marks the group: taking it out
-//   may cut the group in two or more pieces, or in none, and the next solve splits the group
-//   again from its own equations.
+// - an equation that leaves is taken off its group's list, and an unknown that no equation
+//   names any more leaves the group with it. Taking an equation out may cut the group in two
+//   or more pieces, or in none, so the group is marked, and the next solve splits it again from
+//   its own equations.
 // A constant changes no unknown, so it leaves the partition alone.
 //
 // A group's equations are put back in activation order only when it is about to be solved, so
@@ -65,18 +66,6 @@ void LayoutEngine::appendConstraint(std::uint32_t index, std::uint32_t constrain
     group.lastConstraint = constraint;
 }
 
-void LayoutEngine::appendVariable(std::uint32_t index, std::uint32_t variable)
-{
-    Group& group = m_groups[index];
-    m_variableGroup[variable] = index;
-    m_nextVariable[variable] = none;
-    if (group.lastVariable == none)
-        group.firstVariable = variable;
-    else
-        m_nextVariable[group.lastVariable] = variable;
-    group.lastVariable = variable;
-}
-
 void LayoutEngine::joinGroup(std::uint32_t index)
 {
     const Constraint& constraint = m_constraints[index];
@@ -98,10 +87,8 @@ void LayoutEngine::joinGroup(std::uint32_t index)
     if (target == none)
         target = allocateGroup();
     for (const Term& term : constraint.terms) {
-        if (m_variableGroup[term.variable] == none) {
-            appendVariable(target, term.variable);
-            ++m_groups[target].size;
-        }
+        m_variableGroup[term.variable] = target;
+        ++m_variableUses[term.variable];
     }
     appendConstraint(target, index);
     ++m_groups[target].size;
@@ -111,20 +98,13 @@ void LayoutEngine::mergeGroups(std::uint32_t into, std::uint32_t from)
 {
     Group& target = m_groups[into];
     Group& source = m_groups[from];
-    for (std::uint32_t variable = source.firstVariable; variable != none; variable = m_nextVariable[variable])
-        m_variableGroup[variable] = into;
-    for (std::uint32_t constraint = source.firstConstraint; constraint != none; constraint = m_constraints[constraint].nextInGroup)
+    for (std::uint32_t constraint = source.firstConstraint; constraint != none; constraint = m_constraints[constraint].nextInGroup) {
         m_constraints[constraint].group = into;
-
-    // The smaller group's lists go after the larger one's. They stay in order when the smaller
-    // group's equations all came later, as when a new item's size joins the group that places it.
-    if (source.firstVariable != none) {
-        if (target.lastVariable == none)
-            target.firstVariable = source.firstVariable;
-        else
-            m_nextVariable[target.lastVariable] = source.firstVariable;
-        target.lastVariable = source.lastVariable;
+        for (const Term& term : m_constraints[constraint].terms)
+            m_variableGroup[term.variable] = into;
     }
+    // The smaller group's equations go after the larger one's. They stay in order when they all
+    // came later, as when a new item's size joins the group that places it.
     if (source.firstConstraint != none) {
         if (target.lastConstraint == none) {
             target.firstConstraint = source.firstConstraint;
@@ -146,7 +126,7 @@ void LayoutEngine::mergeGroups(std::uint32_t into, std::uint32_t from)
     releaseGroup(from);
 }
 
-void LayoutEngine::leaveGroup(std::uint32_t index)
+void LayoutEngine::leaveGroup(std::uint32_t index, std::span<const std::uint32_t> variables)
 {
     Constraint& constraint = m_constraints[index];
     if (constraint.group == none)
@@ -161,6 +141,10 @@ void LayoutEngine::leaveGroup(std::uint32_t index)
     else
         m_constraints[constraint.nextInGroup].previousInGroup = constraint.previousInGroup;
     --group.size;
+    for (std::uint32_t variable : variables) {
+        if (--m_variableUses[variable] == 0)
+            m_variableGroup[variable] = none;
+    }
     if (!group.mayHaveSplit) {
         group.mayHaveSplit = true;
         m_markedGroups.push_back(constraint.group);
@@ -197,18 +181,21 @@ void LayoutEngine::splitMarkedGroups()
 
 void LayoutEngine::splitGroup(std::uint32_t index)
 {
-    // The pieces are found from the group's own equations alone: every unknown they name is in
-    // the group's list, so nothing outside it is read or written.
+    // The pieces are found from the group's own equations alone, so nothing outside it is read
+    // or written.
     Group& group = m_groups[index];
     group.mayHaveSplit = false;
-    m_splitVariables.clear();
-    for (std::uint32_t variable = group.firstVariable; variable != none; variable = m_nextVariable[variable]) {
-        m_unionParent[variable] = variable;
-        m_splitVariables.push_back(variable);
+    if (group.firstConstraint == none) {
+        releaseGroup(index);
+        return;
     }
     m_splitConstraints.clear();
     for (std::uint32_t constraint = group.firstConstraint; constraint != none; constraint = m_constraints[constraint].nextInGroup) {
         m_splitConstraints.push_back(constraint);
+        for (const Term& term : m_constraints[constraint].terms)
+            m_unionParent[term.variable] = term.variable;
+    }
+    for (std::uint32_t constraint : m_splitConstraints) {
         const std::vector<Term>& terms = m_constraints[constraint].terms;
         for (std::size_t i = 1; i < terms.size(); ++i) {
             std::uint32_t left = findRoot(terms[0].variable);
@@ -217,35 +204,13 @@ void LayoutEngine::splitGroup(std::uint32_t index)
                 m_unionParent[std::max(left, right)] = std::min(left, right);
         }
     }
-    if (m_splitConstraints.empty()) {
-        for (std::uint32_t variable : m_splitVariables) {
-            m_variableGroup[variable] = none;
-            m_nextVariable[variable] = none;
-        }
-        releaseGroup(index);
-        return;
-    }
 
-    // Most often the group is still whole (a cell that goes leaves the router's group together),
-    // and only the unknowns that no equation names any more leave it.
+    // Most often the group is still whole: a cell that goes leaves the router's group together.
     std::uint32_t root = findRoot(m_constraints[m_splitConstraints.front()].terms[0].variable);
     bool whole = std::all_of(m_splitConstraints.begin(), m_splitConstraints.end(),
         [&](std::uint32_t constraint) { return findRoot(m_constraints[constraint].terms[0].variable) == root; });
-    if (whole) {
-        group.firstVariable = none;
-        group.lastVariable = none;
-        group.size = m_splitConstraints.size();
-        for (std::uint32_t variable : m_splitVariables) {
-            if (findRoot(variable) == root) {
-                appendVariable(index, variable);
-                ++group.size;
-            } else {
-                m_variableGroup[variable] = none;
-                m_nextVariable[variable] = none;
-            }
-        }
+    if (whole)
         return;
-    }
 
     // Otherwise the first piece keeps the group's slot and each other piece takes a new one.
     // Equations are dealt out in the order they are listed, so a piece is in order when the
@@ -253,28 +218,22 @@ void LayoutEngine::splitGroup(std::uint32_t index)
     bool inOrder = group.inOrder;
     m_groups[index] = Group {};
     m_groups[index].alive = true;
+    m_splitRoots.clear();
     for (std::uint32_t constraint : m_splitConstraints) {
         std::uint32_t piece = findRoot(m_constraints[constraint].terms[0].variable);
         if (m_rootGroup[piece] == none) {
             m_rootGroup[piece] = piece == root ? index : allocateGroup();
             m_groups[m_rootGroup[piece]].inOrder = inOrder;
+            m_splitRoots.push_back(piece);
         }
-        appendConstraint(m_rootGroup[piece], constraint);
-        ++m_groups[m_rootGroup[piece]].size;
+        std::uint32_t target = m_rootGroup[piece];
+        appendConstraint(target, constraint);
+        ++m_groups[target].size;
+        for (const Term& term : m_constraints[constraint].terms)
+            m_variableGroup[term.variable] = target;
     }
-    // Unknowns that no equation names any more belong to no group.
-    for (std::uint32_t variable : m_splitVariables) {
-        std::uint32_t piece = m_rootGroup[findRoot(variable)];
-        if (piece != none) {
-            appendVariable(piece, variable);
-            ++m_groups[piece].size;
-        } else {
-            m_variableGroup[variable] = none;
-            m_nextVariable[variable] = none;
-        }
-    }
-    for (std::uint32_t variable : m_splitVariables)
-        m_rootGroup[variable] = none;
+    for (std::uint32_t piece : m_splitRoots)
+        m_rootGroup[piece] = none;
 }
 
 void LayoutEngine::putInOrder(std::uint32_t index)

@@ -236,7 +236,7 @@ void LayoutEngine::rebuildDirtyRows()
             && std::equal(constraint.terms.begin(), constraint.terms.end(), m_previousVariables.begin(),
                 [](const Term& term, std::uint32_t variable) { return term.variable == variable; });
         if (constraint.group != none && !sameVariables)
-            leaveGroup(index);
+            leaveGroup(index, m_previousVariables);
         if (constraint.group == none)
             joinGroup(index);
 
