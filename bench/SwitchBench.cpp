@@ -6,7 +6,13 @@
 //     GestureUpdate  one gesture update with the overlay shown, through the gesture bridge, the
 //                    router's tracking and the card callback, the finger moving inside a cell
 //                    (goal: 0.01 copies at most); GestureUpdateCrossingCells is the worst case,
-//                    every update moving onto another cell
+//                    every update moving onto another cell. The counter "x_memcpy_between" is
+//                    what the clock runs between two updates, a display frame apart: the
+//                    animation steps and the completions that earlier updates scheduled (a
+//                    crossing's card fades out for 0.1 s, then takes in the new record's texts
+//                    and images and fades in). The phone pays for it too, later; the CPU time
+//                    holds both, and the simulator's reading of its remote-log listener after
+//                    each update, which is no work of the phone's and timed in neither.
 //     SwipeBegin     one swipe begin: SpringBoard's own begin, the snapshot of the host view at
 //                    scale 3, the record, the population of the router and the start of the
 //                    show (goal: 4 copies at most); the swipe's end and the clock running out
@@ -171,6 +177,14 @@ struct Phone {
         if (!simulator->playStep(step, message))
             throw std::runtime_error(message);
     }
+    // The step alone, without the simulator's reading of what its remote-log listener received,
+    // which the caller does after timing the step.
+    void playAlone(const sbsim::Step& step)
+    {
+        std::string message;
+        if (!simulator->play(step, message))
+            throw std::runtime_error(message);
+    }
     void advance(double seconds) { CAClock::shared().advanceBy(seconds); }
 
     // Never destroyed: SpringBoard's objects hold images whose drawing caches are torn down
@@ -205,18 +219,21 @@ void playUpdates(benchmark::State& state, const std::vector<sbsim::Step>& update
     phone.advance(1);
     double total = 0;
     quartz::ImageResidencyCounts counted = quartz::imageResidencyCounts();
+    double between = 0;
     std::size_t i = 0;
     for (auto _ : state) {
         const sbsim::Step& step = updates[i++ % updates.size()];
-        double elapsed = secondsOf([&] { phone.play(step); });
+        double elapsed = secondsOf([&] { phone.playAlone(step); });
         state.SetIterationTime(elapsed);
         total += elapsed;
+        phone.simulator->drainRemoteLog();
         // Updates arrive once a display frame; between them the clock moves on and the short
         // selection and fade animations end, as they do on the phone. Without it every update
         // would pile its animations on the ones before, which never happens in use.
-        phone.advance(1.0 / 120);
+        between += secondsOf([&] { phone.advance(1.0 / 120); });
     }
     report(state, total, counted);
+    state.counters["x_memcpy_between"] = between / static_cast<double>(state.iterations()) / memcpySeconds();
     // Released where nothing is, so that nothing launches.
     phone.play(swipe(sbsim::SwipeStage::End, 195, 840));
     phone.advance(1);

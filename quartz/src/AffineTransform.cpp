@@ -10,20 +10,7 @@ CGAffineTransform CGAffineTransformMakeRotation(CGFloat angle)
     return { cosine, sine, -sine, cosine, 0, 0 };
 }
 
-bool CGAffineTransformIsIdentity(CGAffineTransform t) { return t == CGAffineTransformIdentity; }
 bool CGAffineTransformEqualToTransform(CGAffineTransform t1, CGAffineTransform t2) { return t1 == t2; }
-
-CGAffineTransform CGAffineTransformConcat(CGAffineTransform t1, CGAffineTransform t2)
-{
-    return {
-        t1.a * t2.a + t1.b * t2.c,
-        t1.a * t2.b + t1.b * t2.d,
-        t1.c * t2.a + t1.d * t2.c,
-        t1.c * t2.b + t1.d * t2.d,
-        t1.tx * t2.a + t1.ty * t2.c + t2.tx,
-        t1.tx * t2.b + t1.ty * t2.d + t2.ty,
-    };
-}
 
 bool CGAffineTransformIsInvertible(CGAffineTransform t)
 {
@@ -59,11 +46,6 @@ CGAffineTransform CGAffineTransformTranslate(CGAffineTransform t, CGFloat tx, CG
 CGAffineTransform CGAffineTransformRotate(CGAffineTransform t, CGFloat angle)
 {
     return CGAffineTransformConcat(CGAffineTransformMakeRotation(angle), t);
-}
-
-CGPoint CGPointApplyAffineTransform(CGPoint p, CGAffineTransform t)
-{
-    return { t.a * p.x + t.c * p.y + t.tx, t.b * p.x + t.d * p.y + t.ty };
 }
 
 CGSize CGSizeApplyAffineTransform(CGSize s, CGAffineTransform t)

@@ -2,41 +2,12 @@
 
 #include <algorithm>
 
-CGRect CGRectStandardize(CGRect rect)
-{
-    if (CGRectIsNull(rect))
-        return rect;
-    if (rect.size.width < 0) {
-        rect.origin.x += rect.size.width;
-        rect.size.width = -rect.size.width;
-    }
-    if (rect.size.height < 0) {
-        rect.origin.y += rect.size.height;
-        rect.size.height = -rect.size.height;
-    }
-    return rect;
-}
-
-CGFloat CGRectGetMinX(CGRect rect) { return CGRectStandardize(rect).origin.x; }
-CGFloat CGRectGetMinY(CGRect rect) { return CGRectStandardize(rect).origin.y; }
-CGFloat CGRectGetWidth(CGRect rect) { return std::abs(rect.size.width); }
-CGFloat CGRectGetHeight(CGRect rect) { return std::abs(rect.size.height); }
-CGFloat CGRectGetMidX(CGRect rect) { return CGRectGetMinX(rect) + CGRectGetWidth(rect) / 2; }
-CGFloat CGRectGetMidY(CGRect rect) { return CGRectGetMinY(rect) + CGRectGetHeight(rect) / 2; }
-CGFloat CGRectGetMaxX(CGRect rect) { return CGRectGetMinX(rect) + CGRectGetWidth(rect); }
-CGFloat CGRectGetMaxY(CGRect rect) { return CGRectGetMinY(rect) + CGRectGetHeight(rect); }
-
-bool CGRectIsEmpty(CGRect rect) { return CGRectIsNull(rect) || rect.size.width == 0 || rect.size.height == 0; }
-
 bool CGRectEqualToRect(CGRect a, CGRect b)
 {
     if (CGRectIsNull(a) || CGRectIsNull(b))
         return CGRectIsNull(a) && CGRectIsNull(b);
     return CGRectStandardize(a) == CGRectStandardize(b);
 }
-
-bool CGPointEqualToPoint(CGPoint a, CGPoint b) { return a == b; }
-bool CGSizeEqualToSize(CGSize a, CGSize b) { return a == b; }
 
 CGRect CGRectInset(CGRect rect, CGFloat dx, CGFloat dy)
 {
@@ -60,15 +31,6 @@ CGRect CGRectOffset(CGRect rect, CGFloat dx, CGFloat dy)
     rect.origin.x += dx;
     rect.origin.y += dy;
     return rect;
-}
-
-bool CGRectContainsPoint(CGRect rect, CGPoint point)
-{
-    if (CGRectIsEmpty(rect))
-        return false;
-    rect = CGRectStandardize(rect);
-    return point.x >= rect.origin.x && point.x < rect.origin.x + rect.size.width && point.y >= rect.origin.y
-        && point.y < rect.origin.y + rect.size.height;
 }
 
 bool CGRectContainsRect(CGRect outer, CGRect inner)

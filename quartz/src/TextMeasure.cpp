@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <string>
+#include <unordered_map>
 
 namespace quartz {
 
@@ -111,19 +114,58 @@ FontDescriptionHandle createPangoFontDescription(const FontDescription& font)
     return owner;
 }
 
+namespace {
+
+    CGSize layOutAndMeasure(std::string_view utf8, const FontDescription& font)
+    {
+        GObjectHandle<PangoLayout> layout(pango_layout_new(sharedPangoContext()));
+        pango_layout_set_font_description(layout.get(), createPangoFontDescription(font).get());
+        pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+
+        GlibString valid(g_utf8_make_valid(utf8.data(), static_cast<gssize>(utf8.size())));
+        pango_layout_set_text(layout.get(), valid.get(), -1);
+        valid.reset();
+
+        PangoRectangle logical;
+        pango_layout_get_extents(layout.get(), nullptr, &logical);
+        return { static_cast<double>(logical.width) / PANGO_SCALE, static_cast<double>(logical.height) / PANGO_SCALE };
+    }
+
+    // The sizes measured lately, by font and text. Laying text out is the dearest thing a label
+    // does, and the same few names come back again and again: a card that shows one record and
+    // then another measures both each time. A size depends on nothing but the text and the font,
+    // so a kept one is the very size a new measure would give. The cache is emptied when it is
+    // full, which bounds it without any bookkeeping per use.
+    constexpr std::size_t keptMeasures = 256;
+
+    std::string measureKey(std::string_view utf8, const FontDescription& font)
+    {
+        std::string key;
+        key.reserve(2 * sizeof(std::uint64_t) + font.family.size() + 1 + utf8.size());
+        for (double number : { font.pointSize, font.weight }) {
+            auto bits = std::bit_cast<std::uint64_t>(number);
+            key.append(reinterpret_cast<const char*>(&bits), sizeof bits);
+        }
+        key.append(font.family);
+        key.push_back('\0');
+        key.append(utf8);
+        return key;
+    }
+
+}
+
 CGSize measureText(std::string_view utf8, const FontDescription& font)
 {
-    GObjectHandle<PangoLayout> layout(pango_layout_new(sharedPangoContext()));
-    pango_layout_set_font_description(layout.get(), createPangoFontDescription(font).get());
-    pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
-
-    GlibString valid(g_utf8_make_valid(utf8.data(), static_cast<gssize>(utf8.size())));
-    pango_layout_set_text(layout.get(), valid.get(), -1);
-    valid.reset();
-
-    PangoRectangle logical;
-    pango_layout_get_extents(layout.get(), nullptr, &logical);
-    return { static_cast<double>(logical.width) / PANGO_SCALE, static_cast<double>(logical.height) / PANGO_SCALE };
+    // One per thread, though text is measured on the main thread only, so that no lock is needed.
+    thread_local std::unordered_map<std::string, CGSize> kept;
+    std::string key = measureKey(utf8, font);
+    if (auto found = kept.find(key); found != kept.end())
+        return found->second;
+    CGSize size = layOutAndMeasure(utf8, font);
+    if (kept.size() >= keptMeasures)
+        kept.clear();
+    kept.emplace(std::move(key), size);
+    return size;
 }
 
 std::string resolvedFontFamily(const FontDescription& font)

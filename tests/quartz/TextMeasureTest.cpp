@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +63,35 @@ TEST(TextMeasure, HeavierWeightsSetWider)
         EXPECT_GT(width, previous);
         previous = width;
     }
+}
+
+TEST(TextMeasure, ATextMeasuredAgainHasTheSameSizeInItsOwnFont)
+{
+    // More texts than are kept come between a text's first measure and its second, each in
+    // three fonts; the second measure gives the first one's size exactly, and a font never
+    // gets another font's size for the same text.
+    const FontDescription fonts[] = { { .pointSize = 14 }, { .pointSize = 14, .weight = FontWeight::Bold }, { .pointSize = 15 } };
+    std::vector<CGSize> first;
+    for (int pass = 0; pass < 2; ++pass) {
+        std::size_t index = 0;
+        for (int i = 0; i < 300; ++i) {
+            std::string text = "App " + std::to_string(i);
+            for (const FontDescription& font : fonts) {
+                CGSize size = quartz::measureText(text, font);
+                if (pass == 0) {
+                    first.push_back(size);
+                    continue;
+                }
+                SCOPED_TRACE(text);
+                EXPECT_EQ(size.width, first[index].width);
+                EXPECT_EQ(size.height, first[index].height);
+                ++index;
+            }
+        }
+    }
+    CGSize regular = quartz::measureText("App 7", fonts[0]);
+    EXPECT_LT(regular.width, quartz::measureText("App 7", fonts[1]).width);
+    EXPECT_LT(regular.width, quartz::measureText("App 7", fonts[2]).width);
 }
 
 TEST(TextMeasure, ReplacesBytesThatAreNotUTF8)

@@ -101,6 +101,14 @@ TEST_F(ViewLayout, NaturalSizesDecideOnlyWhatNothingElseDoes)
     CGSize longer = quartz::measureText("1234", { .pointSize = 14, .weight = quartz::FontWeight::Semibold });
     expectRect(label->frame(), CGRectMake(10, 20, longer.width, longer.height));
 
+    // So does a new font, for the same text; and the old font brings the old size back.
+    label->setFont(UIFont::systemFontOfSize(20).get());
+    CGSize larger = quartz::measureText("1234", { .pointSize = 20 });
+    ASSERT_GT(larger.width, longer.width);
+    expectRect(label->frame(), CGRectMake(10, 20, larger.width, larger.height));
+    label->setFont(UIFont::systemFontOfSize(14, UIFontWeightSemibold).get());
+    expectRect(label->frame(), CGRectMake(10, 20, longer.width, longer.height));
+
     // A constraint decides the width; the height stays natural.
     activate({ label->trailingAnchor()->constraintEqualToAnchor(host->leadingAnchor(), 110).get() });
     expectRect(label->frame(), CGRectMake(10, 20, 100, longer.height));
@@ -377,16 +385,24 @@ TEST_F(StackView, ASymbolOverALabelCentredInItsParent)
     stack->setTranslatesAutoresizingMaskIntoConstraints(false);
     stack->addArrangedSubview(icon.get());
     stack->addArrangedSubview(counter.get());
+    Ref<NSLayoutConstraint> counterHeight = counter->heightAnchor()->constraintEqualToConstant(17);
     activate({ stack->centerXAnchor()->constraintEqualToAnchor(cell->centerXAnchor()).get(),
         stack->centerYAnchor()->constraintEqualToAnchor(cell->centerYAnchor()).get(),
         icon->widthAnchor()->constraintEqualToConstant(24).get(), icon->heightAnchor()->constraintEqualToConstant(24).get(),
-        counter->heightAnchor()->constraintEqualToConstant(17).get() });
+        counterHeight.get() });
     double digit = quartz::measureText("0", { .pointSize = 14, .weight = quartz::FontWeight::Semibold }).width;
     ASSERT_LT(digit, 24);
     // 24 wide, 24 + 17 = 41 tall, centred: (18, 9.5).
     expectRect(stack->frame(), CGRectMake(18, 9.5, 24, 41));
     expectRect(icon->frame(), CGRectMake(0, 0, 24, 24));
     expectRect(counter->frame(), CGRectMake((24 - digit) / 2, 24, digit, 17));
+
+    // A new size constant of an arranged view is what the stack measures it by from then on:
+    // 24 + 20 = 44 tall.
+    counterHeight->setConstant(20);
+    expectRect(stack->frame(), CGRectMake(18, 8, 24, 44));
+    counterHeight->setConstant(17);
+    expectRect(stack->frame(), CGRectMake(18, 9.5, 24, 41));
 
     // A hidden arranged view takes no room.
     counter->setHidden(true);
@@ -425,6 +441,41 @@ TEST_F(ViewLayout, SafeAreaGuidesInsideATransformedViewFollowIt)
     expectRect(moved->frame(), CGRectMake(97.5, 211, 195, 422));
 
     moved->setTransform(CGAffineTransformIdentity);
+    window->layoutIfNeeded();
+    expectRect(insideGuide->layoutFrame(), CGRectMake(0, 47, 390, 763));
+}
+
+// A view that layout moves takes the safe areas of the views inside it along, as a transform
+// does: the guide inside follows the view into the safe part of the window, and one elsewhere
+// stays.
+TEST_F(ViewLayout, SafeAreaGuidesInsideAViewThatLayoutMovesFollowIt)
+{
+    Ref<UIWindow> window = makeWindow();
+    Ref<UIView> moved = makeView();
+    window->addSubview(moved.get());
+    moved->setTranslatesAutoresizingMaskIntoConstraints(false);
+    Ref<NSLayoutConstraint> top = moved->topAnchor()->constraintEqualToAnchor(window->topAnchor());
+    activate({ top.get(), moved->leadingAnchor()->constraintEqualToAnchor(window->leadingAnchor()).get(),
+        moved->widthAnchor()->constraintEqualToConstant(390).get(), moved->heightAnchor()->constraintEqualToConstant(844).get() });
+    Ref<UIView> inside = makeView(CGRectMake(0, 0, 390, 844));
+    Ref<UIView> beside = makeView(CGRectMake(0, 0, 390, 844));
+    moved->addSubview(inside.get());
+    window->addSubview(beside.get());
+    UILayoutGuide* insideGuide = inside->safeAreaLayoutGuide();
+    UILayoutGuide* besideGuide = beside->safeAreaLayoutGuide();
+    window->layoutIfNeeded();
+    expectRect(insideGuide->layoutFrame(), CGRectMake(0, 47, 390, 763));
+
+    // 100 points down, the view's top is below the 47-point inset, and its bottom (944) is 134
+    // points past the safe area's (810).
+    top->setConstant(100);
+    window->layoutIfNeeded();
+    expectRect(moved->frame(), CGRectMake(0, 100, 390, 844));
+    expectRect(insideGuide->layoutFrame(), CGRectMake(0, 0, 390, 710));
+    expectRect(moved->safeAreaLayoutGuide()->layoutFrame(), CGRectMake(0, 0, 390, 710));
+    expectRect(besideGuide->layoutFrame(), CGRectMake(0, 47, 390, 763));
+
+    top->setConstant(0);
     window->layoutIfNeeded();
     expectRect(insideGuide->layoutFrame(), CGRectMake(0, 47, 390, 763));
 }

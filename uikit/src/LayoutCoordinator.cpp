@@ -185,7 +185,7 @@ void LayoutCoordinator::geometryChanged()
         m_guidesDirty = true;
 }
 
-void LayoutCoordinator::transformChanged(UIView* view)
+void LayoutCoordinator::subtreeGeometryChanged(UIView* view)
 {
     if (m_guidesDirty)
         return;
@@ -249,9 +249,14 @@ void LayoutCoordinator::deactivate(NSLayoutConstraint* constraint)
 
 void LayoutCoordinator::constantChanged(NSLayoutConstraint* constraint)
 {
+    const layout::LayoutConstraint& definition = constraint->m_engineState->definition;
     if (constraint->isActive())
-        m_engine.setConstant(constraint->m_engineState->constraint, constraint->m_engineState->definition.constant);
-    m_stacksDirty = true;
+        m_engine.setConstant(constraint->m_engineState->constraint, definition.constant);
+    // A stack view measures an arranged view by the view's own size constant; no other
+    // constant changes what a stack view measures.
+    UIView* view = definition.hasSecondItem() ? nullptr : viewForItem(definition.firstItem);
+    if (view && objectCast<UIStackView>(view->superview()))
+        m_stacksDirty = true;
 }
 
 void LayoutCoordinator::sweepConstraints()

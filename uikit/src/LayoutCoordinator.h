@@ -74,9 +74,10 @@ public:
     void setNeedsUpdateConstraints(UIView*);
     void frameSetByHand(UIView*);
     void geometryChanged();
-    // A view's transform changed: only the safe areas of guides in its subtree can move, as
-    // a transform changes no layout.
-    void transformChanged(UIView*);
+    // A view's frame or transform changed: only the safe areas of guides in its subtree can
+    // move, as a guide's insets depend on nothing but where its view and the view's ancestors
+    // stand in the window.
+    void subtreeGeometryChanged(UIView*);
     void addStackView(UIStackView*);
     void arrangementsChanged() { m_stacksDirty = true; }
     void addGuide(UILayoutGuide*);

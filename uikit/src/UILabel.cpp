@@ -109,6 +109,7 @@ void UILabel::setTextColor(UIColor* color)
 
 void UILabel::textChanged()
 {
+    m_measuredSize.reset();
     if (CATextLayer* layer = textLayer())
         layer->setString(m_text ? m_text->utf8() : std::string());
     invalidateIntrinsicContentSize();
@@ -119,7 +120,9 @@ CGSize UILabel::intrinsicContentSize() const
     // No text takes no room, as on the platform; otherwise the text's measured size.
     if (!m_text || m_text->utf8().empty())
         return CGSizeZero;
-    return quartz::measureText(m_text->utf8(), m_font->fontDescription());
+    if (!m_measuredSize)
+        m_measuredSize = quartz::measureText(m_text->utf8(), m_font->fontDescription());
+    return *m_measuredSize;
 }
 
 CGSize UILabel::sizeThatFits(CGSize) const { return intrinsicContentSize(); }

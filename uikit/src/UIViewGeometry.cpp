@@ -81,7 +81,8 @@ void UIView::setTransform(CGAffineTransform transform)
 {
     noteChangeForAnimation();
     m_layer->setAffineTransform(transform);
-    LayoutCoordinator::shared().transformChanged(this);
+    // A transform changes no layout, only where the subtree stands.
+    LayoutCoordinator::shared().subtreeGeometryChanged(this);
 }
 
 void UIView::layoutFrameChangedByHand(CGSize oldSize)
@@ -116,7 +117,7 @@ void UIView::applyLayoutFrame(CGRect frame)
     }
     if (!CGPointEqualToPoint(position, m_layer->position()))
         m_layer->setPosition(position);
-    LayoutCoordinator::shared().geometryChanged();
+    LayoutCoordinator::shared().subtreeGeometryChanged(this);
     if (resized)
         setNeedsLayout();
 }

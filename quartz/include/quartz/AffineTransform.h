@@ -38,11 +38,22 @@ constexpr CGAffineTransform CGAffineTransformMakeTranslation(CGFloat tx, CGFloat
 // on screen.
 CGAffineTransform CGAffineTransformMakeRotation(CGFloat angle);
 
-bool CGAffineTransformIsIdentity(CGAffineTransform);
+inline bool CGAffineTransformIsIdentity(CGAffineTransform t) { return t == CGAffineTransformIdentity; }
 bool CGAffineTransformEqualToTransform(CGAffineTransform, CGAffineTransform);
 
-// t1 followed by t2.
-CGAffineTransform CGAffineTransformConcat(CGAffineTransform t1, CGAffineTransform t2);
+// t1 followed by t2. Defined here, as the point mapping below is: layers compose and apply
+// transforms for every frame, hit test and conversion.
+inline CGAffineTransform CGAffineTransformConcat(CGAffineTransform t1, CGAffineTransform t2)
+{
+    return {
+        t1.a * t2.a + t1.b * t2.c,
+        t1.a * t2.b + t1.b * t2.d,
+        t1.c * t2.a + t1.d * t2.c,
+        t1.c * t2.b + t1.d * t2.d,
+        t1.tx * t2.a + t1.ty * t2.c + t2.tx,
+        t1.tx * t2.b + t1.ty * t2.d + t2.ty,
+    };
+}
 // The transform that undoes t. A transform that cannot be undone (its determinant is zero or
 // not finite, as with a scale by 0) is returned unchanged, as the platform does.
 CGAffineTransform CGAffineTransformInvert(CGAffineTransform t);
@@ -54,7 +65,10 @@ CGAffineTransform CGAffineTransformScale(CGAffineTransform t, CGFloat sx, CGFloa
 CGAffineTransform CGAffineTransformTranslate(CGAffineTransform t, CGFloat tx, CGFloat ty);
 CGAffineTransform CGAffineTransformRotate(CGAffineTransform t, CGFloat angle);
 
-CGPoint CGPointApplyAffineTransform(CGPoint, CGAffineTransform);
+inline CGPoint CGPointApplyAffineTransform(CGPoint p, CGAffineTransform t)
+{
+    return { t.a * p.x + t.c * p.y + t.tx, t.b * p.x + t.d * p.y + t.ty };
+}
 // Sizes are vectors: the translation does not apply.
 CGSize CGSizeApplyAffineTransform(CGSize, CGAffineTransform);
 // The smallest upright rectangle holding the transformed corners of the rectangle.

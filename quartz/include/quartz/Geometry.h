@@ -58,21 +58,38 @@ constexpr CGRect CGRectMake(CGFloat x, CGFloat y, CGFloat width, CGFloat height)
 
 inline bool CGRectIsNull(CGRect rect) { return std::isinf(rect.origin.x) || std::isinf(rect.origin.y); }
 
+// The small functions are defined here, so that hit tests, frames and conversions, which call
+// them many times for every event, need no call into the library for each.
+
 // The same area with a non-negative width and height.
-CGRect CGRectStandardize(CGRect);
-CGFloat CGRectGetMinX(CGRect);
-CGFloat CGRectGetMidX(CGRect);
-CGFloat CGRectGetMaxX(CGRect);
-CGFloat CGRectGetMinY(CGRect);
-CGFloat CGRectGetMidY(CGRect);
-CGFloat CGRectGetMaxY(CGRect);
-CGFloat CGRectGetWidth(CGRect);
-CGFloat CGRectGetHeight(CGRect);
+inline CGRect CGRectStandardize(CGRect rect)
+{
+    if (CGRectIsNull(rect))
+        return rect;
+    if (rect.size.width < 0) {
+        rect.origin.x += rect.size.width;
+        rect.size.width = -rect.size.width;
+    }
+    if (rect.size.height < 0) {
+        rect.origin.y += rect.size.height;
+        rect.size.height = -rect.size.height;
+    }
+    return rect;
+}
+
+inline CGFloat CGRectGetMinX(CGRect rect) { return CGRectStandardize(rect).origin.x; }
+inline CGFloat CGRectGetMinY(CGRect rect) { return CGRectStandardize(rect).origin.y; }
+inline CGFloat CGRectGetWidth(CGRect rect) { return std::abs(rect.size.width); }
+inline CGFloat CGRectGetHeight(CGRect rect) { return std::abs(rect.size.height); }
+inline CGFloat CGRectGetMidX(CGRect rect) { return CGRectGetMinX(rect) + CGRectGetWidth(rect) / 2; }
+inline CGFloat CGRectGetMidY(CGRect rect) { return CGRectGetMinY(rect) + CGRectGetHeight(rect) / 2; }
+inline CGFloat CGRectGetMaxX(CGRect rect) { return CGRectGetMinX(rect) + CGRectGetWidth(rect); }
+inline CGFloat CGRectGetMaxY(CGRect rect) { return CGRectGetMinY(rect) + CGRectGetHeight(rect); }
 // True for the null rectangle and for rectangles of no area.
-bool CGRectIsEmpty(CGRect);
+inline bool CGRectIsEmpty(CGRect rect) { return CGRectIsNull(rect) || rect.size.width == 0 || rect.size.height == 0; }
 bool CGRectEqualToRect(CGRect, CGRect);
-bool CGPointEqualToPoint(CGPoint, CGPoint);
-bool CGSizeEqualToSize(CGSize, CGSize);
+inline bool CGPointEqualToPoint(CGPoint a, CGPoint b) { return a == b; }
+inline bool CGSizeEqualToSize(CGSize a, CGSize b) { return a == b; }
 
 // Moves every edge inwards by dx horizontally and dy vertically (outwards for negative
 // values). A rectangle that would end with a negative width or height becomes CGRectNull.
@@ -80,7 +97,14 @@ CGRect CGRectInset(CGRect, CGFloat dx, CGFloat dy);
 CGRect CGRectOffset(CGRect, CGFloat dx, CGFloat dy);
 // The left and top edges are inside, the right and bottom edges outside, so rectangles that
 // tile the plane never both claim a point. An empty or null rectangle contains nothing.
-bool CGRectContainsPoint(CGRect, CGPoint);
+inline bool CGRectContainsPoint(CGRect rect, CGPoint point)
+{
+    if (CGRectIsEmpty(rect))
+        return false;
+    rect = CGRectStandardize(rect);
+    return point.x >= rect.origin.x && point.x < rect.origin.x + rect.size.width && point.y >= rect.origin.y
+        && point.y < rect.origin.y + rect.size.height;
+}
 // Whether every point of the second rectangle lies in the first.
 bool CGRectContainsRect(CGRect, CGRect);
 // The overlap of two rectangles, or CGRectNull when they do not overlap.

@@ -9,7 +9,9 @@
 //     CGSize size = quartz::measureText("com.apple.mobilemail", font);
 //
 // One pango context serves the whole process; it and the font caches under it are released at
-// exit, so that leak checkers see nothing left behind.
+// exit, so that leak checkers see nothing left behind. The sizes of the texts measured lately
+// are kept by text and font: measuring one of them again gives the same size without laying
+// the text out again.
 
 #include <quartz/Geometry.h>
 

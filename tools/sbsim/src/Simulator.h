@@ -70,6 +70,10 @@ public:
     // step's time (if it has one), plays it and writes the remote-log lines it sent.
     bool start(std::string& message);
     bool playStep(const Step&, std::string& message);
+    // Plays the step alone: the clock is not run to the step's time and the remote log is not
+    // read. For a benchmark that times what the phone does apart from the simulator's own
+    // listening; it drains the log itself afterwards.
+    bool play(const Step&, std::string& message);
     // Writes the remote-log lines that arrived since the last step, as the clock moves on its own.
     void drainRemoteLog();
 
@@ -92,7 +96,6 @@ private:
     void loadExtensions();
     void installObservers();
     void removeObservers();
-    bool play(const Step&, std::string& message);
     void swipe(const Step&);
     void subtitle(const Step&);
     bool frame(const Step&, std::string& message);

@@ -13,6 +13,8 @@
 #include <uikit/UIFont.h>
 #include <uikit/UIView.h>
 
+#include <optional>
+
 class CATextLayer;
 class NSString;
 
@@ -79,4 +81,8 @@ private:
     NSTextAlignment m_textAlignment { NSTextAlignmentLeft };
     NSInteger m_numberOfLines { 1 };
     NSLineBreakMode m_lineBreakMode { NSLineBreakByTruncatingTail };
+    // The measured size of the text in the font, until either changes: layout, stack views and
+    // their owners ask for it far more often than the text changes, and each measure lays the
+    // text out anew.
+    mutable std::optional<CGSize> m_measuredSize;
 };

@@ -92,6 +92,8 @@ std::uint32_t LayoutEngine::allocateItem(std::uint32_t parent, std::string name,
         index = static_cast<std::uint32_t>(m_items.size());
         m_items.emplace_back();
         m_variableDirty.resize(m_items.size() * 4, 0);
+        m_variableGroup.resize(m_items.size() * 4, ItemId::noIndex);
+        m_variableUses.resize(m_items.size() * 4, 0);
     }
     Item& item = m_items[index];
     item.alive = true;
@@ -206,7 +208,7 @@ bool LayoutEngine::setParent(ItemId id, ItemId parentId)
             bool inside = m_items[constraint.definition.firstItem.index].mark
                 && (!constraint.definition.hasSecondItem() || m_items[constraint.definition.secondItem.index].mark);
             if (inside)
-                constraint.dirty = true;
+                markConstraintDirty(constraintIndex);
             else
                 deactivateIndex(constraintIndex);
         }
@@ -260,7 +262,7 @@ void LayoutEngine::invalidateSubtree(std::uint32_t item)
     collectSubtree(item, subtree);
     for (std::uint32_t index : subtree) {
         for (std::uint32_t constraint : m_items[index].constraints)
-            m_constraints[constraint].dirty = true;
+            markConstraintDirty(constraint);
     }
     m_needsSolve = true;
 }
@@ -400,18 +402,18 @@ ConstraintId LayoutEngine::activate(const LayoutConstraint& definition)
     }
     Constraint& constraint = m_constraints[index];
     constraint.alive = true;
-    constraint.dirty = true;
+    constraint.dirty = false;
     constraint.built = false;
     constraint.broken = false;
     constraint.definition = definition;
     constraint.sequence = m_nextConstraintSequence++;
+    constraint.group = ItemId::noIndex;
+    markConstraintDirty(index);
     m_items[definition.firstItem.index].constraints.push_back(index);
     if (definition.hasSecondItem() && definition.secondItem.index != definition.firstItem.index)
         m_items[definition.secondItem.index].constraints.push_back(index);
-    ConstraintId id { index, constraint.generation };
-    m_activationOrder.push_back(id);
     m_needsSolve = true;
-    return id;
+    return { index, constraint.generation };
 }
 
 std::vector<ConstraintId> LayoutEngine::activate(std::span<const LayoutConstraint> definitions)
@@ -434,8 +436,14 @@ void LayoutEngine::detachConstraint(std::uint32_t item, std::uint32_t constraint
 void LayoutEngine::deactivateIndex(std::uint32_t index)
 {
     Constraint& constraint = m_constraints[index];
-    // The groups that this equation held together must be solved again without it.
+    // The groups that this equation held together must be solved again without it, and may
+    // now fall apart.
     markTermsDirty(constraint);
+    m_previousVariables.clear();
+    for (const Term& term : constraint.terms)
+        m_previousVariables.push_back(term.variable);
+    leaveGroup(index, m_previousVariables);
+    constraint.dirty = false;
     detachConstraint(constraint.definition.firstItem.index, index);
     if (constraint.definition.hasSecondItem() && constraint.definition.secondItem.index != constraint.definition.firstItem.index)
         detachConstraint(constraint.definition.secondItem.index, index);
@@ -446,7 +454,6 @@ void LayoutEngine::deactivateIndex(std::uint32_t index)
     constraint.terms.clear();
     constraint.constantSources.clear();
     m_freeConstraints.push_back(index);
-    ++m_deactivatedSinceCompaction;
     m_needsSolve = true;
 }
 
@@ -474,7 +481,7 @@ void LayoutEngine::setConstant(ConstraintId id, double constant)
     if (constraint->definition.constant == constant)
         return;
     constraint->definition.constant = constant;
-    constraint->dirty = true;
+    markConstraintDirty(id.index);
     m_needsSolve = true;
 }
 
@@ -492,6 +499,17 @@ std::optional<LayoutConstraint> LayoutEngine::constraint(ConstraintId id) const
     if (!constraint)
         return std::nullopt;
     return constraint->definition;
+}
+
+void LayoutEngine::markConstraintDirty(std::uint32_t index)
+{
+    Constraint& constraint = m_constraints[index];
+    if (constraint.dirty)
+        return;
+    constraint.dirty = true;
+    if (!m_dirtyConstraints.empty() && m_dirtyConstraints.back().sequence > constraint.sequence)
+        m_dirtyConstraintsInOrder = false;
+    m_dirtyConstraints.push_back({ index, constraint.sequence });
 }
 
 void LayoutEngine::markVariableDirty(std::uint32_t variable)

@@ -157,11 +157,38 @@ private:
         bool built { false };
         bool broken { false };
         LayoutConstraint definition;
-        std::uint64_t sequence { 0 };
+        std::uint64_t sequence { 0 }; // Activation order: later activations have larger numbers.
         std::vector<Term> terms;
         double rhs { 0 };
         double scale { 0 }; // Largest number folded into rhs, for the tolerance.
         std::vector<std::uint32_t> constantSources; // Fixed items and guides that gave numbers.
+        // The group its terms belong to (none without terms), and its neighbours in the group's
+        // list.
+        std::uint32_t group { ItemId::noIndex };
+        std::uint32_t previousInGroup { ItemId::noIndex };
+        std::uint32_t nextInGroup { ItemId::noIndex };
+    };
+
+    // Equations that tie unknowns together, directly or through others, in a list threaded
+    // through the constraints themselves, so that groups cost no allocation and lists join in
+    // constant time; each unknown that an equation names knows its group. The partition is kept
+    // between solves and follows each change (LayoutEngineGroups.cpp).
+    struct Group {
+        bool alive { false };
+        bool mayHaveSplit { false }; // An equation left it since it was last split.
+        bool inOrder { true }; // Its equations are listed in activation order.
+        bool queued { false };
+        std::uint32_t firstConstraint { ItemId::noIndex };
+        std::uint32_t lastConstraint { ItemId::noIndex };
+        std::size_t size { 0 }; // Equations listed.
+    };
+
+    // A constraint that needs its row rebuilt, as it was when it was marked: a slot that has been
+    // deactivated (and perhaps taken by another constraint) since then no longer has this
+    // sequence number.
+    struct DirtyConstraint {
+        std::uint32_t index;
+        std::uint64_t sequence;
     };
 
     static std::uint32_t variableOf(std::uint32_t item, int component) { return item * 4 + static_cast<std::uint32_t>(component); }
@@ -190,9 +217,23 @@ private:
     void addComponent(Constraint&, std::uint32_t item, int component, double scale);
     std::string describeBreak(const Constraint&, std::span<const std::uint32_t> partners) const;
 
-    void compactActivationOrder();
+    void markConstraintDirty(std::uint32_t constraint);
+    void rebuildDirtyRows();
+
+    // The partition into groups (LayoutEngineGroups.cpp).
+    std::uint32_t allocateGroup();
+    void releaseGroup(std::uint32_t group);
+    void joinGroup(std::uint32_t constraint);
+    // The unknowns it named, which its terms may no longer say.
+    void leaveGroup(std::uint32_t constraint, std::span<const std::uint32_t> variables);
+    void mergeGroups(std::uint32_t into, std::uint32_t from);
+    void appendConstraint(std::uint32_t group, std::uint32_t constraint);
+    void splitGroup(std::uint32_t group);
+    void splitMarkedGroups();
     std::uint32_t findRoot(std::uint32_t variable);
-    void partitionDirtyGroups();
+    void putInOrder(std::uint32_t group);
+    void queueDirtyGroups();
+    void collectRows(std::uint32_t group);
     void solveGroup(std::span<const std::uint32_t> constraints, std::span<const std::uint32_t> extraVariables);
     std::vector<ItemId> collectChangedFrames();
 
@@ -200,10 +241,16 @@ private:
     std::vector<std::uint32_t> m_freeItems;
     std::vector<Constraint> m_constraints;
     std::vector<std::uint32_t> m_freeConstraints;
-    std::vector<ConstraintId> m_activationOrder;
-    std::size_t m_deactivatedSinceCompaction { 0 };
+    std::vector<DirtyConstraint> m_dirtyConstraints;
+    bool m_dirtyConstraintsInOrder { true };
     std::uint64_t m_nextItemSequence { 0 };
     std::uint64_t m_nextConstraintSequence { 0 };
+
+    std::vector<Group> m_groups;
+    std::vector<std::uint32_t> m_freeGroups;
+    std::vector<std::uint32_t> m_variableGroup; // Per unknown: its group, or none when no equation names it.
+    std::vector<std::uint32_t> m_variableUses; // Per unknown: how many equations in groups name it.
+    std::vector<std::uint32_t> m_markedGroups; // Groups that may have come apart since the last solve.
 
     std::vector<char> m_variableDirty;
     std::vector<std::uint32_t> m_dirtyVariables;
@@ -218,15 +265,16 @@ private:
     std::unique_ptr<GroupSolver> m_solver;
     std::unique_ptr<ConflictFinder> m_conflictFinder;
     std::vector<std::uint32_t> m_unionParent;
-    std::vector<char> m_rootDirty;
     std::vector<std::uint32_t> m_rootGroup;
-    std::vector<std::vector<std::uint32_t>> m_groupConstraints;
-    std::vector<std::vector<std::uint32_t>> m_groupExtraVariables;
+    std::vector<std::uint32_t> m_splitConstraints;
+    std::vector<std::uint32_t> m_splitRoots;
+    std::vector<std::uint32_t> m_previousVariables;
+    std::vector<std::uint32_t> m_queuedGroups;
+    std::vector<std::uint32_t> m_groupRows;
     std::vector<std::uint32_t> m_localIndex;
     std::vector<std::uint32_t> m_groupVariables;
     std::vector<char> m_enabledRows;
     std::vector<std::uint32_t> m_candidates;
-    std::size_t m_groupCount { 0 };
 };
 
 }

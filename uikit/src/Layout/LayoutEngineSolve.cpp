@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <numeric>
 
 namespace layout {
 
@@ -209,95 +208,38 @@ std::string LayoutEngine::describeBreak(const Constraint& constraint, std::span<
     return text + ")";
 }
 
-void LayoutEngine::compactActivationOrder()
+void LayoutEngine::rebuildDirtyRows()
 {
-    if (!m_deactivatedSinceCompaction)
-        return;
-    std::erase_if(m_activationOrder, [&](ConstraintId id) { return !lookup(id); });
-    m_deactivatedSinceCompaction = 0;
-}
-
-std::uint32_t LayoutEngine::findRoot(std::uint32_t variable)
-{
-    while (m_unionParent[variable] != variable) {
-        m_unionParent[variable] = m_unionParent[m_unionParent[variable]];
-        variable = m_unionParent[variable];
+    // In activation order, as everything that a solve logs is.
+    if (!m_dirtyConstraintsInOrder) {
+        std::sort(m_dirtyConstraints.begin(), m_dirtyConstraints.end(),
+            [](const DirtyConstraint& left, const DirtyConstraint& right) { return left.sequence < right.sequence; });
+        m_dirtyConstraintsInOrder = true;
     }
-    return variable;
-}
-
-void LayoutEngine::partitionDirtyGroups()
-{
-    // Unknowns that share an equation belong together. The partition is rebuilt from the cached
-    // equations at each solve, which costs a pass over them and no arithmetic; only groups that
-    // hold a changed unknown are then solved.
-    const std::size_t variableCount = m_items.size() * 4;
-    m_unionParent.resize(variableCount);
-    std::iota(m_unionParent.begin(), m_unionParent.end(), 0u);
-    for (ConstraintId id : m_activationOrder) {
-        const Constraint& constraint = m_constraints[id.index];
-        for (std::size_t i = 1; i < constraint.terms.size(); ++i) {
-            std::uint32_t left = findRoot(constraint.terms[0].variable);
-            std::uint32_t right = findRoot(constraint.terms[i].variable);
-            if (left != right)
-                m_unionParent[std::max(left, right)] = std::min(left, right);
-        }
-    }
-
-    m_rootDirty.assign(variableCount, 0);
-    for (std::uint32_t variable : m_dirtyVariables)
-        m_rootDirty[findRoot(variable)] = 1;
-
-    m_rootGroup.assign(variableCount, none);
-    m_groupCount = 0;
-    auto groupOf = [&](std::uint32_t root) {
-        if (m_rootGroup[root] == none) {
-            m_rootGroup[root] = static_cast<std::uint32_t>(m_groupCount++);
-            if (m_groupConstraints.size() < m_groupCount) {
-                m_groupConstraints.emplace_back();
-                m_groupExtraVariables.emplace_back();
-            }
-            m_groupConstraints[m_groupCount - 1].clear();
-            m_groupExtraVariables[m_groupCount - 1].clear();
-        }
-        return m_rootGroup[root];
-    };
-    for (ConstraintId id : m_activationOrder) {
-        const Constraint& constraint = m_constraints[id.index];
-        if (constraint.terms.empty())
-            continue;
-        std::uint32_t root = findRoot(constraint.terms[0].variable);
-        if (m_rootDirty[root])
-            m_groupConstraints[groupOf(root)].push_back(id.index);
-    }
-    // An intrinsic size counts even for an unknown that no constraint names: such an unknown is
-    // a group of its own.
-    for (std::uint32_t variable : m_dirtyVariables) {
-        const Item& item = m_items[variable / 4];
-        int which = static_cast<int>(variable % 4);
-        if (!item.alive || item.kind != Kind::Free)
-            continue;
-        bool intrinsic = (which == componentWidth && item.intrinsicWidth) || (which == componentHeight && item.intrinsicHeight);
-        if (intrinsic && findRoot(variable) == variable && m_rootGroup[variable] == none)
-            m_groupExtraVariables[groupOf(variable)].push_back(variable);
-    }
-}
-
-std::vector<ItemId> LayoutEngine::solve()
-{
-    m_statistics = {};
-    if (!m_needsSolve)
-        return {};
-    m_needsSolve = false;
-    compactActivationOrder();
-
-    for (ConstraintId id : m_activationOrder) {
-        Constraint& constraint = m_constraints[id.index];
-        if (!constraint.dirty)
+    for (const DirtyConstraint& dirty : m_dirtyConstraints) {
+        std::uint32_t index = dirty.index;
+        Constraint& constraint = m_constraints[index];
+        if (!constraint.alive || constraint.sequence != dirty.sequence || !constraint.dirty)
             continue;
         markTermsDirty(constraint);
+        m_previousVariables.clear();
+        if (constraint.built) {
+            for (const Term& term : constraint.terms)
+                m_previousVariables.push_back(term.variable);
+        }
         buildRow(constraint);
         markTermsDirty(constraint);
+
+        // A new constant keeps the unknowns, and with them the group; anything else that
+        // rebuilds the row may have changed which unknowns it ties together.
+        bool sameVariables = constraint.terms.size() == m_previousVariables.size()
+            && std::equal(constraint.terms.begin(), constraint.terms.end(), m_previousVariables.begin(),
+                [](const Term& term, std::uint32_t variable) { return term.variable == variable; });
+        if (constraint.group != none && !sameVariables)
+            leaveGroup(index, m_previousVariables);
+        if (constraint.group == none)
+            joinGroup(index);
+
         if (constraint.terms.empty()) {
             // Only numbers are left: fixed frames and guides alone decide whether it holds.
             bool broken = std::abs(constraint.rhs) > tolerance::residual(constraint.scale);
@@ -306,11 +248,35 @@ std::vector<ItemId> LayoutEngine::solve()
             constraint.broken = broken;
         }
     }
+    m_dirtyConstraints.clear();
+}
 
-    partitionDirtyGroups();
+std::vector<ItemId> LayoutEngine::solve()
+{
+    m_statistics = {};
+    if (!m_needsSolve)
+        return {};
+    m_needsSolve = false;
+
+    rebuildDirtyRows();
+    splitMarkedGroups();
+    queueDirtyGroups();
     m_localIndex.resize(m_items.size() * 4, none);
-    for (std::size_t group = 0; group < m_groupCount; ++group)
-        solveGroup(m_groupConstraints[group], m_groupExtraVariables[group]);
+    for (std::uint32_t group : m_queuedGroups) {
+        m_groups[group].queued = false;
+        collectRows(group);
+        solveGroup(m_groupRows, {});
+    }
+    // An intrinsic size counts even for an unknown that no constraint names: such an unknown is
+    // a group of its own.
+    for (std::uint32_t variable : m_dirtyVariables) {
+        const Item& item = m_items[variable / 4];
+        int which = static_cast<int>(variable % 4);
+        if (!item.alive || item.kind != Kind::Free || m_variableGroup[variable] != none)
+            continue;
+        if ((which == componentWidth && item.intrinsicWidth) || (which == componentHeight && item.intrinsicHeight))
+            solveGroup({}, std::span<const std::uint32_t>(&variable, 1));
+    }
 
     std::vector<ItemId> changed = collectChangedFrames();
     for (std::uint32_t variable : m_dirtyVariables)

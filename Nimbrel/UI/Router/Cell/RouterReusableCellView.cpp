@@ -23,6 +23,41 @@ constexpr CGFloat stackSymbolSide = 24;
 constexpr CGFloat counterLabelHeight = 17;
 constexpr double counterFontSize = 14;
 
+// The ring's path and its shadow's. They depend on nothing but the stroke's width, and a finger
+// that runs over the router selects a cell at every step, so they are made once and kept; the
+// paths are never changed once made, so every ring can share them.
+struct RingPaths {
+    CGFloat lineWidth { 0 };
+    Ref<CGPath> ring;
+    Ref<CGPath> shadow;
+};
+
+const RingPaths& ringPathsFor(CGFloat lineWidth)
+{
+    // Never destroyed, so that no path is released at exit after the run time it belongs to.
+    static RingPaths* kept = new RingPaths;
+    if (kept->ring && kept->lineWidth == lineWidth)
+        return *kept;
+    // The stroke is centred on the path: insetting by half its width makes its outer edge the
+    // cell's own circle.
+    CGFloat inset = lineWidth / 2;
+    Ref<UIBezierPath> oval = UIBezierPath::bezierPathWithOvalInRect(CGRectInset(CGRectMake(0, 0, cellSide, cellSide), inset, inset));
+    // A shape layer's shadow is its filled path; the ring's shadow is the stroke's own band, an
+    // outer oval and, drawn the other way round so that it cuts a hole, an inner one, both
+    // widened so that the shadow stays dense just outside the stroke.
+    CGFloat half = lineWidth / 2 + nimbrel::legibilityShadowSpread;
+    CGRect outer = CGRectInset(CGRectMake(0, 0, cellSide, cellSide), inset - half, inset - half);
+    CGRect inner = CGRectInset(outer, 2 * half, 2 * half);
+    Ref<CGMutablePath> band = CGPathCreateMutable();
+    band->addEllipseInRect(outer);
+    CGAffineTransform mirrored = CGAffineTransformMake(-1, 0, 0, 1, 2 * CGRectGetMidX(inner), 0);
+    band->addEllipseInRect(inner, &mirrored);
+    kept->lineWidth = lineWidth;
+    kept->ring = oval->CGPath();
+    kept->shadow = band->copy();
+    return *kept;
+}
+
 Ref<NSString> counterText(NSUInteger value) { return NSString::stringWithFormat(NS("%lu"), value); }
 
 // What the screen reader says of the stack cell: how many applications it counts.
@@ -219,22 +254,9 @@ void RouterReusableCellView::addBorder()
         // Added after every other sublayer, so the ring is drawn over the icon.
         layer()->addSublayer(ring.get());
     }
-    // The stroke is centred on the path: insetting by half its width makes its outer edge the
-    // cell's own circle.
-    CGFloat inset = m_borderLayer->lineWidth() / 2;
-    Ref<UIBezierPath> oval = UIBezierPath::bezierPathWithOvalInRect(CGRectInset(CGRectMake(0, 0, cellSide, cellSide), inset, inset));
-    m_borderLayer->setPath(oval->CGPath());
-    // A shape layer's shadow is its filled path; the ring's shadow is the stroke's own band, an
-    // outer oval and, drawn the other way round so that it cuts a hole, an inner one, both
-    // widened so that the shadow stays dense just outside the stroke.
-    CGFloat half = m_borderLayer->lineWidth() / 2 + nimbrel::legibilityShadowSpread;
-    CGRect outer = CGRectInset(CGRectMake(0, 0, cellSide, cellSide), inset - half, inset - half);
-    CGRect inner = CGRectInset(outer, 2 * half, 2 * half);
-    Ref<CGMutablePath> band = CGPathCreateMutable();
-    band->addEllipseInRect(outer);
-    CGAffineTransform mirrored = CGAffineTransformMake(-1, 0, 0, 1, 2 * CGRectGetMidX(inner), 0);
-    band->addEllipseInRect(inner, &mirrored);
-    m_borderLayer->setShadowPath(band.get());
+    const RingPaths& paths = ringPathsFor(m_borderLayer->lineWidth());
+    m_borderLayer->setPath(paths.ring.get());
+    m_borderLayer->setShadowPath(paths.shadow.get());
 }
 
 void RouterReusableCellView::removeBorder()
