@@ -158,12 +158,13 @@ TEST_F(RouterPopulationTest, TheSameRecordsTwiceMakeOnlyANewStackCell)
     Ref<NSArray> records = makeRecords(3);
     m_router->updateCellsWithNewApplications(records.get(), false);
     std::vector<RouterReusableCellView*> first = cells(m_router.get());
-    RouterReusableCellView* firstStack = m_router->staticRouterStackCell();
+    // Held, so that the new stack cell cannot take the old one's freed place and compare equal.
+    Ref<RouterReusableCellView> firstStack = m_router->staticRouterStackCell();
     std::size_t subviewsBefore = m_router->subviewList().size();
 
     m_router->updateCellsWithNewApplications(records.get(), false);
     EXPECT_EQ(cells(m_router.get()), first);
-    EXPECT_NE(m_router->staticRouterStackCell(), firstStack);
+    EXPECT_NE(m_router->staticRouterStackCell(), firstStack.get());
     EXPECT_EQ(m_router->subviewList().size(), subviewsBefore);
     // The new stack cell stands in front of everything; the old one has left.
     EXPECT_EQ(m_router->subviewList().back().get(), m_router->staticRouterStackCell());

@@ -132,7 +132,8 @@ TEST_F(RouterViewTest, EveryPlacingLeavesExactlyOneStackCell)
 {
     Ref<RouterView> router = makeRouter();
     for (int i = 0; i < 4; ++i) {
-        RouterReusableCellView* before = router->staticRouterStackCell();
+        // Held, so that the new stack cell cannot take the old one's freed place.
+        Ref<RouterReusableCellView> before = router->staticRouterStackCell();
         msgSend<void>(router.get(), NIM_SEL("updateStaticCellPosition"));
         std::size_t stackCells = 0;
         for (const Ref<UIView>& view : router->subviewList()) {
@@ -140,7 +141,7 @@ TEST_F(RouterViewTest, EveryPlacingLeavesExactlyOneStackCell)
             stackCells += cell && cell->isStackStyle();
         }
         EXPECT_EQ(stackCells, 1u);
-        EXPECT_NE(router->staticRouterStackCell(), before);
+        EXPECT_NE(router->staticRouterStackCell(), before.get());
         EXPECT_EQ(router->subviewList().back().get(), router->staticRouterStackCell());
     }
 }
