@@ -70,14 +70,17 @@ TEST(RenderOcclusion, ACoverInsideContainersHidesOnlyWhatItReallyHides)
         int x, y;
         bool redShows;
     };
-    auto addBackdrop = [](CALayer& to, bool first) {
+    // For the blur cases: the red and the cover fill the upper half only, so that a blur below
+    // the cover shows what it read.
+    auto upperHalf = [](Layers l) {
+        l.under.setFrame(CGRectMake(0, 0, 20, 10));
+        l.cover.setFrame(CGRectMake(0, 0, 20, 10));
+    };
+    auto blur = [] {
         Ref<CABackdropLayer> backdrop = CABackdropLayer::layer();
         backdrop->setFrame(CGRectMake(0, 0, 20, 20));
         backdrop->setBlurRadius(2);
-        if (first)
-            to.insertSublayer(backdrop.get(), 0);
-        else
-            to.addSublayer(backdrop.get());
+        return backdrop;
     };
     const Case cases[] = {
         { "two containers deep", [](Layers) {}, 10, 10, false },
@@ -98,25 +101,20 @@ TEST(RenderOcclusion, ACoverInsideContainersHidesOnlyWhatItReallyHides)
         // cover's lower edge.
         { "blur drawn before the cover",
             [&](Layers l) {
-                l.under.setFrame(CGRectMake(0, 0, 20, 10));
-                l.cover.setFrame(CGRectMake(0, 0, 20, 10));
-                addBackdrop(l.outer, true);
+                upperHalf(l);
+                l.outer.insertSublayer(blur().get(), 0);
             },
             10, 11, true },
         { "blur drawn before the cover, inside its container",
             [&](Layers l) {
-                l.under.setFrame(CGRectMake(0, 0, 20, 10));
-                l.cover.setFrame(CGRectMake(0, 0, 20, 10));
-                addBackdrop(l.inner, true);
+                upperHalf(l);
+                l.inner.insertSublayer(blur().get(), 0);
             },
             10, 11, true },
         { "cover inside the blurring layer",
-            [](Layers l) {
-                l.under.setFrame(CGRectMake(0, 0, 20, 10));
-                l.cover.setFrame(CGRectMake(0, 0, 20, 10));
-                Ref<CABackdropLayer> backdrop = CABackdropLayer::layer();
-                backdrop->setFrame(CGRectMake(0, 0, 20, 20));
-                backdrop->setBlurRadius(2);
+            [&](Layers l) {
+                upperHalf(l);
+                Ref<CABackdropLayer> backdrop = blur();
                 l.inner.addSublayer(backdrop.get());
                 backdrop->addSublayer(&l.cover);
             },

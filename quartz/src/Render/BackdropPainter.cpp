@@ -3,14 +3,13 @@
 #include "../CairoHandles.h"
 #include "Blur.h"
 #include "LayerPainting.h"
+#include "Signature.h"
 #include "Upsample.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <list>
-#include <type_traits>
 
 namespace quartz::render {
 
@@ -69,30 +68,18 @@ namespace {
         return *blurs;
     }
 
-    template<typename T> void mix(std::uint64_t& hash, const T& value)
-    {
-        static_assert(std::is_trivially_copyable_v<T>);
-        unsigned char bytes[sizeof value];
-        std::memcpy(bytes, &value, sizeof value);
-        for (unsigned char byte : bytes) {
-            hash ^= byte;
-            hash *= 1099511628211ULL;
-        }
-    }
-
     std::uint64_t blurKey(
         std::uint64_t pictureSignature, bool opaque, const IntRect& sampled, int factor, double sigma, const CABackdropLayer& layer)
     {
-        std::uint64_t hash = 14695981039346656037ULL;
-        mix(hash, pictureSignature);
-        mix(hash, opaque);
-        mix(hash, sampled);
-        mix(hash, factor);
-        mix(hash, sigma);
-        mix(hash, layer.saturation());
-        CGColorComponents tint = layer.tintColor() ? layer.tintColor()->components() : CGColorComponents { -1, -1, -1, -1 };
-        mix(hash, tint);
-        return hash;
+        Signature s;
+        s.value(pictureSignature);
+        s.value(opaque);
+        s.value(sampled);
+        s.value(factor);
+        s.value(sigma);
+        s.value(layer.saturation());
+        s.color(layer.tintColor());
+        return s.result();
     }
 
     // The reduced and adjusted image of the sampled area, taken from a blur made before of the
