@@ -53,7 +53,7 @@ Ref<NSArray> makeRecords(int count)
 {
     Ref<NSMutableArray> records = NSMutableArray::array();
     for (int i = 0; i < count; ++i)
-        records->addObject(makeRecord(i).get());
+        records->addObject(makeRecord(i));
     return records->copy();
 }
 
@@ -78,7 +78,7 @@ public:
     {
         window = make<UIWindow>()->init();
         host = make<UIView>()->initWithFrame(hostFrame);
-        window->addSubview(host.get());
+        window->addSubview(host);
         Ref<UIVisualEffectView> blur
             = make<UIVisualEffectView>()->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleProminent).get());
         router = make<RouterView>()->initWithBlurEffect(
@@ -87,9 +87,9 @@ public:
         blur->setFrame(hostFrame);
         router->setFrame(routerFrame);
         card->setFrame(cardFrame);
-        host->addSubview(blur.get());
-        host->addSubview(router.get());
-        host->addSubview(card.get());
+        host->addSubview(blur);
+        host->addSubview(router);
+        host->addSubview(card);
         showing(records().five.get());
     }
 

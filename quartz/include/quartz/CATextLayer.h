@@ -40,7 +40,7 @@ public:
     void setFont(quartz::FontDescription font) { m_font = std::move(font); }
     // Null draws nothing; the default is opaque black.
     CGColor* foregroundColor() const { return m_foregroundColor.get(); }
-    void setForegroundColor(CGColor* color) { m_foregroundColor = color; }
+    void setForegroundColor(Ref<CGColor> color) { m_foregroundColor = std::move(color); }
     CATextLayerTruncationMode truncationMode() const { return m_truncationMode; }
     void setTruncationMode(CATextLayerTruncationMode mode) { m_truncationMode = mode; }
 

@@ -38,7 +38,7 @@ public:
 
     bool hasAppeared() const { return m_appeared; }
     SBDeckSwitcherViewController* deckSwitcher() const { return m_deck.get(); }
-    void setDeckSwitcher(SBDeckSwitcherViewController* deck) { m_deck = deck; }
+    void setDeckSwitcher(Ref<SBDeckSwitcherViewController> deck) { m_deck = std::move(deck); }
 
 private:
     long long m_orientation { 1 };

@@ -82,7 +82,7 @@ public:
     UILayoutPriority priority() const { return m_priority; }
     void setPriority(UILayoutPriority priority) { m_priority = priority; }
     Ref<NSString> identifier() const { return m_identifier; }
-    void setIdentifier(NSString*);
+    void setIdentifier(Ref<NSString>);
 
     // "<NSLayoutConstraint:0x... UIView:0x....width == 300>".
     Ref<NSString> description() const override;

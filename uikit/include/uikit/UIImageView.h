@@ -31,7 +31,7 @@ public:
     Ref<UIImageView> initWithImage(UIImage*);
 
     UIImage* image() const { return m_image.get(); }
-    void setImage(UIImage*);
+    void setImage(Ref<UIImage>);
 
     // The image's size; no intrinsic size without an image.
     CGSize intrinsicContentSize() const;

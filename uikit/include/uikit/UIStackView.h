@@ -56,8 +56,8 @@ public:
 
     Ref<NSArray> arrangedSubviews() const;
     // Adds the view as the last arranged view, and as a subview if it is not one.
-    void addArrangedSubview(UIView*);
-    void insertArrangedSubview(UIView*, NSUInteger atIndex);
+    void addArrangedSubview(Ref<UIView>);
+    void insertArrangedSubview(Ref<UIView>, NSUInteger atIndex);
     // Stops arranging the view; it stays a subview.
     void removeArrangedSubview(UIView*);
 

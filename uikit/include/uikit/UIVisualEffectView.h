@@ -32,7 +32,7 @@ public:
 
     UIVisualEffect* effect() const { return m_effect.get(); }
     // Null shows nothing but the content.
-    void setEffect(UIVisualEffect*);
+    void setEffect(Ref<UIVisualEffect>);
     UIView* contentView() const { return m_contentView.get(); }
 
     CABackdropLayer* backdropLayer() const;

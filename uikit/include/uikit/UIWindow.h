@@ -27,7 +27,7 @@ public:
     UIViewController* rootViewController() const;
     // The controller's view becomes the window's subview, filling it; the previous root
     // controller's view leaves.
-    void setRootViewController(UIViewController*);
+    void setRootViewController(Ref<UIViewController>);
 
     void makeKeyAndVisible();
     void makeKeyWindow();
