@@ -80,7 +80,7 @@ public:
         host = make<UIView>()->initWithFrame(hostFrame);
         window->addSubview(host);
         Ref<UIVisualEffectView> blur
-            = make<UIVisualEffectView>()->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleProminent).get());
+            = make<UIVisualEffectView>()->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleProminent));
         router = make<RouterView>()->initWithBlurEffect(
             UIBlurEffect::effectWithStyle(UIBlurEffectStyleSystemUltraThinMaterial).get(), nullptr);
         card = make<NimbrelApplicationLayoutContainer>()->initWithLayoutStruct(records().front.get());

@@ -21,7 +21,7 @@ protected:
         // The host keeps the frame it is given, as a view that translates its mask does.
         host = makeView(CGRectMake(0, 0, 390, 844));
         window->addSubview(host);
-        backdrop = make<UIVisualEffectView>()->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleRegular).get());
+        backdrop = make<UIVisualEffectView>()->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleRegular));
         square = makeView();
         panel = makeView();
         for (UIView* view : { static_cast<UIView*>(backdrop.get()), square.get(), panel.get() }) {
@@ -99,7 +99,7 @@ TEST_F(AnchorLayout, ABackdropPinnedInsideARoundViewFillsIt)
     square->layer()->setCornerRadius(100);
     square->setClipsToBounds(true);
     Ref<UIVisualEffectView> inner
-        = make<UIVisualEffectView>()->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleSystemUltraThinMaterial).get());
+        = make<UIVisualEffectView>()->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleSystemUltraThinMaterial));
     square->addSubview(inner);
     inner->setTranslatesAutoresizingMaskIntoConstraints(false);
     activate({

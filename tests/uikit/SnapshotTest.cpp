@@ -238,7 +238,7 @@ TEST_F(Snapshots, BlurViewsBlurAndTintWhatIsBehindThem)
     for (int x = 0; x < 100; x += 4)
         container->addSubview(viewWithFrame(CGRectMake(x, 0, 2, 60), UIColor::blackColor()));
     Ref<UIVisualEffectView> blur = make<UIVisualEffectView>();
-    blur->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleProminent).get());
+    blur->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleProminent));
     blur->setFrame(CGRectMake(20, 10, 60, 40));
     blur->layer()->setCornerRadius(10);
     blur->setClipsToBounds(true);

@@ -94,7 +94,7 @@ void cardPicture(Output& output, UIWindow* window)
     constexpr CGSize size { 390, 620 };
     Ref<UIView> canvas = makeCanvas(window, size);
     Ref<UIVisualEffectView> blur = make<UIVisualEffectView>();
-    blur->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleProminent).get());
+    blur->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleProminent));
     blur->setFrame(CGRectMake(0, 0, size.width, size.height));
     canvas->addSubview(blur);
     Ref<NimbrelApplicationLayoutContainer> card = make<NimbrelApplicationLayoutContainer>();

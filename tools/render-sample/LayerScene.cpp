@@ -215,7 +215,7 @@ Ref<CALayer> makeSampleSheet(CGImage* picture)
     dim->setOpacity(0.35);
     root->addSublayer(dim);
     CGSize titleSize = quartz::measureText(sampleTitle, { .pointSize = 28, .weight = quartz::FontWeight::Semibold });
-    root->addSublayer(text({ { 20, 62 }, titleSize }, sampleTitle, 28, quartz::FontWeight::Semibold, white.get()));
+    root->addSublayer(text({ { 20, 62 }, titleSize }, sampleTitle, 28, quartz::FontWeight::Semibold, white));
 
     // A rounded plate of the regular material over the screen.
     CGRect tile = sampleTile(0);

@@ -38,7 +38,7 @@ namespace {
     Ref<UIVisualEffectView> blur(CGRect frame, UIBlurEffectStyle style)
     {
         Ref<UIVisualEffectView> made = make<UIVisualEffectView>();
-        made->initWithEffect(UIBlurEffect::effectWithStyle(style).get());
+        made->initWithEffect(UIBlurEffect::effectWithStyle(style));
         made->setFrame(frame);
         return made;
     }

@@ -24,10 +24,10 @@ UIVisualEffectView::UIVisualEffectView()
     addSubview(m_contentView);
 }
 
-Ref<UIVisualEffectView> UIVisualEffectView::initWithEffect(UIVisualEffect* effect)
+Ref<UIVisualEffectView> UIVisualEffectView::initWithEffect(Ref<UIVisualEffect> effect)
 {
     UIView::init();
-    setEffect(effect);
+    setEffect(std::move(effect));
     return this;
 }
 

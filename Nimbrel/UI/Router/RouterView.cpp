@@ -106,7 +106,7 @@ Ref<RouterView> RouterView::initWithBlurEffect(UIBlurEffect* blurEffect, UIColor
 void RouterView::setupView()
 {
     m_nimbrelBlurView = make<UIVisualEffectView>();
-    m_nimbrelBlurView->initWithEffect(m_nimbrelBlurEffect.get());
+    m_nimbrelBlurView->initWithEffect(m_nimbrelBlurEffect);
     m_nimbrelBlurView->setClipsToBounds(true);
 
     // The router itself does not clip: the ring of a selected cell may touch its edge.

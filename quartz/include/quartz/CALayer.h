@@ -11,6 +11,7 @@
 // radius, shadow opacity) starts an animation from the presentation value to the new model
 // value (see AnimationScope.h). Outside a scope, a set is drawn at once.
 //
+//     Ref<CALayer> cell = CALayer::layer();
 //     Ref<CALayer> ring = CALayer::layer();
 //     ring->setFrame(CGRectMake(0, 0, 60, 60));
 //     cell->addSublayer(ring);

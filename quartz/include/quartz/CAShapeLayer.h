@@ -6,7 +6,7 @@
 //
 //     Ref<CAShapeLayer> ring = CAShapeLayer::layer();
 //     ring->setPath(CGPathCreateWithEllipseInRect(CGRectInset(CGRectMake(0, 0, 60, 60), 1.25, 1.25), nullptr));
-//     ring->setStrokeColor(white);
+//     ring->setStrokeColor(CGColorCreateSRGB(1, 1, 1, 1));
 //     ring->setFillColor(nullptr);
 //     ring->setLineWidth(2.5);
 //

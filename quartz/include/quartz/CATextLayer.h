@@ -9,7 +9,7 @@
 //     Ref<CATextLayer> text = CATextLayer::layer();
 //     text->setString("com.example.mail");
 //     text->setFont({ .pointSize = 16 });
-//     text->setForegroundColor(grey);
+//     text->setForegroundColor(CGColorCreateSRGB(0.5, 0.5, 0.5, 1));
 //
 // The text's properties are not animated.
 

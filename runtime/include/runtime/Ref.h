@@ -18,6 +18,7 @@
 // a Ref as it is (moved in when it is a temporary) and a borrowed pointer is retained on the
 // way in:
 //
+//     Ref<UIView> host = make<UIView>()->init();
 //     Ref<UIView> card = make<UIView>()->init();
 //     host->addSubview(card);
 //

@@ -5,8 +5,11 @@
 // interface orientation. Its view covers the screen, showing nothing of its own, and holds
 // the deck switcher's view once SpringBoard has set the deck up.
 //
-//     Ref<NSArray> layouts = msgSend<Ref<NSArray>>(controller, NIM_SEL("recentAppLayouts"));
-//     msgSend<void>(controller, NIM_SEL("_deleteAppLayoutsMatchingBundleIdentifier:"), NS("com.example.mail"));
+//     void forgetMail(Object* controller)
+//     {
+//         Ref<NSArray> layouts = msgSend<Ref<NSArray>>(controller, NIM_SEL("recentAppLayouts"));
+//         msgSend<void>(controller, NIM_SEL("_deleteAppLayoutsMatchingBundleIdentifier:"), NS("com.example.mail"));
+//     }
 //
 // viewDidLoad and viewDidAppear: are SpringBoard's own and are sent through the run time,
 // so hooks on them apply; so is every deletion that SpringBoard makes on its own.

@@ -6,7 +6,7 @@
 // view's tint colour. Its natural size, for layout, is the image's size.
 //
 //     Ref<UIImageView> icon = make<UIImageView>()->init();
-//     icon->setImage(record->icon());
+//     icon->setImage(UIImage::systemImageNamed(NS("xmark")));
 //     icon->setContentMode(UIViewContentModeScaleAspectFit);
 
 #include <uikit/UIImage.h>

@@ -5,6 +5,8 @@
 // views' fitting sizes (each view's own constant size constraint for that dimension, else its
 // natural size) and the spacing between them; across the axis it is the largest of them.
 //
+//     Ref<UIImageView> icon = make<UIImageView>()->init();
+//     Ref<UILabel> counter = make<UILabel>()->init();
 //     Ref<UIStackView> stack = make<UIStackView>()->init();
 //     stack->setAxis(UILayoutConstraintAxisVertical);
 //     stack->setAlignment(UIStackViewAlignmentCenter);

@@ -9,12 +9,15 @@
 // it; the tint colour is the one property that views inherit explicitly (a view with no tint of
 // its own takes its superview's).
 //
+//     Ref<UIView> host = make<UIView>()->initWithFrame(CGRectMake(0, 0, 390, 844));
 //     Ref<UIView> card = make<UIView>()->init();
 //     host->addSubview(card);
 //     card->setTranslatesAutoresizingMaskIntoConstraints(false);
 //     NSLayoutConstraint::activateConstraints(NSArray::arrayWithObjects({
-//         card->topAnchor()->constraintEqualToAnchor(host->safeAreaLayoutGuide()->topAnchor(), 16),
-//         ... }).get());
+//         card->topAnchor()->constraintEqualToAnchor(host->safeAreaLayoutGuide()->topAnchor(), 16).get(),
+//         card->leadingAnchor()->constraintEqualToAnchor(host->leadingAnchor(), 16).get(),
+//         card->widthAnchor()->constraintEqualToConstant(200).get(),
+//         card->heightAnchor()->constraintEqualToConstant(100).get() }).get());
 //     card->frame(); // laid out before it is read
 //
 // Layout: each view is an item of the process's constraint engine. A view that translates its

@@ -28,7 +28,7 @@ public:
         return this;
     }
 
-    Ref<UIVisualEffectView> initWithEffect(UIVisualEffect*);
+    Ref<UIVisualEffectView> initWithEffect(Ref<UIVisualEffect>);
 
     UIVisualEffect* effect() const { return m_effect.get(); }
     // Null shows nothing but the content.
