@@ -86,6 +86,34 @@ std::vector<std::vector<std::uint32_t>> queuedRows(GroupPartition& partition)
     return rows;
 }
 
+// The partition after the steps against a fresh one given the equations that are left.
+void expectSameAsFresh(const std::vector<Step>& steps, std::size_t expectedGroups)
+{
+    GroupPartition kept;
+    kept.reserveVariables(variableCount);
+    std::map<std::uint32_t, Equation> left = play(kept, steps);
+
+    std::vector<std::pair<std::uint32_t, Equation>> inOrder(left.begin(), left.end());
+    std::sort(inOrder.begin(), inOrder.end(), [](const auto& a, const auto& b) { return a.second.sequence < b.second.sequence; });
+    GroupPartition fresh;
+    fresh.reserveVariables(variableCount);
+    for (const auto& [slot, equation] : inOrder)
+        fresh.join(slot, equation.sequence, equation.variables);
+
+    EXPECT_EQ(kept.liveGroups(), expectedGroups);
+    EXPECT_EQ(fresh.liveGroups(), expectedGroups);
+    EXPECT_EQ(groupsOf(kept, left), groupsOf(fresh, left));
+    for (std::uint32_t variable = 0; variable < variableCount; ++variable) {
+        SCOPED_TRACE("unknown " + std::to_string(variable));
+        EXPECT_EQ(kept.groupOf(variable) == GroupPartition::none, fresh.groupOf(variable) == GroupPartition::none);
+    }
+    for (const auto& [slot, equation] : left) {
+        std::span<const std::uint32_t> named = kept.variables(slot);
+        EXPECT_EQ(std::vector<std::uint32_t>(named.begin(), named.end()), equation.variables);
+    }
+    EXPECT_EQ(queuedRows(kept), queuedRows(fresh)) << "the rows of each group, in the order a solve takes them";
+}
+
 TEST(GroupPartitionTest, AfterEachChangeIsThePartitionAFreshOneMakes)
 {
     struct Case {
@@ -120,30 +148,30 @@ TEST(GroupPartitionTest, AfterEachChangeIsThePartitionAFreshOneMakes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GroupPartition kept;
-        kept.reserveVariables(variableCount);
-        std::map<std::uint32_t, Equation> left = play(kept, c.steps);
-
-        std::vector<std::pair<std::uint32_t, Equation>> inOrder(left.begin(), left.end());
-        std::sort(inOrder.begin(), inOrder.end(), [](const auto& a, const auto& b) { return a.second.sequence < b.second.sequence; });
-        GroupPartition fresh;
-        fresh.reserveVariables(variableCount);
-        for (const auto& [slot, equation] : inOrder)
-            fresh.join(slot, equation.sequence, equation.variables);
-
-        EXPECT_EQ(kept.liveGroups(), c.expectedGroups);
-        EXPECT_EQ(fresh.liveGroups(), c.expectedGroups);
-        EXPECT_EQ(groupsOf(kept, left), groupsOf(fresh, left));
-        for (std::uint32_t variable = 0; variable < variableCount; ++variable) {
-            SCOPED_TRACE("unknown " + std::to_string(variable));
-            EXPECT_EQ(kept.groupOf(variable) == GroupPartition::none, fresh.groupOf(variable) == GroupPartition::none);
-        }
-        for (const auto& [slot, equation] : left) {
-            std::span<const std::uint32_t> named = kept.variables(slot);
-            EXPECT_EQ(std::vector<std::uint32_t>(named.begin(), named.end()), equation.variables);
-        }
-        EXPECT_EQ(queuedRows(kept), queuedRows(fresh)) << "the rows of each group, in the order a solve takes them";
+        expectSameAsFresh(c.steps, c.expectedGroups);
     }
+}
+
+// A long run of rows rebuilt again and again: what the partition keeps of the unknowns that
+// equations named is dropped and packed as it goes, and must still say what each equation
+// left in a group names.
+TEST(GroupPartitionTest, ManyRebuiltRowsKeepWhatEachEquationNames)
+{
+    std::vector<Step> steps;
+    std::uint64_t sequence = 0;
+    // A chain over the unknowns, then each link rebuilt onto the same pair many times over and
+    // every third one finally dropped.
+    for (std::uint32_t link = 0; link + 1 < variableCount; ++link)
+        steps.push_back(join(link, sequence++, { link, link + 1 }));
+    for (int round = 0; round < 20; ++round) {
+        for (std::uint32_t link = 0; link + 1 < variableCount; ++link) {
+            steps.push_back(leave(link));
+            steps.push_back(join(link, link, { link, link + 1 }));
+        }
+    }
+    for (std::uint32_t link = 2; link + 1 < variableCount; link += 3)
+        steps.push_back(leave(link));
+    expectSameAsFresh(steps, 5);
 }
 
 // The unknowns a group holds are those its equations name: a variable of an equation that left

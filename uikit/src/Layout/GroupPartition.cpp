@@ -16,7 +16,22 @@ std::span<const std::uint32_t> GroupPartition::variables(std::uint32_t equation)
 {
     if (!contains(equation))
         return {};
-    return m_members[equation].variables;
+    return namedBy(m_members[equation]);
+}
+
+void GroupPartition::compactVariablePool()
+{
+    std::vector<std::uint32_t>& pool = m_packedPool;
+    pool.clear();
+    for (Member& member : m_members) {
+        if (member.group == none)
+            continue;
+        std::span<const std::uint32_t> named = namedBy(member);
+        member.firstVariable = static_cast<std::uint32_t>(pool.size());
+        pool.insert(pool.end(), named.begin(), named.end());
+    }
+    m_variablePool.swap(pool);
+    m_unusedVariables = 0;
 }
 
 std::uint32_t GroupPartition::allocateGroup()
@@ -63,11 +78,25 @@ void GroupPartition::join(std::uint32_t equation, std::uint64_t sequence, std::s
 {
     if (variables.empty())
         return;
+    std::copy(variables.begin(), variables.end(), startRun(equation, sequence, variables.size()));
+    place(equation);
+}
+
+std::uint32_t* GroupPartition::startRun(std::uint32_t equation, std::uint64_t sequence, std::size_t count)
+{
     if (equation >= m_members.size())
         m_members.resize(equation + 1);
     Member& member = m_members[equation];
     member.sequence = sequence;
-    member.variables.assign(variables.begin(), variables.end());
+    member.firstVariable = static_cast<std::uint32_t>(m_variablePool.size());
+    member.variableCount = static_cast<std::uint32_t>(count);
+    m_variablePool.resize(m_variablePool.size() + count);
+    return m_variablePool.data() + member.firstVariable;
+}
+
+void GroupPartition::place(std::uint32_t equation)
+{
+    std::span<const std::uint32_t> variables = namedBy(m_members[equation]);
     std::uint32_t target = none;
     for (std::uint32_t variable : variables) {
         std::uint32_t group = m_variableGroup[variable];
@@ -97,7 +126,7 @@ void GroupPartition::merge(std::uint32_t into, std::uint32_t from)
     Group& source = m_groups[from];
     for (std::uint32_t equation = source.first; equation != none; equation = m_members[equation].next) {
         m_members[equation].group = into;
-        for (std::uint32_t variable : m_members[equation].variables)
+        for (std::uint32_t variable : namedBy(m_members[equation]))
             m_variableGroup[variable] = into;
     }
     // The smaller group's equations go after the larger one's. They stay in order when they all
@@ -137,7 +166,7 @@ void GroupPartition::leave(std::uint32_t equation)
     else
         m_members[member.next].previous = member.previous;
     --group.size;
-    for (std::uint32_t variable : member.variables) {
+    for (std::uint32_t variable : namedBy(member)) {
         if (--m_variableUses[variable] == 0)
             m_variableGroup[variable] = none;
     }
@@ -148,7 +177,10 @@ void GroupPartition::leave(std::uint32_t equation)
     member.group = none;
     member.previous = none;
     member.next = none;
-    member.variables.clear();
+    m_unusedVariables += member.variableCount;
+    member.variableCount = 0;
+    if (m_unusedVariables > 64 && m_unusedVariables * 2 > m_variablePool.size())
+        compactVariablePool();
 }
 
 std::uint32_t GroupPartition::findRoot(std::uint32_t variable)
@@ -189,11 +221,11 @@ void GroupPartition::split(std::uint32_t index)
     m_listed.clear();
     for (std::uint32_t equation = group.first; equation != none; equation = m_members[equation].next) {
         m_listed.push_back(equation);
-        for (std::uint32_t variable : m_members[equation].variables)
+        for (std::uint32_t variable : namedBy(m_members[equation]))
             m_unionParent[variable] = variable;
     }
     for (std::uint32_t equation : m_listed) {
-        const std::vector<std::uint32_t>& variables = m_members[equation].variables;
+        std::span<const std::uint32_t> variables = namedBy(m_members[equation]);
         for (std::size_t i = 1; i < variables.size(); ++i) {
             std::uint32_t left = findRoot(variables[0]);
             std::uint32_t right = findRoot(variables[i]);
@@ -203,9 +235,9 @@ void GroupPartition::split(std::uint32_t index)
     }
 
     // Most often the group is still whole: a cell that goes leaves the router's group together.
-    std::uint32_t root = findRoot(m_members[m_listed.front()].variables[0]);
+    std::uint32_t root = findRoot(namedBy(m_members[m_listed.front()])[0]);
     bool whole = std::all_of(
-        m_listed.begin(), m_listed.end(), [&](std::uint32_t equation) { return findRoot(m_members[equation].variables[0]) == root; });
+        m_listed.begin(), m_listed.end(), [&](std::uint32_t equation) { return findRoot(namedBy(m_members[equation])[0]) == root; });
     if (whole)
         return;
 
@@ -217,7 +249,7 @@ void GroupPartition::split(std::uint32_t index)
     m_groups[index].alive = true;
     m_pieceRoots.clear();
     for (std::uint32_t equation : m_listed) {
-        std::uint32_t piece = findRoot(m_members[equation].variables[0]);
+        std::uint32_t piece = findRoot(namedBy(m_members[equation])[0]);
         if (m_rootGroup[piece] == none) {
             m_rootGroup[piece] = piece == root ? index : allocateGroup();
             m_groups[m_rootGroup[piece]].inOrder = inOrder;
@@ -226,7 +258,7 @@ void GroupPartition::split(std::uint32_t index)
         std::uint32_t target = m_rootGroup[piece];
         append(target, equation);
         ++m_groups[target].size;
-        for (std::uint32_t variable : m_members[equation].variables)
+        for (std::uint32_t variable : namedBy(m_members[equation]))
             m_variableGroup[variable] = target;
     }
     for (std::uint32_t piece : m_pieceRoots)

@@ -45,6 +45,18 @@ public:
     // The equation in the slot joins with the unknowns it names (an equation that names none
     // stays out of every group). sequence is its activation order.
     void join(std::uint32_t equation, std::uint64_t sequence, std::span<const std::uint32_t> variables);
+    // The same, with the unknowns read from a row's terms through variableOf, so that they are
+    // copied once, into the partition.
+    template<typename Terms, typename VariableOf>
+    void join(std::uint32_t equation, std::uint64_t sequence, const Terms& terms, VariableOf variableOf)
+    {
+        if (terms.empty())
+            return;
+        std::uint32_t* run = startRun(equation, sequence, terms.size());
+        for (const auto& term : terms)
+            *run++ = variableOf(term);
+        place(equation);
+    }
     // Takes the equation out of its group, if it is in one, and marks the group to be split.
     void leave(std::uint32_t equation);
     bool contains(std::uint32_t equation) const { return equation < m_members.size() && m_members[equation].group != none; }
@@ -68,13 +80,15 @@ public:
     std::size_t liveGroups() const { return m_groups.size() - m_freeGroups.size(); }
 
 private:
-    // An equation's place in the partition: its group and its neighbours in the group's list.
+    // An equation's place in the partition: its group, its neighbours in the group's list, and
+    // where the unknowns it named are kept in the pool.
     struct Member {
         std::uint32_t group { none };
         std::uint32_t previous { none };
         std::uint32_t next { none };
+        std::uint32_t firstVariable { 0 };
+        std::uint32_t variableCount { 0 };
         std::uint64_t sequence { 0 };
-        std::vector<std::uint32_t> variables;
     };
 
     struct Group {
@@ -87,6 +101,10 @@ private:
         std::size_t size { 0 }; // Equations listed.
     };
 
+    // Makes room in the pool for what the equation names and gives the first place of it.
+    std::uint32_t* startRun(std::uint32_t equation, std::uint64_t sequence, std::size_t count);
+    // Puts the equation, whose unknowns are in the pool, in the group they make.
+    void place(std::uint32_t equation);
     std::uint32_t allocateGroup();
     void releaseGroup(std::uint32_t group);
     void append(std::uint32_t group, std::uint32_t equation);
@@ -94,8 +112,18 @@ private:
     void split(std::uint32_t group);
     void putInOrder(std::uint32_t group);
     std::uint32_t findRoot(std::uint32_t variable);
+    std::span<const std::uint32_t> namedBy(const Member& member) const
+    {
+        return { m_variablePool.data() + member.firstVariable, member.variableCount };
+    }
+    void compactVariablePool();
 
     std::vector<Member> m_members; // Per equation slot.
+    // The unknowns of every equation in a group, one run each, so that joining costs no
+    // allocation of its own; runs left behind are dropped when they are half the pool.
+    std::vector<std::uint32_t> m_variablePool;
+    std::vector<std::uint32_t> m_packedPool; // What packing fills, kept for the next time.
+    std::size_t m_unusedVariables { 0 };
     std::vector<Group> m_groups;
     std::vector<std::uint32_t> m_freeGroups;
     std::vector<std::uint32_t> m_variableGroup; // Per unknown: its group, or none when no equation names it.

@@ -230,8 +230,8 @@ private:
 
     // What a solve works in, kept between solves so that a steady swipe allocates little: the
     // group's system of equations and the solvers that read it, each unknown's index in the
-    // system (none outside a solve), the unknowns in system order, the rows taken, the unknowns
-    // a row names, and the items whose frames may have changed.
+    // system (none outside a solve), the unknowns in system order, the rows taken, and the
+    // items whose frames may have changed.
     struct SolveScratch {
         SolveScratch();
         ~SolveScratch();
@@ -241,7 +241,6 @@ private:
         std::vector<std::uint32_t> localIndex;
         std::vector<std::uint32_t> groupVariables;
         std::vector<char> enabledRows;
-        std::vector<std::uint32_t> rowVariables;
         std::vector<std::uint32_t> candidates;
     };
     SolveScratch m_scratch;

@@ -250,11 +250,7 @@ void LayoutEngine::rebuildDirtyRows()
 void LayoutEngine::joinGroup(std::uint32_t index)
 {
     const Constraint& constraint = m_constraints[index];
-    std::vector<std::uint32_t>& variables = m_scratch.rowVariables;
-    variables.clear();
-    for (const Term& term : constraint.terms)
-        variables.push_back(term.variable);
-    m_partition.join(index, constraint.sequence, variables);
+    m_partition.join(index, constraint.sequence, constraint.terms, [](const Term& term) { return term.variable; });
 }
 
 std::vector<ItemId> LayoutEngine::solve()
