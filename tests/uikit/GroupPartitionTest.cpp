@@ -152,23 +152,27 @@ TEST(GroupPartitionTest, AfterEachChangeIsThePartitionAFreshOneMakes)
     }
 }
 
-// A long run of rows rebuilt again and again: what the partition keeps of the unknowns that
-// equations named is dropped and packed as it goes, and must still say what each equation
-// left in a group names.
-TEST(GroupPartitionTest, ManyRebuiltRowsKeepWhatEachEquationNames)
+// Rows rebuilt again and again, each time naming more (an unknown may stand in a row more than
+// once): the runs they outgrow are dropped and the rest packed as it goes, and each equation
+// left in a group must still name what it named when it joined.
+TEST(GroupPartitionTest, RowsThatOutgrowTheirRoomKeepWhatTheyName)
 {
     std::vector<Step> steps;
     std::uint64_t sequence = 0;
-    // A chain over the unknowns, then each link rebuilt onto the same pair many times over and
-    // every third one finally dropped.
     for (std::uint32_t link = 0; link + 1 < variableCount; ++link)
         steps.push_back(join(link, sequence++, { link, link + 1 }));
-    for (int round = 0; round < 20; ++round) {
+    for (std::size_t copies = 2; copies <= 6; ++copies) {
         for (std::uint32_t link = 0; link + 1 < variableCount; ++link) {
+            std::vector<std::uint32_t> named;
+            for (std::size_t i = 0; i < copies; ++i) {
+                named.push_back(link);
+                named.push_back(link + 1);
+            }
             steps.push_back(leave(link));
-            steps.push_back(join(link, link, { link, link + 1 }));
+            steps.push_back(join(link, link, named));
         }
     }
+    // Every third link goes: five pieces of the chain are left, and its last unknown in none.
     for (std::uint32_t link = 2; link + 1 < variableCount; link += 3)
         steps.push_back(leave(link));
     expectSameAsFresh(steps, 5);

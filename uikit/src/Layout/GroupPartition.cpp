@@ -24,10 +24,13 @@ void GroupPartition::compactVariablePool()
     std::vector<std::uint32_t>& pool = m_packedPool;
     pool.clear();
     for (Member& member : m_members) {
-        if (member.group == none)
+        if (member.group == none) {
+            member.runLength = 0;
             continue;
+        }
         std::span<const std::uint32_t> named = namedBy(member);
         member.firstVariable = static_cast<std::uint32_t>(pool.size());
+        member.runLength = member.variableCount;
         pool.insert(pool.end(), named.begin(), named.end());
     }
     m_variablePool.swap(pool);
@@ -88,9 +91,16 @@ std::uint32_t* GroupPartition::startRun(std::uint32_t equation, std::uint64_t se
         m_members.resize(equation + 1);
     Member& member = m_members[equation];
     member.sequence = sequence;
-    member.firstVariable = static_cast<std::uint32_t>(m_variablePool.size());
     member.variableCount = static_cast<std::uint32_t>(count);
-    m_variablePool.resize(m_variablePool.size() + count);
+    if (count > member.runLength) {
+        m_unusedVariables += member.runLength;
+        member.runLength = 0;
+        if (m_unusedVariables > 64 && m_unusedVariables * 2 > m_variablePool.size())
+            compactVariablePool();
+        member.firstVariable = static_cast<std::uint32_t>(m_variablePool.size());
+        member.runLength = static_cast<std::uint32_t>(count);
+        m_variablePool.resize(m_variablePool.size() + count);
+    }
     return m_variablePool.data() + member.firstVariable;
 }
 
@@ -177,10 +187,7 @@ void GroupPartition::leave(std::uint32_t equation)
     member.group = none;
     member.previous = none;
     member.next = none;
-    m_unusedVariables += member.variableCount;
     member.variableCount = 0;
-    if (m_unusedVariables > 64 && m_unusedVariables * 2 > m_variablePool.size())
-        compactVariablePool();
 }
 
 std::uint32_t GroupPartition::findRoot(std::uint32_t variable)

@@ -88,6 +88,7 @@ private:
         std::uint32_t next { none };
         std::uint32_t firstVariable { 0 };
         std::uint32_t variableCount { 0 };
+        std::uint32_t runLength { 0 }; // The room the slot holds in the pool, kept when it leaves.
         std::uint64_t sequence { 0 };
     };
 
@@ -119,8 +120,10 @@ private:
     void compactVariablePool();
 
     std::vector<Member> m_members; // Per equation slot.
-    // The unknowns of every equation in a group, one run each, so that joining costs no
-    // allocation of its own; runs left behind are dropped when they are half the pool.
+    // The unknowns of every equation in a group, one run a slot, so that joining costs no
+    // allocation of its own. A slot keeps its run when its equation leaves, as the next one
+    // there is most often of the same shape; a run outgrown is left behind, and those are
+    // dropped when they are half the pool.
     std::vector<std::uint32_t> m_variablePool;
     std::vector<std::uint32_t> m_packedPool; // What packing fills, kept for the next time.
     std::size_t m_unusedVariables { 0 };
