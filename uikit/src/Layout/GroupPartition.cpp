@@ -12,6 +12,15 @@ void GroupPartition::reserveVariables(std::size_t count)
     m_variableUses.resize(count, 0);
 }
 
+void GroupPartition::reserveEquations(std::size_t count)
+{
+    if (count <= m_members.size())
+        return;
+    m_members.resize(count);
+    // Most rows name two to four unknowns.
+    m_variablePool.reserve(count * 4);
+}
+
 std::span<const std::uint32_t> GroupPartition::variables(std::uint32_t equation) const
 {
     if (!contains(equation))

@@ -41,6 +41,9 @@ public:
 
     // Makes room for unknowns 0 to count - 1; the map only grows.
     void reserveVariables(std::size_t count);
+    // Makes room for equations in slots 0 to count - 1, so that they join without growing it
+    // one step at a time.
+    void reserveEquations(std::size_t count);
 
     // The equation in the slot joins with the unknowns it names (an equation that names none
     // stays out of every group). sequence is its activation order.

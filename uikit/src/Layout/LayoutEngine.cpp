@@ -402,6 +402,7 @@ ConstraintId LayoutEngine::activate(const LayoutConstraint& definition)
     } else {
         index = static_cast<std::uint32_t>(m_constraints.size());
         m_constraints.emplace_back();
+        m_partition.reserveEquations(m_constraints.capacity());
     }
     Constraint& constraint = m_constraints[index];
     constraint.alive = true;
