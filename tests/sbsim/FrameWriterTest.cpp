@@ -1,3 +1,5 @@
+#include <support/TemporaryFolder.h>
+
 #include <FrameWriter.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -5,8 +7,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,20 +16,6 @@ namespace fs = std::filesystem;
 
 class FrameWriter : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "frame-writer-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        ASSERT_TRUE(::mkdtemp(name.data()));
-        m_folder = name.data();
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
-
     // The file read back as RGBA, whatever its colour type; empty when it cannot be read.
     static std::vector<std::uint8_t> readRGBA(const fs::path& path, png_uint_32& width, png_uint_32& height, png_uint_32& format)
     {
@@ -48,13 +34,8 @@ protected:
         return pixels;
     }
 
-    static std::string contents(const fs::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-    }
-
-    fs::path m_folder;
+    support::TemporaryFolder m_root { "frame-writer" };
+    const fs::path& m_folder { m_root.path() };
 };
 
 // Opaque frames are written as RGB rows taken straight from the pixels; others keep their
@@ -100,7 +81,7 @@ TEST_F(FrameWriter, WritesThePixelsOfOpaqueAndTranslucentImages)
 TEST_F(FrameWriter, NeverFollowsALinkPlantedBesideTheFrame)
 {
     fs::path victim = m_folder / "victim.txt";
-    std::ofstream(victim) << "keep me";
+    support::writeFile(victim, "keep me");
     fs::path path = m_folder / "frame.png";
     fs::create_symlink(victim, m_folder / ("frame.png.tmp-" + std::to_string(getpid())));
     fs::create_symlink(victim, m_folder / "frame.png.tmp");
@@ -110,7 +91,7 @@ TEST_F(FrameWriter, NeverFollowsALinkPlantedBesideTheFrame)
     std::string error;
     ASSERT_TRUE(sbsim::writePNG(*image, path, error)) << error;
 
-    EXPECT_EQ(contents(victim), "keep me");
+    EXPECT_EQ(support::readFile(victim), "keep me");
     EXPECT_FALSE(fs::is_symlink(path));
     png_uint_32 width = 0, height = 0, format = 0;
     EXPECT_EQ(readRGBA(path, width, height, format).size(), 4u * 4);
