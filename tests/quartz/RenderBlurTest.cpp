@@ -119,9 +119,9 @@ TEST(RenderBlur, SaturationMovesColoursFromTheirGrey)
     backdrop->setFrame({ { 0, 0 }, { 40, 40 } });
     backdrop->setBlurRadius(5);
     root->addSublayer(backdrop.get());
-    EXPECT_TRUE(near(pixel(*draw(root.get(), 1, true), 20, 20), { 255, 255, 0, 0 }, 1)) << "a flat colour blurs to itself";
+    EXPECT_TRUE(near(pixel(*draw(root.get(), 1, true), 20, 20), red, 1)) << "a flat colour blurs to itself";
     backdrop->setSaturation(0);
-    EXPECT_TRUE(near(pixel(*draw(root.get(), 1, true), 20, 20), { 255, 54, 54, 54 }, 2));
+    EXPECT_TRUE(near(pixel(*draw(root.get(), 1, true), 20, 20), grey(54), 2));
 }
 
 TEST(RenderBlur, KeepsToItsRoundedBounds)

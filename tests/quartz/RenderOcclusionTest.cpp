@@ -50,7 +50,7 @@ TEST(RenderOcclusion, OnlyWhatAnOpaqueLaterSiblingHidesIsLeftOut)
         if (c.redShows)
             EXPECT_GT(seen.r, 0) << seen;
         else
-            EXPECT_TRUE(near(seen, { 255, 0, 0, 255 }, 0));
+            EXPECT_TRUE(near(seen, blue, 0));
     }
 }
 
@@ -138,7 +138,7 @@ TEST(RenderOcclusion, ACoverInsideContainersHidesOnlyWhatItReallyHides)
         if (c.redShows)
             EXPECT_GT(seen.r, 0) << seen;
         else
-            EXPECT_TRUE(near(seen, { 255, 0, 0, 255 }, 0)) << seen;
+            EXPECT_TRUE(near(seen, blue, 0)) << seen;
     }
 }
 
@@ -150,8 +150,8 @@ TEST(RenderOcclusion, LaterLayersStillDrawOverTheCover)
     root->addSublayer(layer(CGRectMake(0, 0, 20, 20), rgb(0, 0, 1).get()).get());
     root->addSublayer(layer(CGRectMake(5, 5, 5, 5), rgb(0, 1, 0).get()).get());
     Ref<CGImage> image = draw(root.get(), 2, true);
-    EXPECT_TRUE(near(pixel(*image, 15, 15), { 255, 0, 255, 0 }, 0));
-    EXPECT_TRUE(near(pixel(*image, 2, 2), { 255, 0, 0, 255 }, 0));
+    EXPECT_TRUE(near(pixel(*image, 15, 15), green, 0));
+    EXPECT_TRUE(near(pixel(*image, 2, 2), blue, 0));
 }
 
 }
