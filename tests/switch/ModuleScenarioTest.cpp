@@ -1,6 +1,7 @@
 // The module as a whole: with its setting off it changes nothing of SpringBoard, and it
 // exports exactly its own fourteen names.
 
+#include "ScenarioApplications.h"
 #include "SwitchTrace.h"
 
 #include <gtest/gtest.h>
@@ -49,8 +50,8 @@ TEST_P(Disabled, TheExtensionChangesNothing)
     EXPECT_EQ(end["blur"], Json(nullptr));
     EXPECT_EQ(end["appLayouts"], Json(nullptr));
     EXPECT_EQ(end["cache"], Json(nullptr));
-    EXPECT_EQ(end["frontMost"], "com.example.mail");
-    EXPECT_EQ(end["switcher"], Json(Strings { "com.example.mail" }));
+    EXPECT_EQ(end["frontMost"], mail);
+    EXPECT_EQ(end["switcher"], Json(Strings { mail }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Switch, Disabled, ::testing::Values("disabled.json", "disabled-zero.json"), [](const auto& tested) {
