@@ -18,6 +18,19 @@ struct OcclusionCase {
     bool redShows;
 };
 
+// Draws the root and looks at one pixel: either some of the red layer shows there, or the blue
+// cover alone does.
+void expectSeen(CALayer& root, int x, int y, bool redShows)
+{
+    Ref<CGImage> image = draw(&root, 1, true);
+    ASSERT_TRUE(image);
+    Pixel seen = pixel(*image, x, y);
+    if (redShows)
+        EXPECT_GT(seen.r, 0) << seen;
+    else
+        EXPECT_TRUE(near(seen, blue, 0));
+}
+
 TEST(RenderOcclusion, OnlyWhatAnOpaqueLaterSiblingHidesIsLeftOut)
 {
     const OcclusionCase cases[] = {
@@ -44,13 +57,7 @@ TEST(RenderOcclusion, OnlyWhatAnOpaqueLaterSiblingHidesIsLeftOut)
         root->addSublayer(under.get());
         root->addSublayer(cover.get());
         c.setUp(*cover, *under);
-        Ref<CGImage> image = draw(root.get(), 1, true);
-        ASSERT_TRUE(image);
-        Pixel seen = pixel(*image, c.x, c.y);
-        if (c.redShows)
-            EXPECT_GT(seen.r, 0) << seen;
-        else
-            EXPECT_TRUE(near(seen, blue, 0));
+        expectSeen(*root, c.x, c.y, c.redShows);
     }
 }
 
@@ -132,13 +139,7 @@ TEST(RenderOcclusion, ACoverInsideContainersHidesOnlyWhatItReallyHides)
         outer->addSublayer(inner.get());
         inner->addSublayer(cover.get());
         c.setUp({ *under, *outer, *inner, *cover });
-        Ref<CGImage> image = draw(root.get(), 1, true);
-        ASSERT_TRUE(image);
-        Pixel seen = pixel(*image, c.x, c.y);
-        if (c.redShows)
-            EXPECT_GT(seen.r, 0) << seen;
-        else
-            EXPECT_TRUE(near(seen, blue, 0)) << seen;
+        expectSeen(*root, c.x, c.y, c.redShows);
     }
 }
 
