@@ -147,7 +147,7 @@ TEST_F(OverlayHostTest, TheHostPlacesTheBlurTheRouterAndTheCard)
     expectRect(card()->frame(), CGRectMake(16, 63, 358, 539));
 }
 
-TEST_F(OverlayHostTest, TwelveConstraintsTieTheOverlayToTheHost)
+TEST_F(OverlayHostTest, TheHostTiesTheOverlayToItselfOnce)
 {
     // Those between the three views and the host are held by the host, the router's two size
     // constants by the router; no other constraint of the host's names them, so the host made

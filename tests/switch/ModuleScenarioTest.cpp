@@ -1,5 +1,5 @@
 // The module as a whole: with its setting off it changes nothing of SpringBoard, and it
-// exports exactly its own fourteen names.
+// exports exactly its own names.
 
 #include "ScenarioApplications.h"
 #include "SwitchTrace.h"
@@ -87,14 +87,13 @@ std::set<std::string> ownExports()
     return names;
 }
 
-TEST(ModuleScenario, ExportsExactlyItsFourteenNames)
+TEST(ModuleScenario, ExportsExactlyItsOwnNames)
 {
     if (!nmAvailable())
         GTEST_SKIP() << "nm is not installed (binutils), so the module's exports cannot be listed";
     const std::set<std::string> expected { "updateSettings", "prefs", "isEnabled", "mainAppSwitcherVC", "appLayouts", "router", "container",
         "nimbrelBackgroundBlurView", "impactFeedbackGenerator", "sbfTouchPassThroughTransitionView", "mutableReusableContainersData",
         "nimbrelViewIsInitialized", "handleRouterGestures", "routerViewIsPresented" };
-    ASSERT_EQ(expected.size(), 14u);
     EXPECT_EQ(ownExports(), expected);
 }
 
