@@ -242,53 +242,44 @@ sbsim::Step homeStep()
     return home;
 }
 
-// The first swipe after an application came to the front: its screen has never been drawn
-// into a snapshot, so the begin pays for everything the first picture of it needs.
-void SwipeBeginFirst(benchmark::State& state)
+// Swipe begins in Mail, timed; between them the swipe ends and the clock runs out its
+// animations. With `firstInFront`, another application then comes to the front and Mail after
+// it, so that each begin is the first since Mail came to the front: its screen has never been
+// drawn into a snapshot, and the begin pays for everything the first picture of it needs.
+// Without, each begin follows a swipe in the same application.
+void swipeBegins(benchmark::State& state, bool firstInFront)
 {
     Phone& phone = Phone::shared();
     sbsim::Step begin = swipe(sbsim::SwipeStage::Begin, 195, 840);
     sbsim::Step end = swipe(sbsim::SwipeStage::End, 195, 840);
-    // Another application in between, so that each launch brings a screen to the front anew.
     sbsim::Step other = launchStep("com.example.notes");
     sbsim::Step launch = launchStep("com.example.mail");
     phone.play(launch);
+    if (!firstInFront) {
+        phone.play(begin);
+        phone.play(end);
+        phone.advance(1);
+    }
     quartz::ImageResidencyCounts counted = quartz::imageResidencyCounts();
     double total = timeIterations(state, [&] {
         double elapsed = secondsOf([&] { phone.play(begin); });
         state.PauseTiming();
         phone.play(end);
         phone.advance(1);
-        phone.play(other);
-        phone.play(launch);
+        if (firstInFront) {
+            phone.play(other);
+            phone.play(launch);
+        }
         state.ResumeTiming();
         return elapsed;
     });
     report(state, total, counted);
 }
+
+void SwipeBeginFirst(benchmark::State& state) { swipeBegins(state, true); }
 BENCHMARK(SwipeBeginFirst)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A swipe in the application that was in front at the swipe before.
-void SwipeBeginWarm(benchmark::State& state)
-{
-    Phone& phone = Phone::shared();
-    sbsim::Step begin = swipe(sbsim::SwipeStage::Begin, 195, 840);
-    sbsim::Step end = swipe(sbsim::SwipeStage::End, 195, 840);
-    phone.play(launchStep("com.example.mail"));
-    phone.play(begin);
-    phone.play(end);
-    phone.advance(1);
-    quartz::ImageResidencyCounts counted = quartz::imageResidencyCounts();
-    double total = timeIterations(state, [&] {
-        double elapsed = secondsOf([&] { phone.play(begin); });
-        state.PauseTiming();
-        phone.play(end);
-        phone.advance(1);
-        state.ResumeTiming();
-        return elapsed;
-    });
-    report(state, total, counted);
-}
+void SwipeBeginWarm(benchmark::State& state) { swipeBegins(state, false); }
 BENCHMARK(SwipeBeginWarm)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The display's framebuffer: the window drawn opaque at the screen's scale.
