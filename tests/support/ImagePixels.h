@@ -50,6 +50,13 @@ inline Pixel over(const Pixel& top, const Pixel& under)
     return { mixed(top.a, under.a), mixed(top.r, under.r), mixed(top.g, under.g), mixed(top.b, under.b) };
 }
 
+// The colour a premultiplied pixel stands for, its channels divided by its alpha (rounded).
+inline Pixel unpremultiplied(const Pixel& p)
+{
+    auto straight = [&](int channel) { return p.a ? (channel * 255 + p.a / 2) / p.a : 0; };
+    return { p.a, straight(p.r), straight(p.g), straight(p.b) };
+}
+
 // An opaque grey whose channels are all the level.
 constexpr Pixel grey(int level) { return { 255, level, level, level }; }
 
