@@ -1,11 +1,10 @@
+#include <support/PNGPixels.h>
 #include <support/TemporaryFolder.h>
 
 #include <FrameWriter.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,24 +15,6 @@ namespace fs = std::filesystem;
 
 class FrameWriter : public testing::Test {
 protected:
-    // The file read back as RGBA, whatever its colour type; empty when it cannot be read.
-    static std::vector<std::uint8_t> readRGBA(const fs::path& path, png_uint_32& width, png_uint_32& height, png_uint_32& format)
-    {
-        png_image png;
-        std::memset(&png, 0, sizeof png);
-        png.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&png, path.c_str()))
-            return {};
-        width = png.width;
-        height = png.height;
-        format = png.format;
-        png.format = PNG_FORMAT_RGBA;
-        std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(png));
-        if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr))
-            return {};
-        return pixels;
-    }
-
     support::TemporaryFolder m_root { "frame-writer" };
     const fs::path& m_folder { m_root.path() };
 };
@@ -62,15 +43,14 @@ TEST_F(FrameWriter, WritesThePixelsOfOpaqueAndTranslucentImages)
         fs::path path = m_folder / (std::string(c.name) + ".png");
         std::string error;
         ASSERT_TRUE(sbsim::writePNG(*image, path, error)) << error;
-        png_uint_32 width = 0, height = 0, format = 0;
-        std::vector<std::uint8_t> read = readRGBA(path, width, height, format);
-        ASSERT_EQ(read.size(), 6u * 4);
-        EXPECT_EQ(width, 3u);
-        EXPECT_EQ(height, 2u);
-        EXPECT_EQ((format & PNG_FORMAT_FLAG_ALPHA) != 0, !c.opaque);
+        support::PNGPixels read = support::readPNG(path);
+        ASSERT_EQ(read.rgba.size(), 6u * 4);
+        EXPECT_EQ(read.width, 3);
+        EXPECT_EQ(read.height, 2);
+        EXPECT_EQ(read.hasAlpha, !c.opaque);
         for (int i = 0; i < 6; ++i) {
             for (int k = 0; k < 4; ++k)
-                EXPECT_EQ(read[static_cast<std::size_t>(i * 4 + k)], c.expected[i][k]) << "pixel " << i << " channel " << k;
+                EXPECT_EQ(read.rgba[static_cast<std::size_t>(i * 4 + k)], c.expected[i][k]) << "pixel " << i << " channel " << k;
         }
     }
 }
@@ -93,8 +73,7 @@ TEST_F(FrameWriter, NeverFollowsALinkPlantedBesideTheFrame)
 
     EXPECT_EQ(support::readFile(victim), "keep me");
     EXPECT_FALSE(fs::is_symlink(path));
-    png_uint_32 width = 0, height = 0, format = 0;
-    EXPECT_EQ(readRGBA(path, width, height, format).size(), 4u * 4);
+    EXPECT_EQ(support::readPNG(path).rgba.size(), 4u * 4);
     // Nothing but the frame, the victim and the two planted links is left.
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_folder))
