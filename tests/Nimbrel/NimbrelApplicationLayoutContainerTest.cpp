@@ -24,7 +24,7 @@ protected:
         m_card = make<NimbrelApplicationLayoutContainer>();
         m_card->init();
         m_card->setFrame(cardFrame);
-        m_window->addSubview(m_card.get());
+        m_window->addSubview(m_card);
         m_a = makeRecord("com.example.alpha", "Alpha");
         m_b = makeRecord("com.example.beta", "Beta");
     }
