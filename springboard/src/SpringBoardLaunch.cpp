@@ -18,7 +18,7 @@ namespace {
         for (auto& app : config.applications) {
             workspace->applications()->installApplication(
                 make<SBApplication>(NSString::stringWithUTF8String(app.bundleIdentifier.c_str()).get(),
-                    NSString::stringWithUTF8String(app.name.c_str()).get(), app.color.get())
+                    NSString::stringWithUTF8String(app.name.c_str()).get(), app.color.get(), app.dark)
                     .get());
         }
         if (!config.switcher.empty()) {
