@@ -24,6 +24,16 @@ constexpr CGFloat iconSide = 45;
 constexpr CGFloat iconToTextGap = 8;
 constexpr CGFloat snapshotToRowGap = 24;
 
+// The plate reaches this far beyond the row on each side; its corners follow the icon's at
+// that distance.
+constexpr CGFloat plateInsetX = 10;
+constexpr CGFloat plateInsetY = 8;
+constexpr double plateCornerRadius = iconCornerRadius + plateInsetY;
+// Opaque enough that the text's contrast hardly depends on what shows through: 4.5:1 and more
+// for both labels over white, black and the home screen, in both appearances.
+constexpr double plateOpacity = 0.75;
+constexpr double bundleIDOpacity = 0.7;
+
 }
 
 Class NimbrelApplicationLayoutContainer::staticClass()
@@ -44,6 +54,8 @@ Class NimbrelApplicationLayoutContainer::staticClass()
                            .method<&NimbrelApplicationLayoutContainer::setDropShadowView>("setDropShadowView:")
                            .method<&NimbrelApplicationLayoutContainer::bottomViewContainer>("bottomViewContainer")
                            .method<&NimbrelApplicationLayoutContainer::setBottomViewContainer>("setBottomViewContainer:")
+                           .method<&NimbrelApplicationLayoutContainer::bottomViewPlate>("bottomViewPlate")
+                           .method<&NimbrelApplicationLayoutContainer::setBottomViewPlate>("setBottomViewPlate:")
                            .method<&NimbrelApplicationLayoutContainer::applicationNameLabel>("applicationNameLabel")
                            .method<&NimbrelApplicationLayoutContainer::setApplicationNameLabel>("setApplicationNameLabel:")
                            .method<&NimbrelApplicationLayoutContainer::applicationBundleIDLabel>("applicationBundleIDLabel")
@@ -102,6 +114,12 @@ Ref<NSString> NimbrelApplicationLayoutContainer::accessibilityLabel() const
 
 void NimbrelApplicationLayoutContainer::setupSubviews()
 {
+    m_bottomViewPlate = make<UIView>();
+    m_bottomViewPlate->init();
+    m_bottomViewPlate->setBackgroundColor(UIColor::systemBackgroundColor()->colorWithAlphaComponent(plateOpacity).get());
+    m_bottomViewPlate->layer()->setCornerRadius(plateCornerRadius);
+    addSubview(m_bottomViewPlate.get());
+
     m_bottomViewContainer = make<UIView>();
     m_bottomViewContainer->init();
     m_bottomViewContainer->setBackgroundColor(UIColor::clearColor());
@@ -146,7 +164,7 @@ void NimbrelApplicationLayoutContainer::setupSubviews()
     m_applicationBundleIDLabel->init();
     m_applicationBundleIDLabel->setText(m_applicationBundleID.get());
     m_applicationBundleIDLabel->setFont(UIFont::systemFontOfSize(bundleIDFontSize).get());
-    m_applicationBundleIDLabel->setTextColor(UIColor::secondaryLabelColor());
+    m_applicationBundleIDLabel->setTextColor(UIColor::labelColor()->colorWithAlphaComponent(bundleIDOpacity).get());
     m_applicationBundleIDLabel->setLineBreakMode(NSLineBreakByTruncatingTail);
     m_bottomViewContainer->addSubview(m_applicationBundleIDLabel.get());
 
@@ -156,19 +174,20 @@ void NimbrelApplicationLayoutContainer::setupSubviews()
 void NimbrelApplicationLayoutContainer::activateConstraints()
 {
     UIView* row = m_bottomViewContainer.get();
+    UIView* rowPlate = m_bottomViewPlate.get();
     UIView* plate = m_dropShadowView.get();
     UIImageView* snapshot = m_snapshotImageView.get();
     UIImageView* icon = m_applicationIconImageView.get();
     UILabel* name = m_applicationNameLabel.get();
     UILabel* bundleID = m_applicationBundleIDLabel.get();
 
-    for (UIView* view : { row, plate, static_cast<UIView*>(snapshot), static_cast<UIView*>(icon), static_cast<UIView*>(name),
+    for (UIView* view : { row, rowPlate, plate, static_cast<UIView*>(snapshot), static_cast<UIView*>(icon), static_cast<UIView*>(name),
              static_cast<UIView*>(bundleID) })
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
 
     // The row is centred and as wide as the icon, the gap and the wider of the two labels, but
-    // never wider than the card less its margins (updateRowWidth); both labels end at the
-    // row's trailing edge and truncate at the tail, so neither runs out of the card.
+    // never wider than the card less its margins and the plate's (updateRowWidth); both labels
+    // end at the row's trailing edge and truncate at the tail, so neither runs out of the card.
     m_rowWidthConstraint = row->widthAnchor()->constraintEqualToConstant(naturalRowWidth());
     NSLayoutConstraint::activateConstraints(
         NSArray::arrayWithObjects({
@@ -194,6 +213,10 @@ void NimbrelApplicationLayoutContainer::activateConstraints()
                                       bundleID->leadingAnchor()->constraintEqualToAnchor(icon->trailingAnchor(), iconToTextGap).get(),
                                       name->trailingAnchor()->constraintEqualToAnchor(row->trailingAnchor()).get(),
                                       bundleID->trailingAnchor()->constraintEqualToAnchor(row->trailingAnchor()).get(),
+                                      rowPlate->leadingAnchor()->constraintEqualToAnchor(row->leadingAnchor(), -plateInsetX).get(),
+                                      rowPlate->trailingAnchor()->constraintEqualToAnchor(row->trailingAnchor(), plateInsetX).get(),
+                                      rowPlate->topAnchor()->constraintEqualToAnchor(row->topAnchor(), -plateInsetY).get(),
+                                      rowPlate->bottomAnchor()->constraintEqualToAnchor(row->bottomAnchor(), plateInsetY).get(),
                                   })
             .get());
 }
@@ -260,7 +283,7 @@ void NimbrelApplicationLayoutContainer::updateRowWidth()
         return;
     CGFloat width = naturalRowWidth();
     // A card that has no width yet (not laid out) sets no bound.
-    CGFloat available = bounds().size.width - 2 * margin;
+    CGFloat available = bounds().size.width - 2 * (margin + plateInsetX);
     if (available > 0)
         width = std::min(width, available);
     if (m_rowWidthConstraint->constant() != width)
@@ -281,6 +304,8 @@ void NimbrelApplicationLayoutContainer::setApplicationIconImageView(UIImageView*
 void NimbrelApplicationLayoutContainer::setDropShadowView(UIView* view) { m_dropShadowView = view; }
 
 void NimbrelApplicationLayoutContainer::setBottomViewContainer(UIView* view) { m_bottomViewContainer = view; }
+
+void NimbrelApplicationLayoutContainer::setBottomViewPlate(UIView* view) { m_bottomViewPlate = view; }
 
 void NimbrelApplicationLayoutContainer::setApplicationNameLabel(UILabel* label) { m_applicationNameLabel = label; }
 

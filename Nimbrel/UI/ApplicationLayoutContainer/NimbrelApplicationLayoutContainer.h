@@ -18,8 +18,15 @@
 // pending, and a fade-in brings the card back only while it still holds a record.
 //
 // The row under the snapshot is as wide as the icon, the gap and the wider label, bounded by
-// the card's width less its margins; the card works that width out whenever its content
-// changes, and both labels truncate at the tail.
+// the card's width less its margins and the plate's; the card works that width out whenever
+// its content changes, and both labels truncate at the tail.
+//
+// The row stands on a rounded plate of the appearance's background colour, mostly opaque, so
+// that its text reads whatever lies under the card: over a white application the dark
+// appearance's translucent blur is a middle grey on which neither white nor grey text stands
+// out, and over a dark one the light appearance's is. The bundle identifier keeps the
+// secondary label colour's hue but at a higher opacity, so that it stays fainter than the name
+// and still reads on the plate.
 //
 // Pitfall: a fade-out that the animation service reports as not finished still swaps the
 // content, but fades the card to transparent rather than back in. The row's bound is the
@@ -61,6 +68,9 @@ public:
     void setDropShadowView(UIView*);
     UIView* bottomViewContainer() const { return m_bottomViewContainer.get(); }
     void setBottomViewContainer(UIView*);
+    // The plate behind the row, a little larger than it.
+    UIView* bottomViewPlate() const { return m_bottomViewPlate.get(); }
+    void setBottomViewPlate(UIView*);
     UILabel* applicationNameLabel() const { return m_applicationNameLabel.get(); }
     void setApplicationNameLabel(UILabel*);
     UILabel* applicationBundleIDLabel() const { return m_applicationBundleIDLabel.get(); }
@@ -87,6 +97,7 @@ private:
     Ref<UIImageView> m_applicationIconImageView;
     Ref<UIView> m_dropShadowView;
     Ref<UIView> m_bottomViewContainer;
+    Ref<UIView> m_bottomViewPlate;
     Ref<UILabel> m_applicationNameLabel;
     Ref<UILabel> m_applicationBundleIDLabel;
     Ref<NimbrelApplicationLayoutStruct> m_layoutStruct;
