@@ -24,9 +24,9 @@
 // The row stands on a rounded plate of the appearance's background colour, mostly opaque, so
 // that its text reads whatever lies under the card: over a white application the dark
 // appearance's translucent blur is a middle grey on which neither white nor grey text stands
-// out, and over a dark one the light appearance's is. The bundle identifier keeps the
-// secondary label colour's hue but at a higher opacity, so that it stays fainter than the name
-// and still reads on the plate.
+// out, and over a dark one the light appearance's is. The bundle identifier is the label
+// colour at 0.7 rather than the secondary label colour, which reads at about 3.5:1 even on
+// white: it stays the fainter of the two, and reads on the plate.
 //
 // Pitfall: a fade-out that the animation service reports as not finished still swaps the
 // content, but fades the card to transparent rather than back in. The row's bound is the
