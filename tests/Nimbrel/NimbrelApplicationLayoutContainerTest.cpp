@@ -60,21 +60,22 @@ TEST_F(NimbrelApplicationLayoutContainerTest, RightAfterInit)
     EXPECT_EQ(m_card->applicationBundleIDLabel()->text(), nullptr);
     EXPECT_EQ(m_card->backgroundColor(), nullptr);
 
-    // Back to front: the row's plate, row, shadow plate, snapshot; the row holds icon, name,
-    // bundle identifier.
+    // Back to front: row, shadow plate, snapshot; the row holds icon, name, bundle identifier,
+    // and behind them all, as the first of its layer's sublayers, the text's plate.
     const std::vector<Ref<UIView>>& subviews = m_card->subviewList();
-    ASSERT_EQ(subviews.size(), 4u);
-    EXPECT_EQ(subviews[0].get(), m_card->bottomViewPlate());
-    EXPECT_EQ(subviews[1].get(), m_card->bottomViewContainer());
-    EXPECT_EQ(subviews[2].get(), m_card->dropShadowView());
-    EXPECT_EQ(subviews[3].get(), m_card->snapshotImageView());
+    ASSERT_EQ(subviews.size(), 3u);
+    EXPECT_EQ(subviews[0].get(), m_card->bottomViewContainer());
+    EXPECT_EQ(subviews[1].get(), m_card->dropShadowView());
+    EXPECT_EQ(subviews[2].get(), m_card->snapshotImageView());
     const std::vector<Ref<UIView>>& row = m_card->bottomViewContainer()->subviewList();
     ASSERT_EQ(row.size(), 3u);
     EXPECT_EQ(row[0].get(), m_card->applicationIconImageView());
     EXPECT_EQ(row[1].get(), m_card->applicationNameLabel());
     EXPECT_EQ(row[2].get(), m_card->applicationBundleIDLabel());
+    ASSERT_FALSE(m_card->bottomViewContainer()->layer()->sublayers().empty());
+    EXPECT_EQ(m_card->bottomViewContainer()->layer()->sublayers().front().get(), m_card->rowPlateLayer());
 
-    // The twenty-six constraints, wherever the layout keeps them.
+    // The twenty-two constraints, wherever the layout keeps them.
     std::set<Object*> active;
     std::vector<UIView*> views { m_card.get() };
     for (const Ref<UIView>& view : subviews)
@@ -90,7 +91,7 @@ TEST_F(NimbrelApplicationLayoutContainerTest, RightAfterInit)
                 active.insert(c);
         }
     }
-    EXPECT_EQ(active.size(), 26u);
+    EXPECT_EQ(active.size(), 22u);
 }
 
 TEST_F(NimbrelApplicationLayoutContainerTest, LookOfTheViews)
@@ -113,7 +114,7 @@ TEST_F(NimbrelApplicationLayoutContainerTest, LookOfTheViews)
     EXPECT_EQ(m_card->applicationNameLabel()->textColor(), UIColor::labelColor());
     EXPECT_EQ(m_card->applicationBundleIDLabel()->font()->pointSize(), 16);
     EXPECT_EQ(m_card->bottomViewContainer()->backgroundColor(), UIColor::clearColor());
-    EXPECT_EQ(m_card->bottomViewPlate()->layer()->cornerRadius(), 18) << "the icon's corners, 8 points further out";
+    EXPECT_EQ(m_card->rowPlateLayer()->cornerRadius(), 18) << "the icon's corners, 8 points further out";
 
     Ref<UIColor> red = UIColor::colorWithRed(1, 0, 0, 1);
     msgSend<void>(m_card.get(), NIM_SEL("updateShadowWithColor:"), red.get());
@@ -161,11 +162,12 @@ TEST_F(NimbrelApplicationLayoutContainerTest, RowIsCentredOnIconGapAndTheWiderLa
         EXPECT_NEAR(CGRectGetMidX(row), 358 / 2.0, 1e-9);
         EXPECT_NEAR(CGRectGetMaxY(row), 341 - 16, 1e-9);
         EXPECT_GE(CGRectGetMinX(row), 26 - 1e-9);
-        CGRect plate = m_card->bottomViewPlate()->frame();
-        EXPECT_NEAR(CGRectGetMinX(plate), CGRectGetMinX(row) - 10, 1e-9);
-        EXPECT_NEAR(CGRectGetMaxX(plate), CGRectGetMaxX(row) + 10, 1e-9);
-        EXPECT_NEAR(CGRectGetMinY(plate), CGRectGetMinY(row) - 8, 1e-9);
-        EXPECT_NEAR(CGRectGetMaxY(plate), CGRectGetMaxY(row) + 8, 1e-9);
+        // The plate's frame is in the row's space.
+        CGRect plate = m_card->rowPlateLayer()->frame();
+        EXPECT_NEAR(CGRectGetMinX(plate), -10, 1e-9);
+        EXPECT_NEAR(CGRectGetMaxX(plate), row.size.width + 10, 1e-9);
+        EXPECT_NEAR(CGRectGetMinY(plate), -8, 1e-9);
+        EXPECT_NEAR(CGRectGetMaxY(plate), 45 + 8, 1e-9);
         EXPECT_EQ(m_card->applicationIconImageView()->frame(), CGRectMake(0, 0, 45, 45));
         // Name at the top of the row, bundle identifier at its bottom, both from 8 right of the
         // icon to the row's right edge.
@@ -202,7 +204,7 @@ TEST_F(NimbrelApplicationLayoutContainerTest, TheNameAndIdentifierReachTextContr
     m_card->updateWithLayoutStruct(m_a.get());
     advance(0.5);
     screen->layoutIfNeeded();
-    CGRect plate = m_card->bottomViewPlate()->convertRectToView(m_card->bottomViewPlate()->bounds(), screen.get());
+    CGRect plate = m_card->bottomViewContainer()->convertRectToView(m_card->rowPlateLayer()->frame(), screen.get());
     // Inside the plate's inset, left of the icon, halfway down: only the plate lies there.
     const int plateX = static_cast<int>(CGRectGetMinX(plate) + 5);
     const int plateY = static_cast<int>(CGRectGetMidY(plate));

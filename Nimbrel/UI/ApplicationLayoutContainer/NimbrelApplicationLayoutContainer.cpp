@@ -54,8 +54,6 @@ Class NimbrelApplicationLayoutContainer::staticClass()
                            .method<&NimbrelApplicationLayoutContainer::setDropShadowView>("setDropShadowView:")
                            .method<&NimbrelApplicationLayoutContainer::bottomViewContainer>("bottomViewContainer")
                            .method<&NimbrelApplicationLayoutContainer::setBottomViewContainer>("setBottomViewContainer:")
-                           .method<&NimbrelApplicationLayoutContainer::bottomViewPlate>("bottomViewPlate")
-                           .method<&NimbrelApplicationLayoutContainer::setBottomViewPlate>("setBottomViewPlate:")
                            .method<&NimbrelApplicationLayoutContainer::applicationNameLabel>("applicationNameLabel")
                            .method<&NimbrelApplicationLayoutContainer::setApplicationNameLabel>("setApplicationNameLabel:")
                            .method<&NimbrelApplicationLayoutContainer::applicationBundleIDLabel>("applicationBundleIDLabel")
@@ -114,16 +112,18 @@ Ref<NSString> NimbrelApplicationLayoutContainer::accessibilityLabel() const
 
 void NimbrelApplicationLayoutContainer::setupSubviews()
 {
-    m_bottomViewPlate = make<UIView>();
-    m_bottomViewPlate->init();
-    m_bottomViewPlate->setBackgroundColor(UIColor::systemBackgroundColor()->colorWithAlphaComponent(plateOpacity).get());
-    m_bottomViewPlate->layer()->setCornerRadius(plateCornerRadius);
-    addSubview(m_bottomViewPlate.get());
-
     m_bottomViewContainer = make<UIView>();
     m_bottomViewContainer->init();
     m_bottomViewContainer->setBackgroundColor(UIColor::clearColor());
     addSubview(m_bottomViewContainer.get());
+
+    // The plate is a layer behind everything in the row, reaching past its edges, and follows
+    // the row's width by hand (placeRowPlate): a view there would bring one more item into
+    // every layout pass after a change of record.
+    m_rowPlateLayer = CALayer::layer();
+    m_rowPlateLayer->setBackgroundColor(UIColor::systemBackgroundColor()->colorWithAlphaComponent(plateOpacity)->CGColor());
+    m_rowPlateLayer->setCornerRadius(plateCornerRadius);
+    m_bottomViewContainer->layer()->insertSublayer(m_rowPlateLayer.get(), 0);
 
     // The plate behind the snapshot casts the shadow; it does not mask, or the shadow would be
     // clipped away with everything outside its bounds.
@@ -174,14 +174,13 @@ void NimbrelApplicationLayoutContainer::setupSubviews()
 void NimbrelApplicationLayoutContainer::activateConstraints()
 {
     UIView* row = m_bottomViewContainer.get();
-    UIView* rowPlate = m_bottomViewPlate.get();
     UIView* plate = m_dropShadowView.get();
     UIImageView* snapshot = m_snapshotImageView.get();
     UIImageView* icon = m_applicationIconImageView.get();
     UILabel* name = m_applicationNameLabel.get();
     UILabel* bundleID = m_applicationBundleIDLabel.get();
 
-    for (UIView* view : { row, rowPlate, plate, static_cast<UIView*>(snapshot), static_cast<UIView*>(icon), static_cast<UIView*>(name),
+    for (UIView* view : { row, plate, static_cast<UIView*>(snapshot), static_cast<UIView*>(icon), static_cast<UIView*>(name),
              static_cast<UIView*>(bundleID) })
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
 
@@ -189,6 +188,7 @@ void NimbrelApplicationLayoutContainer::activateConstraints()
     // never wider than the card less its margins and the plate's (updateRowWidth); both labels
     // end at the row's trailing edge and truncate at the tail, so neither runs out of the card.
     m_rowWidthConstraint = row->widthAnchor()->constraintEqualToConstant(naturalRowWidth());
+    placeRowPlate(m_rowWidthConstraint->constant());
     NSLayoutConstraint::activateConstraints(
         NSArray::arrayWithObjects({
                                       row->bottomAnchor()->constraintEqualToAnchor(bottomAnchor(), -margin).get(),
@@ -213,10 +213,6 @@ void NimbrelApplicationLayoutContainer::activateConstraints()
                                       bundleID->leadingAnchor()->constraintEqualToAnchor(icon->trailingAnchor(), iconToTextGap).get(),
                                       name->trailingAnchor()->constraintEqualToAnchor(row->trailingAnchor()).get(),
                                       bundleID->trailingAnchor()->constraintEqualToAnchor(row->trailingAnchor()).get(),
-                                      rowPlate->leadingAnchor()->constraintEqualToAnchor(row->leadingAnchor(), -plateInsetX).get(),
-                                      rowPlate->trailingAnchor()->constraintEqualToAnchor(row->trailingAnchor(), plateInsetX).get(),
-                                      rowPlate->topAnchor()->constraintEqualToAnchor(row->topAnchor(), -plateInsetY).get(),
-                                      rowPlate->bottomAnchor()->constraintEqualToAnchor(row->bottomAnchor(), plateInsetY).get(),
                                   })
             .get());
 }
@@ -286,8 +282,16 @@ void NimbrelApplicationLayoutContainer::updateRowWidth()
     CGFloat available = bounds().size.width - 2 * (margin + plateInsetX);
     if (available > 0)
         width = std::min(width, available);
-    if (m_rowWidthConstraint->constant() != width)
+    if (m_rowWidthConstraint->constant() != width) {
         m_rowWidthConstraint->setConstant(width);
+        placeRowPlate(width);
+    }
+}
+
+void NimbrelApplicationLayoutContainer::placeRowPlate(CGFloat rowWidth)
+{
+    if (m_rowPlateLayer)
+        m_rowPlateLayer->setFrame(CGRectMake(-plateInsetX, -plateInsetY, rowWidth + 2 * plateInsetX, iconSide + 2 * plateInsetY));
 }
 
 void NimbrelApplicationLayoutContainer::updateShadowWithColor(UIColor* color)
@@ -304,8 +308,6 @@ void NimbrelApplicationLayoutContainer::setApplicationIconImageView(UIImageView*
 void NimbrelApplicationLayoutContainer::setDropShadowView(UIView* view) { m_dropShadowView = view; }
 
 void NimbrelApplicationLayoutContainer::setBottomViewContainer(UIView* view) { m_bottomViewContainer = view; }
-
-void NimbrelApplicationLayoutContainer::setBottomViewPlate(UIView* view) { m_bottomViewPlate = view; }
 
 void NimbrelApplicationLayoutContainer::setApplicationNameLabel(UILabel* label) { m_applicationNameLabel = label; }
 

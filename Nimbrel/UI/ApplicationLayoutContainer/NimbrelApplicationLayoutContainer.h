@@ -32,6 +32,7 @@
 // content, but fades the card to transparent rather than back in. The row's bound is the
 // card's width when the content changes; a card resized later keeps it until the next change.
 
+#include <quartz/CALayer.h>
 #include <uikit/NSLayoutConstraint.h>
 #include <uikit/UIColor.h>
 #include <uikit/UIImage.h>
@@ -68,9 +69,9 @@ public:
     void setDropShadowView(UIView*);
     UIView* bottomViewContainer() const { return m_bottomViewContainer.get(); }
     void setBottomViewContainer(UIView*);
-    // The plate behind the row, a little larger than it.
-    UIView* bottomViewPlate() const { return m_bottomViewPlate.get(); }
-    void setBottomViewPlate(UIView*);
+    // The plate behind the row's icon and labels, a sublayer of the row's layer reaching a
+    // little past the row's edges.
+    CALayer* rowPlateLayer() const { return m_rowPlateLayer.get(); }
     UILabel* applicationNameLabel() const { return m_applicationNameLabel.get(); }
     void setApplicationNameLabel(UILabel*);
     UILabel* applicationBundleIDLabel() const { return m_applicationBundleIDLabel.get(); }
@@ -87,6 +88,7 @@ private:
     void showStagedContent();
     CGFloat naturalRowWidth() const;
     void updateRowWidth();
+    void placeRowPlate(CGFloat rowWidth);
 
     Ref<NSString> m_applicationName;
     Ref<NSString> m_applicationBundleID;
@@ -97,7 +99,7 @@ private:
     Ref<UIImageView> m_applicationIconImageView;
     Ref<UIView> m_dropShadowView;
     Ref<UIView> m_bottomViewContainer;
-    Ref<UIView> m_bottomViewPlate;
+    Ref<CALayer> m_rowPlateLayer;
     Ref<UILabel> m_applicationNameLabel;
     Ref<UILabel> m_applicationBundleIDLabel;
     Ref<NimbrelApplicationLayoutStruct> m_layoutStruct;
