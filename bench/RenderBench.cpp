@@ -126,13 +126,13 @@ Ref<CGImage> snapshot(bool withPhotograph)
 {
     Ref<CALayer> screen = CALayer::layer();
     screen->setFrame({ {}, screenSize });
-    screen->setBackgroundColor(CGColorCreateSRGB(1, 1, 1, 1).get());
+    screen->setBackgroundColor(CGColorCreateSRGB(1, 1, 1, 1));
     auto add = [&](CGRect frame, Ref<CGColor> color, double radius) {
         Ref<CALayer> layer = CALayer::layer();
         layer->setFrame(frame);
-        layer->setBackgroundColor(color.get());
+        layer->setBackgroundColor(color);
         layer->setCornerRadius(radius);
-        screen->addSublayer(layer.get());
+        screen->addSublayer(layer);
     };
     add(CGRectMake(0, 0, screenSize.width, 187), CGColorCreateSRGB(0.2, 0.47, 0.96, 1), 0);
     for (double y = 195; y + 72 < screenSize.height - 30; y += 72) {
@@ -151,8 +151,8 @@ Ref<CGImage> snapshot(bool withPhotograph)
         photograph = CGImage::createWithPixels(width, height, scale, true, pixels.data());
         Ref<CALayer> photo = CALayer::layer();
         photo->setFrame(CGRectMake(0, screenSize.height * 3 / 4 - 30, screenSize.width, screenSize.height / 4));
-        photo->setContents(photograph.get());
-        screen->addSublayer(photo.get());
+        photo->setContents(photograph);
+        screen->addSublayer(photo);
     }
     return quartz::renderLayerToImage(screen.get(), scale, false);
 }

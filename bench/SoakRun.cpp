@@ -204,8 +204,8 @@ void addPhotoRegion(SpringBoard* springBoard, int application)
     Ref<CALayer> photo = CALayer::layer();
     photo->setFrame(CGRectMake(-offsetX / scale, -offsetY / scale, texture->size().width, texture->size().height));
     photo->setContents(texture);
-    window->addSublayer(photo.get());
-    screen->layer()->addSublayer(window.get());
+    window->addSublayer(photo);
+    screen->layer()->addSublayer(window);
 }
 
 std::string setUp()

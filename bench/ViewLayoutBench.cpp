@@ -53,7 +53,7 @@ Ref<NSArray> makeRecords(int count)
 {
     Ref<NSMutableArray> records = NSMutableArray::array();
     for (int i = 0; i < count; ++i)
-        records->addObject(makeRecord(i).get());
+        records->addObject(makeRecord(i));
     return records->copy();
 }
 
@@ -78,18 +78,18 @@ public:
     {
         window = make<UIWindow>()->init();
         host = make<UIView>()->initWithFrame(hostFrame);
-        window->addSubview(host.get());
+        window->addSubview(host);
         Ref<UIVisualEffectView> blur
-            = make<UIVisualEffectView>()->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleProminent).get());
+            = make<UIVisualEffectView>()->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleProminent));
         router = make<RouterView>()->initWithBlurEffect(
             UIBlurEffect::effectWithStyle(UIBlurEffectStyleSystemUltraThinMaterial).get(), nullptr);
         card = make<NimbrelApplicationLayoutContainer>()->initWithLayoutStruct(records().front.get());
         blur->setFrame(hostFrame);
         router->setFrame(routerFrame);
         card->setFrame(cardFrame);
-        host->addSubview(blur.get());
-        host->addSubview(router.get());
-        host->addSubview(card.get());
+        host->addSubview(blur);
+        host->addSubview(router);
+        host->addSubview(card);
         showing(records().five.get());
     }
 

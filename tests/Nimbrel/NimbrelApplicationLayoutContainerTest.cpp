@@ -28,7 +28,7 @@ protected:
         m_card = make<NimbrelApplicationLayoutContainer>();
         m_card->init();
         m_card->setFrame(cardFrame);
-        m_window->addSubview(m_card.get());
+        m_window->addSubview(m_card);
         m_a = makeRecord("com.example.alpha", "Alpha");
         m_b = makeRecord("com.example.beta", "Beta");
     }
@@ -200,7 +200,7 @@ TEST_F(NimbrelApplicationLayoutContainerTest, TheNameAndIdentifierReachTextContr
     // The card stands on a screen of one colour.
     Ref<UIView> screen = make<UIView>();
     screen->initWithFrame(CGRectMake(0, 0, 390, 844));
-    screen->addSubview(m_card.get());
+    screen->addSubview(m_card);
     m_card->updateWithLayoutStruct(m_a.get());
     advance(0.5);
     screen->layoutIfNeeded();
@@ -219,7 +219,7 @@ TEST_F(NimbrelApplicationLayoutContainerTest, TheNameAndIdentifierReachTextContr
         for (const Under& under : unders) {
             SCOPED_TRACE(std::string(under.what) + (style == UIScreen::userInterfaceStyleDark ? ", dark" : ", light"));
             Ref<UIColor> background = UIColor::colorWithWhite(under.white, 1);
-            screen->setBackgroundColor(background.get());
+            screen->setBackgroundColor(background);
             Ref<CGImage> picture = quartz::renderLayerToImage(screen->layer(), 1, true);
             ASSERT_TRUE(picture);
             std::uint32_t drawn = picture->pixelAt(plateX, plateY);

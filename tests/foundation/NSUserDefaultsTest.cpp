@@ -415,7 +415,7 @@ TEST_F(UserDefaults, ValuesRoundTrip)
         Ref<Object> value;
     };
     Ref<NSMutableDictionary> nested = NSMutableDictionary::dictionary();
-    nested->setObject(NSNumber::numberWithInt(1).get(), NS("a"));
+    nested->setObject(NSNumber::numberWithInt(1), NS("a"));
     const std::vector<Case> cases = {
         { "boolean", NSNumber::numberWithBool(true) },
         { "negative integer", NSNumber::numberWithInt(-5) },

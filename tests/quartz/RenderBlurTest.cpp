@@ -13,17 +13,17 @@ using namespace rendertest;
 // A 120-point opaque root of vertical stripes, 2 points of black and 2 of white, with a
 // backdrop of 80 points at (20, 20) over them.
 struct Stripes {
-    Ref<CALayer> root = layer({ { 0, 0 }, { 120, 120 } }, rgb(1, 1, 1).get());
+    Ref<CALayer> root = layer({ { 0, 0 }, { 120, 120 } }, rgb(1, 1, 1));
     Ref<CABackdropLayer> backdrop = CABackdropLayer::layer();
 
     explicit Stripes(bool withBackdrop = true)
     {
         for (int x = 0; x < 120; x += 4)
-            root->addSublayer(layer({ { static_cast<double>(x), 0 }, { 2, 120 } }, rgb(0, 0, 0).get()).get());
+            root->addSublayer(layer({ { static_cast<double>(x), 0 }, { 2, 120 } }, rgb(0, 0, 0)));
         backdrop->setFrame({ { 20, 20 }, { 80, 80 } });
         backdrop->setBlurRadius(8);
         if (withBackdrop)
-            root->addSublayer(backdrop.get());
+            root->addSublayer(backdrop);
     }
 };
 
@@ -65,11 +65,11 @@ TEST(RenderBlur, StylesTintTheBlurAsThePhonesMaterialsDo)
     } cases[] = { { 5, 0.7 }, { 6, 0.35 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "style " << c.style);
-        Ref<CALayer> root = layer({ { 0, 0 }, { 40, 40 } }, rgb(0, 0, 0).get());
+        Ref<CALayer> root = layer({ { 0, 0 }, { 40, 40 } }, rgb(0, 0, 0));
         Ref<CABackdropLayer> backdrop = CABackdropLayer::layer();
         backdrop->setFrame({ { 0, 0 }, { 40, 40 } });
         ASSERT_TRUE(backdrop->setStyle(c.style));
-        root->addSublayer(backdrop.get());
+        root->addSublayer(backdrop);
         Ref<CGImage> image = draw(root.get(), 2, true);
         int grey = static_cast<int>(std::lround(255 * c.whiteOverBlack));
         EXPECT_TRUE(near(pixel(*image, 40, 40), { 255, grey, grey, grey }, 3));
@@ -96,11 +96,11 @@ TEST(RenderBlur, AdaptiveStylesTakeTheAppearancesTintAtTheirOwnTranslucency)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "style " << c.style);
-        Ref<CALayer> root = layer({ { 0, 0 }, { 40, 40 } }, rgb(0, 0, 0).get());
+        Ref<CALayer> root = layer({ { 0, 0 }, { 40, 40 } }, rgb(0, 0, 0));
         Ref<CABackdropLayer> backdrop = CABackdropLayer::layer();
         backdrop->setFrame({ { 0, 0 }, { 40, 40 } });
         ASSERT_TRUE(backdrop->setStyle(c.style));
-        root->addSublayer(backdrop.get());
+        root->addSublayer(backdrop);
         for (auto [appearance, grey] :
             { std::pair { quartz::Appearance::Dark, c.dark }, std::pair { quartz::Appearance::Light, c.light } }) {
             quartz::setCurrentAppearance(appearance);
@@ -114,11 +114,11 @@ TEST(RenderBlur, AdaptiveStylesTakeTheAppearancesTintAtTheirOwnTranslucency)
 TEST(RenderBlur, SaturationMovesColoursFromTheirGrey)
 {
     // A flat colour blurs to itself; saturation 0 then leaves its luminance, 0.2126 of red.
-    Ref<CALayer> root = layer({ { 0, 0 }, { 40, 40 } }, rgb(1, 0, 0).get());
+    Ref<CALayer> root = layer({ { 0, 0 }, { 40, 40 } }, rgb(1, 0, 0));
     Ref<CABackdropLayer> backdrop = CABackdropLayer::layer();
     backdrop->setFrame({ { 0, 0 }, { 40, 40 } });
     backdrop->setBlurRadius(5);
-    root->addSublayer(backdrop.get());
+    root->addSublayer(backdrop);
     EXPECT_TRUE(near(pixel(*draw(root.get(), 1, true), 20, 20), { 255, 255, 0, 0 }, 1)) << "a flat colour blurs to itself";
     backdrop->setSaturation(0);
     EXPECT_TRUE(near(pixel(*draw(root.get(), 1, true), 20, 20), { 255, 54, 54, 54 }, 2));
@@ -193,10 +193,10 @@ TEST(RenderBlur, InsideATranslucentGroupItStillBlursWhatIsBehind)
         scene.backdrop->removeFromSuperlayer();
         Ref<CALayer> parent = layer({ { 0, 0 }, { 120, 120 } });
         parent->setOpacity(0.5);
-        parent->addSublayer(scene.backdrop.get());
+        parent->addSublayer(scene.backdrop);
         if (withSibling)
-            parent->addSublayer(layer({ { 110, 110 }, { 5, 5 } }, rgb(1, 0, 0).get()).get());
-        scene.root->addSublayer(parent.get());
+            parent->addSublayer(layer({ { 110, 110 }, { 5, 5 } }, rgb(1, 0, 0)));
+        scene.root->addSublayer(parent);
         Ref<CGImage> image = draw(scene.root.get(), 1, true);
         for (int x = 40; x < 80; ++x) {
             int sharp = (x % 4) < 2 ? 0 : 255;
@@ -209,12 +209,12 @@ TEST(RenderBlur, SeesWhatItsSuperlayersDrewBeforeIt)
 {
     // The blur takes what is drawn so far, wherever it came from: here the superlayer's own
     // background, half red and half blue under it.
-    Ref<CALayer> root = layer({ { 0, 0 }, { 60, 20 } }, rgb(1, 0, 0).get());
-    root->addSublayer(layer({ { 30, 0 }, { 30, 20 } }, rgb(0, 0, 1).get()).get());
+    Ref<CALayer> root = layer({ { 0, 0 }, { 60, 20 } }, rgb(1, 0, 0));
+    root->addSublayer(layer({ { 30, 0 }, { 30, 20 } }, rgb(0, 0, 1)));
     Ref<CABackdropLayer> backdrop = CABackdropLayer::layer();
     backdrop->setFrame({ { 0, 0 }, { 60, 20 } });
     backdrop->setBlurRadius(6);
-    root->addSublayer(backdrop.get());
+    root->addSublayer(backdrop);
     Ref<CGImage> image = draw(root.get(), 1, true);
     Pixel middle = pixel(*image, 30, 10);
     EXPECT_NEAR(middle.r, 128, 25) << "red and blue meet in the middle";

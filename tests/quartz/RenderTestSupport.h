@@ -38,11 +38,11 @@ inline testing::AssertionResult near(const Pixel& actual, const Pixel& expected,
 
 inline Ref<CGColor> rgb(double r, double g, double b, double a = 1) { return CGColorCreateSRGB(r, g, b, a); }
 
-inline Ref<CALayer> layer(CGRect frame, CGColor* background = nullptr)
+inline Ref<CALayer> layer(CGRect frame, Ref<CGColor> background = nullptr)
 {
     Ref<CALayer> made = CALayer::layer();
     made->setFrame(frame);
-    made->setBackgroundColor(background);
+    made->setBackgroundColor(std::move(background));
     return made;
 }
 

@@ -4,7 +4,8 @@
 // the name under its icon, the colour that its icon and its screen are drawn in, and whether
 // its screen is dark (an application that keeps a dark look whatever the phone's appearance).
 //
-//     Ref<SBApplication> mail = make<SBApplication>(NS("com.example.mail"), NS("Mail"), color.get());
+//     Ref<CGColor> blue = CGColorCreateSRGB(0.2, 0.5, 1, 1);
+//     Ref<SBApplication> mail = make<SBApplication>(NS("com.example.mail"), NS("Mail"), blue.get());
 //     msgSend<Ref<NSString>>(mail, NIM_SEL("displayName")); // "Mail"
 //
 // Applications are made once, when SpringBoard learns what is installed, and never change.
