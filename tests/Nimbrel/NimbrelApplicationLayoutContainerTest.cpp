@@ -75,7 +75,8 @@ TEST_F(NimbrelApplicationLayoutContainerTest, RightAfterInit)
     ASSERT_FALSE(m_card->bottomViewContainer()->layer()->sublayers().empty());
     EXPECT_EQ(m_card->bottomViewContainer()->layer()->sublayers().front().get(), m_card->rowPlateLayer());
 
-    // The twenty-two constraints, wherever the layout keeps them.
+    // The card's constraints, wherever the layout keeps them: one lost or made twice changes
+    // their number.
     std::set<Object*> active;
     std::vector<UIView*> views { m_card.get() };
     for (const Ref<UIView>& view : subviews)

@@ -57,32 +57,11 @@ TEST(RenderBlur, ABlurViewOverStripesShowsNoStripes)
     }
 }
 
-TEST(RenderBlur, StylesTintTheBlurAsThePhonesMaterialsDo)
-{
-    struct Case {
-        long style;
-        double whiteOverBlack; // the white tint's alpha: what it makes of black
-    } cases[] = { { 5, 0.7 }, { 6, 0.35 } };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "style " << c.style);
-        Ref<CALayer> root = layer({ { 0, 0 }, { 40, 40 } }, rgb(0, 0, 0));
-        Ref<CABackdropLayer> backdrop = CABackdropLayer::layer();
-        backdrop->setFrame({ { 0, 0 }, { 40, 40 } });
-        ASSERT_TRUE(backdrop->setStyle(c.style));
-        root->addSublayer(backdrop);
-        Ref<CGImage> image = draw(root.get(), 2, true);
-        int grey = static_cast<int>(std::lround(255 * c.whiteOverBlack));
-        EXPECT_TRUE(near(pixel(*image, 40, 40), { 255, grey, grey, grey }, 3));
-    }
-    Ref<CABackdropLayer> backdrop = CABackdropLayer::layer();
-    EXPECT_FALSE(backdrop->setStyle(99));
-    EXPECT_EQ(backdrop->style(), -1);
-}
-
-// Over black, a style's tint shows as it is. Prominent and the materials take a dark tint of the
-// same translucency in the dark appearance, on a backdrop made while it was light; the fixed
-// light style keeps its white; and back in the light appearance the first tint returns.
-TEST(RenderBlur, AdaptiveStylesTakeTheAppearancesTintAtTheirOwnTranslucency)
+// Over black, a style's tint shows as it is, drawn first in the light appearance. Prominent and
+// the materials take a dark tint of the same translucency in the dark appearance, on a backdrop
+// made while it was light; the fixed light style keeps its white; and back in the light
+// appearance the first tint returns.
+TEST(RenderBlur, StylesTintTheBlurInEachAppearanceAtTheirOwnTranslucency)
 {
     struct Case {
         long style;
@@ -94,21 +73,29 @@ TEST(RenderBlur, AdaptiveStylesTakeTheAppearancesTintAtTheirOwnTranslucency)
         { 6, 89, 9 }, // ultra-thin material: white at 0.35, then grey 0.1 at 0.35
         { 16, 9, 9 }, // the dark ultra-thin material stays dark
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "style " << c.style);
+    auto overBlack = [](long style) {
         Ref<CALayer> root = layer({ { 0, 0 }, { 40, 40 } }, rgb(0, 0, 0));
         Ref<CABackdropLayer> backdrop = CABackdropLayer::layer();
         backdrop->setFrame({ { 0, 0 }, { 40, 40 } });
-        ASSERT_TRUE(backdrop->setStyle(c.style));
+        EXPECT_TRUE(backdrop->setStyle(style));
         root->addSublayer(backdrop);
-        for (auto [appearance, grey] :
+        return root;
+    };
+    quartz::setCurrentAppearance(quartz::Appearance::Light);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style);
+        EXPECT_TRUE(near(pixel(*draw(overBlack(c.style).get(), 2, true), 40, 40), grey(c.light), 3)) << "first drawn light";
+        Ref<CALayer> root = overBlack(c.style);
+        for (auto [appearance, level] :
             { std::pair { quartz::Appearance::Dark, c.dark }, std::pair { quartz::Appearance::Light, c.light } }) {
             quartz::setCurrentAppearance(appearance);
             Ref<CGImage> image = draw(root.get(), 2, true);
-            EXPECT_TRUE(near(pixel(*image, 40, 40), { 255, grey, grey, grey }, 3))
-                << (appearance == quartz::Appearance::Dark ? "dark" : "light") << ": " << pixel(*image, 40, 40).r;
+            EXPECT_TRUE(near(pixel(*image, 40, 40), grey(level), 3)) << (appearance == quartz::Appearance::Dark ? "dark" : "light");
         }
     }
+    Ref<CABackdropLayer> backdrop = CABackdropLayer::layer();
+    EXPECT_FALSE(backdrop->setStyle(99)) << "no such style";
+    EXPECT_EQ(backdrop->style(), -1);
 }
 
 TEST(RenderBlur, SaturationMovesColoursFromTheirGrey)
@@ -119,9 +106,9 @@ TEST(RenderBlur, SaturationMovesColoursFromTheirGrey)
     backdrop->setFrame({ { 0, 0 }, { 40, 40 } });
     backdrop->setBlurRadius(5);
     root->addSublayer(backdrop);
-    EXPECT_TRUE(near(pixel(*draw(root.get(), 1, true), 20, 20), { 255, 255, 0, 0 }, 1)) << "a flat colour blurs to itself";
+    EXPECT_TRUE(near(pixel(*draw(root.get(), 1, true), 20, 20), red, 1)) << "a flat colour blurs to itself";
     backdrop->setSaturation(0);
-    EXPECT_TRUE(near(pixel(*draw(root.get(), 1, true), 20, 20), { 255, 54, 54, 54 }, 2));
+    EXPECT_TRUE(near(pixel(*draw(root.get(), 1, true), 20, 20), grey(54), 2));
 }
 
 TEST(RenderBlur, KeepsToItsRoundedBounds)

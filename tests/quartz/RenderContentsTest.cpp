@@ -23,12 +23,6 @@ Ref<CGImage> fourColumns()
     return image;
 }
 
-const Pixel green { 255, 0, 255, 0 };
-const Pixel red { 255, 255, 0, 0 };
-const Pixel blue { 255, 0, 0, 255 };
-const Pixel yellow { 255, 255, 255, 0 };
-const Pixel clear { 0, 0, 0, 0 };
-
 // Colours are probed at the middle of the image's pixels, where bilinear enlarging still mixes
 // in a little of the neighbours.
 constexpr int mixed = 16;
@@ -102,7 +96,7 @@ TEST(RenderContents, ScaledImagesFollowChangesToTheirPixels)
     EXPECT_TRUE(near(pixel(*draw(root.get(), 1), 5, 10), green, mixed));
     Ref<CGContext> context = CGContext::create(columns.get());
     context->fillRect({ { 0, 0 }, { 1, 2 } }, rgb(1, 0, 1).get());
-    EXPECT_TRUE(near(pixel(*draw(root.get(), 1), 5, 10), { 255, 255, 0, 255 }, mixed)) << "the new colour, not the kept copy";
+    EXPECT_TRUE(near(pixel(*draw(root.get(), 1), 5, 10), magenta, mixed)) << "the new colour, not the kept copy";
 }
 
 TEST(RenderContents, ATurnedImageTurnsWithItsLayer)
@@ -129,7 +123,7 @@ TEST(RenderContents, TemplateImagesAreFilledWithTheTint)
     root->setContents(mask);
     root->setContentsTintColor(rgb(0, 0, 1));
     Ref<CGImage> image = draw(root.get(), 1);
-    EXPECT_TRUE(near(pixel(*image, 3, 5), { 128, 0, 0, 128 }, 2));
+    EXPECT_TRUE(near(pixel(*image, 3, 5), atOpacity(blue, 0.5), 2));
     EXPECT_EQ(pixel(*image, 17, 5).a, 0);
 }
 
@@ -161,9 +155,9 @@ TEST(RenderContents, SymbolsAreTemplatesDrawnInTheTint)
         Ref<CGImage> image = draw(root.get(), 3, true);
         auto at = [&](CGPoint unit) { return pixel(*image, static_cast<int>(unit.x * 72), static_cast<int>(unit.y * 72)); };
         for (CGPoint p : probe.inked)
-            EXPECT_TRUE(near(at(p), { 255, 255, 255, 255 }, 8)) << "ink at " << p.x << "," << p.y;
+            EXPECT_TRUE(near(at(p), white, 8)) << "ink at " << p.x << "," << p.y;
         for (CGPoint p : probe.blank)
-            EXPECT_TRUE(near(at(p), { 255, 0, 0, 0 }, 8)) << "no ink at " << p.x << "," << p.y;
+            EXPECT_TRUE(near(at(p), black, 8)) << "no ink at " << p.x << "," << p.y;
         int inked = 0;
         for (int y = 0; y < 72; ++y) {
             for (int x = 0; x < 72; ++x) {
@@ -178,7 +172,7 @@ TEST(RenderContents, SymbolsAreTemplatesDrawnInTheTint)
         glyph->setContentsTintColor(rgb(1, 0, 0));
         glyph->setOpacity(0.5);
         image = draw(root.get(), 3, true);
-        EXPECT_TRUE(near(at(probe.inked[0]), { 255, 128, 0, 0 }, 8));
+        EXPECT_TRUE(near(at(probe.inked[0]), over(atOpacity(red, 0.5), black), 8));
     }
 }
 

@@ -12,11 +12,6 @@ namespace {
 
 using namespace rendertest;
 
-const Pixel clear { 0, 0, 0, 0 };
-const Pixel red { 255, 255, 0, 0 };
-const Pixel blue { 255, 0, 0, 255 };
-const Pixel white { 255, 255, 255, 255 };
-
 TEST(RenderLayer, RoundedMaskedCornerIsTransparentOutsideTheCurve)
 {
     // A card of 40 points with a corner radius of 10, masking a sublayer that overflows it on
@@ -141,9 +136,11 @@ TEST(RenderLayer, HalfOpacityWithAChildIsOneGroup)
     parent->addSublayer(layer({ { 10, 10 }, { 20, 20 } }, rgb(0, 0, 1)));
     root->addSublayer(parent);
     Ref<CGImage> image = draw(root.get(), 1, true);
-    EXPECT_TRUE(near(pixel(*image, 15, 15), { 255, 128, 128, 255 }, 2)) << "the overlap: the child hides the parent inside the group";
-    EXPECT_TRUE(near(pixel(*image, 5, 5), { 255, 255, 128, 128 }, 2)) << "the parent alone";
-    EXPECT_TRUE(near(pixel(*image, 25, 25), { 255, 128, 128, 255 }, 2)) << "the child outside its parent, at the group's opacity";
+    EXPECT_TRUE(near(pixel(*image, 15, 15), over(atOpacity(blue, 0.5), white), 2))
+        << "the overlap: the child hides the parent inside the group";
+    EXPECT_TRUE(near(pixel(*image, 5, 5), over(atOpacity(red, 0.5), white), 2)) << "the parent alone";
+    EXPECT_TRUE(near(pixel(*image, 25, 25), over(atOpacity(blue, 0.5), white), 2))
+        << "the child outside its parent, at the group's opacity";
     EXPECT_TRUE(near(pixel(*image, 25, 5), white, 0));
 }
 
@@ -154,7 +151,7 @@ TEST(RenderLayer, TranslucentLeafTakesItsOpacityDirectly)
     veil->setOpacity(0.25);
     root->addSublayer(veil);
     Ref<CGImage> image = draw(root.get(), 1, true);
-    EXPECT_TRUE(near(pixel(*image, 5, 5), { 255, 191, 191, 191 }, 1));
+    EXPECT_TRUE(near(pixel(*image, 5, 5), over(atOpacity(black, 0.25), white), 1));
 }
 
 TEST(RenderLayer, TransformsTurnAndScaleAboutTheAnchorPoint)
@@ -287,11 +284,11 @@ TEST(RenderLayer, DrawsPresentationValuesAtTheClocksTime)
     clock.advanceBy(0.5);
     Ref<CGImage> image = draw(root.get(), 1);
     EXPECT_EQ(pixel(*image, 3, 5).a, 0) << "left where it started";
-    EXPECT_TRUE(near(pixel(*image, 20, 5), { 191, 0, 0, 191 }, 2)) << "at its place halfway, at opacity 0.75";
+    EXPECT_TRUE(near(pixel(*image, 20, 5), atOpacity(blue, 0.75), 2)) << "at its place halfway, at opacity 0.75";
     EXPECT_EQ(pixel(*image, 36, 5).a, 0) << "not at its model place yet";
     clock.advanceBy(0.6);
     image = draw(root.get(), 1);
-    EXPECT_TRUE(near(pixel(*image, 36, 5), { 128, 0, 0, 128 }, 2)) << "at the model values once the animation is over";
+    EXPECT_TRUE(near(pixel(*image, 36, 5), atOpacity(blue, 0.5), 2)) << "at the model values once the animation is over";
 }
 
 TEST(RenderLayer, OpacityAboveOneFromASpringIsDrawnAsOne)
@@ -305,7 +302,7 @@ TEST(RenderLayer, OpacityAboveOneFromASpringIsDrawnAsOne)
     clock.advanceBy(0.25);
     ASSERT_GT(std::get<double>(veil->presentationValue(CALayerProperty::Opacity)), 1);
     Ref<CGImage> image = draw(root.get(), 1, true);
-    EXPECT_TRUE(near(pixel(*image, 5, 5), { 255, 0, 0, 0 }, 0)) << "fully opaque black, nothing beyond";
+    EXPECT_TRUE(near(pixel(*image, 5, 5), black, 0)) << "fully opaque black, nothing beyond";
     clock.advanceBy(1);
 }
 

@@ -18,6 +18,19 @@ struct OcclusionCase {
     bool redShows;
 };
 
+// Draws the root and looks at one pixel: either some of the red layer shows there, or the blue
+// cover alone does.
+void expectSeen(CALayer& root, int x, int y, bool redShows)
+{
+    Ref<CGImage> image = draw(&root, 1, true);
+    ASSERT_TRUE(image);
+    Pixel seen = pixel(*image, x, y);
+    if (redShows)
+        EXPECT_GT(seen.r, 0) << seen;
+    else
+        EXPECT_TRUE(near(seen, blue, 0));
+}
+
 TEST(RenderOcclusion, OnlyWhatAnOpaqueLaterSiblingHidesIsLeftOut)
 {
     const OcclusionCase cases[] = {
@@ -44,13 +57,7 @@ TEST(RenderOcclusion, OnlyWhatAnOpaqueLaterSiblingHidesIsLeftOut)
         root->addSublayer(under);
         root->addSublayer(cover);
         c.setUp(*cover, *under);
-        Ref<CGImage> image = draw(root.get(), 1, true);
-        ASSERT_TRUE(image);
-        Pixel seen = pixel(*image, c.x, c.y);
-        if (c.redShows)
-            EXPECT_GT(seen.r, 0) << seen;
-        else
-            EXPECT_TRUE(near(seen, { 255, 0, 0, 255 }, 0));
+        expectSeen(*root, c.x, c.y, c.redShows);
     }
 }
 
@@ -132,13 +139,7 @@ TEST(RenderOcclusion, ACoverInsideContainersHidesOnlyWhatItReallyHides)
         outer->addSublayer(inner);
         inner->addSublayer(cover);
         c.setUp({ *under, *outer, *inner, *cover });
-        Ref<CGImage> image = draw(root.get(), 1, true);
-        ASSERT_TRUE(image);
-        Pixel seen = pixel(*image, c.x, c.y);
-        if (c.redShows)
-            EXPECT_GT(seen.r, 0) << seen;
-        else
-            EXPECT_TRUE(near(seen, { 255, 0, 0, 255 }, 0)) << seen;
+        expectSeen(*root, c.x, c.y, c.redShows);
     }
 }
 
@@ -150,8 +151,8 @@ TEST(RenderOcclusion, LaterLayersStillDrawOverTheCover)
     root->addSublayer(layer(CGRectMake(0, 0, 20, 20), rgb(0, 0, 1)));
     root->addSublayer(layer(CGRectMake(5, 5, 5, 5), rgb(0, 1, 0)));
     Ref<CGImage> image = draw(root.get(), 2, true);
-    EXPECT_TRUE(near(pixel(*image, 15, 15), { 255, 0, 255, 0 }, 0));
-    EXPECT_TRUE(near(pixel(*image, 2, 2), { 255, 0, 0, 255 }, 0));
+    EXPECT_TRUE(near(pixel(*image, 15, 15), green, 0));
+    EXPECT_TRUE(near(pixel(*image, 2, 2), blue, 0));
 }
 
 }

@@ -106,7 +106,7 @@ TEST(RenderShadow, TakesItsColourAndOpacityAndIsMaskedWithTheLayer)
     scene.square->setShadowColor(rgb(0, 0, 1));
     scene.square->setShadowOpacity(0.5);
     Ref<CGImage> image = draw(scene.root.get(), 1);
-    EXPECT_TRUE(near(pixel(*image, 50, 50), { 128, 0, 0, 128 }, 3)) << "half-opaque blue under the middle of the square";
+    EXPECT_TRUE(near(pixel(*image, 50, 50), atOpacity(blue, 0.5), 3)) << "half-opaque blue under the middle of the square";
 
     // Masking to bounds cuts the shadow to the layer's bounds, as the phone does.
     scene.square->setMasksToBounds(true);
@@ -136,7 +136,7 @@ TEST(RenderShadow, UnderAnOpaqueLayerShowsAllAroundItAsUnderATranslucentOne)
             bool onCard = x >= 90 + 24 && x < 210 - 24 && y >= 75 + 24 && y < 225 - 24;
             Pixel p = pixel(*opaque, x, y);
             if (onCard) {
-                ASSERT_TRUE(near(p, { 255, 255, 255, 255 }, 0)) << "pixel " << x << "," << y;
+                ASSERT_TRUE(near(p, white, 0)) << "pixel " << x << "," << y;
                 continue;
             }
             ASSERT_TRUE(near(p, pixel(*reference, x, y), 1)) << "pixel " << x << "," << y;

@@ -5,6 +5,7 @@
 #include "UIKitTestSupport.h"
 
 #include <runtime/MsgSend.h>
+#include <support/ImagePixels.h>
 #include <uikit/Graphics/UIGraphics.h>
 
 #include <algorithm>
@@ -14,15 +15,12 @@ namespace {
 
 using namespace uikit_test;
 
-struct Pixel {
-    int a, r, g, b;
-};
+using support::Pixel;
 
+// The picture's pixel at a place given in points, at the picture's scale.
 Pixel pixelOf(const UIImage& image, double x, double y)
 {
-    // In points, at the picture's scale.
-    std::uint32_t v = image.CGImage()->pixelAt(static_cast<int>(x * image.scale()), static_cast<int>(y * image.scale()));
-    return { static_cast<int>(v >> 24), static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff), static_cast<int>(v & 0xff) };
+    return support::pixel(*image.CGImage(), static_cast<int>(x * image.scale()), static_cast<int>(y * image.scale()));
 }
 
 Ref<UIView> viewWithFrame(CGRect frame, UIColor* background = nullptr)

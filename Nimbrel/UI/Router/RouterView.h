@@ -18,7 +18,7 @@
 // of its cells and buttons. A cell list exists only after the first population; every
 // population replaces the stack cell with a new one, so a selection shown on it is gone.
 //
-// The class is split over four files by concern: construction and the button actions
+// The class is split over files by concern: construction and the button actions
 // (RouterView.cpp), the geometry (RouterViewGeometry.cpp), the population of the cells
 // (RouterViewPopulation.cpp) and the tracking of the finger (RouterViewGestures.cpp).
 
