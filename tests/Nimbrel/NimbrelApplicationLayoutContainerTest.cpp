@@ -2,6 +2,7 @@
 
 #include <quartz/CALayer.h>
 #include <quartz/Render/LayerRenderer.h>
+#include <support/ImagePixels.h>
 #include <uikit/NSLayoutConstraint.h>
 #include <uikit/UIScreen.h>
 
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <set>
 
 using namespace nimbrel::test;
@@ -223,8 +223,8 @@ TEST_F(NimbrelApplicationLayoutContainerTest, TheNameAndIdentifierReachTextContr
             screen->setBackgroundColor(background);
             Ref<CGImage> picture = quartz::renderLayerToImage(screen->layer(), 1, true);
             ASSERT_TRUE(picture);
-            std::uint32_t drawn = picture->pixelAt(plateX, plateY);
-            double plateChannels[3] = { ((drawn >> 16) & 0xff) / 255.0, ((drawn >> 8) & 0xff) / 255.0, (drawn & 0xff) / 255.0 };
+            support::Pixel drawn = support::pixel(*picture, plateX, plateY);
+            double plateChannels[3] = { drawn.r / 255.0, drawn.g / 255.0, drawn.b / 255.0 };
             double plateLuminance = luminance(plateChannels[0], plateChannels[1], plateChannels[2]);
 
             auto textContrast = [&](UILabel* label) {

@@ -1,10 +1,9 @@
 #include <quartz/Appearance.h>
 #include <quartz/Render/LayerRenderer.h>
 #include <springboard/SBAppScreenView.h>
+#include <support/ImagePixels.h>
 
 #include <gtest/gtest.h>
-
-#include <cstdint>
 
 namespace {
 
@@ -22,11 +21,11 @@ TEST(SBAppScreenView, TheBodyIsWhiteOrBlackByTheApplicationsOwnLookInBothAppeara
     struct Case {
         const char* what;
         bool dark;
-        std::uint32_t body;
+        support::Pixel body;
     };
     const Case cases[] = {
-        { "a white application", false, 0xffffffffu },
-        { "a dark application", true, 0xff000000u },
+        { "a white application", false, support::white },
+        { "a dark application", true, support::black },
     };
     for (quartz::Appearance appearance : { quartz::Appearance::Light, quartz::Appearance::Dark }) {
         quartz::setCurrentAppearance(appearance);
@@ -37,8 +36,8 @@ TEST(SBAppScreenView, TheBodyIsWhiteOrBlackByTheApplicationsOwnLookInBothAppeara
             Ref<SBAppScreenView> screen = SBAppScreenView::create(CGRectMake(0, 0, 390, 844), application.get(), 47);
             Ref<CGImage> picture = quartz::renderLayerToImage(screen->layer(), 1, true);
             ASSERT_TRUE(picture);
-            EXPECT_EQ(picture->pixelAt(bodyX, bodyY), c.body);
-            EXPECT_EQ(picture->pixelAt(bodyX, headerY), 0xff3366ccu);
+            EXPECT_EQ(support::pixel(*picture, bodyX, bodyY), c.body);
+            EXPECT_EQ(support::pixel(*picture, bodyX, headerY), (support::Pixel { 255, 0x33, 0x66, 0xcc }));
         }
     }
     quartz::setCurrentAppearance(quartz::Appearance::Light);
