@@ -48,7 +48,13 @@ void SBDeckSwitcherViewController::handleSwitcherGestureBegan(Object* gesture)
     // The deck stays until a tap; a swipe over it does not pick a card up.
     if (isDeckShown())
         return;
+    // A card still on its way home, or of an application that has left the front since, is
+    // not the one this swipe picks up.
+    if (m_card && !carriesFrontMostApplication())
+        giveBackCardNow();
     ++m_swipe;
+    m_followed = false;
+    m_goingHome = false;
     if (!m_card) {
         m_card = m_display->lendFrontMostScreen();
         if (!m_card)
@@ -65,8 +71,10 @@ void SBDeckSwitcherViewController::handleSwitcherGestureBegan(Object* gesture)
 void SBDeckSwitcherViewController::handleSwitcherGestureChanged(Object* gesture)
 {
     CGPoint location;
-    if (m_card && !isDeckShown() && locationOf(gesture, location))
+    if (m_card && !isDeckShown() && locationOf(gesture, location)) {
+        m_followed = true;
         follow(location);
+    }
 }
 
 void SBDeckSwitcherViewController::follow(CGPoint location)
@@ -87,6 +95,12 @@ void SBDeckSwitcherViewController::handleSwitcherGestureEnded(Object* gesture)
 {
     if (!m_card || isDeckShown())
         return;
+    // No update of this swipe came here, so the card has not moved: it stays in front as it is.
+    if (!m_followed) {
+        giveBackCardNow();
+        return;
+    }
+    m_followed = false;
     // The release is where the finger last was; an end without a location keeps the last update's.
     CGPoint location;
     if (locationOf(gesture, location))
@@ -126,12 +140,47 @@ UIViewAnimationCompletion SBDeckSwitcherViewController::givingBackCard()
         // A new swipe has picked the card up again; it is that swipe's to give back.
         if (!self || self->m_swipe != swipe || self->m_card.get() != card.get())
             return;
-        self->m_card = nullptr;
-        card->layer()->setMasksToBounds(false);
-        card->setAlpha(1);
-        if (self->m_display)
-            self->m_display->giveBack(card.get());
+        self->giveBackCardNow();
     };
+}
+
+void SBDeckSwitcherViewController::giveBackCardNow()
+{
+    Ref<SBAppScreenView> card = std::move(m_card);
+    m_goingHome = false;
+    m_followed = false;
+    m_rise = 0;
+    m_progress = 0;
+    if (!card)
+        return;
+    // Whatever trip animation is still running belongs to no swipe any more.
+    ++m_swipe;
+    UIView::performWithoutAnimation([&] {
+        card->setTransform(CGAffineTransformIdentity);
+        card->layer()->setCornerRadius(0);
+        card->setAlpha(1);
+    });
+    card->layer()->setMasksToBounds(false);
+    if (m_display)
+        m_display->giveBack(card.get());
+}
+
+bool SBDeckSwitcherViewController::carriesFrontMostApplication() const
+{
+    return m_card && m_card->application() && m_card->application() == SBWorkspace::shared()->frontMostApplication();
+}
+
+void SBDeckSwitcherViewController::frontChanged()
+{
+    if (isDeckShown()) {
+        closeDeck();
+        return;
+    }
+    if (!m_card || carriesFrontMostApplication())
+        return;
+    if (m_goingHome && !SBWorkspace::shared()->frontMostApplication())
+        return;
+    giveBackCardNow();
 }
 
 void SBDeckSwitcherViewController::goHome()
@@ -139,6 +188,7 @@ void SBDeckSwitcherViewController::goHome()
     // The card shrinks away towards the middle of the screen while the home screen shows.
     CGRect area = m_content->bounds();
     Ref<SBAppScreenView> card = m_card;
+    m_goingHome = true;
     SBWorkspace::shared()->goHome();
     UIView::animateWithDuration(
         0.3, 0, 1, 0, 0,
@@ -248,12 +298,6 @@ void SBDeckSwitcherViewController::closeDeck()
     ++m_swipe;
     if (m_display && carried)
         m_display->giveBack(carried.get());
-}
-
-void SBDeckSwitcherViewController::dismissDeck()
-{
-    if (isDeckShown())
-        closeDeck();
 }
 
 bool SBDeckSwitcherViewController::tapAt(CGPoint point)
