@@ -15,6 +15,7 @@ Class SBDeckSwitcherViewController::staticClass()
                            .method<&SBDeckSwitcherViewController::handleSwitcherGestureBegan>("handleSwitcherGestureBegan:")
                            .method<&SBDeckSwitcherViewController::handleSwitcherGestureChanged>("handleSwitcherGestureChanged:")
                            .method<&SBDeckSwitcherViewController::handleSwitcherGestureEnded>("handleSwitcherGestureEnded:")
+                           .method<&SBDeckSwitcherViewController::isDeckShown>("isDeckShown")
                            .build();
     return cls;
 }
@@ -205,7 +206,6 @@ void SBDeckSwitcherViewController::showDeck()
     CGRect area = m_content->bounds();
     double cardWidth = area.size.width * smallestCardScale;
     double cardHeight = area.size.height * smallestCardScale;
-    double frontX = CGRectGetMidX(area);
     double centerY = CGRectGetMidY(area);
     auto frameAt = [&](double x) { return CGRectMake(x - cardWidth / 2, centerY - cardHeight / 2, cardWidth, cardHeight); };
 
@@ -228,6 +228,22 @@ void SBDeckSwitcherViewController::showDeck()
         }
     }
 
+    // The front card in the middle, each older card a step to its left. Where that leaves the
+    // oldest card less than a finger's width of the screen beside the next newer one (three
+    // cards on a narrow screen), the cards spread evenly between the screen's margins instead,
+    // so that every card shows a strip of its own and takes the taps there.
+    double step = deckStep * cardWidth;
+    double frontX = CGRectGetMidX(area);
+    if (std::size_t older = others.size(); older > 0) {
+        double frontLeft = frontX - cardWidth / 2;
+        double oldestLeft = frontLeft - static_cast<double>(older) * step;
+        double strip = oldestLeft + step - std::max(CGRectGetMinX(area), oldestLeft);
+        if (strip < deckStrip) {
+            step = (area.size.width - 2 * deckMargin - cardWidth) / static_cast<double>(older);
+            frontX = CGRectGetMinX(area) + deckMargin + static_cast<double>(older) * step + cardWidth / 2;
+        }
+    }
+
     // A dimmed home screen behind the cards.
     m_deckBackdrop = make<UIView>();
     m_deckBackdrop->initWithFrame(area);
@@ -240,7 +256,7 @@ void SBDeckSwitcherViewController::showDeck()
         SBAppScreenView* screen = m_display ? m_display->screenFor(others[i]) : nullptr;
         if (!screen)
             continue;
-        CGRect frame = frameAt(frontX - static_cast<double>(i + 1) * deckStep * cardWidth);
+        CGRect frame = frameAt(frontX - static_cast<double>(i + 1) * step);
         UIView::performWithoutAnimation([&] {
             screen->setTransform(CGAffineTransformIdentity);
             screen->setFrame(area);

@@ -42,7 +42,8 @@ public:
     void handleSwitcherGestureChanged(Object* gesture);
     void handleSwitcherGestureEnded(Object* gesture);
 
-    // Whether the deck of recent applications stands on screen, and the bundle identifiers of
+    // Whether the deck of recent applications stands on screen (also answered to isDeckShown
+    // through the run time, for what draws the pass-through view), and the bundle identifiers of
     // its cards from the back to the front (the front one is the application that was in front).
     bool isDeckShown() const { return !m_deck.empty(); }
     std::vector<std::string> deckBundleIdentifiers() const;
@@ -72,6 +73,10 @@ public:
     // card widths.
     static constexpr std::size_t deckCapacity = 3;
     static constexpr double deckStep = 0.55;
+    // The least width, in points, of the strip every older card shows, and the margins the
+    // cards keep from the screen's edges when they spread to give each such a strip.
+    static constexpr double deckStrip = 44;
+    static constexpr double deckMargin = 8;
 
 private:
     void follow(CGPoint location);
