@@ -1,9 +1,10 @@
 #include "SbsimProcess.h"
 
+#include <support/PngPicture.h>
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <png.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -59,38 +60,8 @@ void expectTrace(const std::string& actual, const std::string& expectedFile, con
     }
 }
 
-struct Picture {
-    int width { 0 };
-    int height { 0 };
-    std::vector<std::uint8_t> rgba;
-    // The colour at a point of the screen (points, at the picture's scale of 3).
-    std::array<int, 4> at(double x, double y) const
-    {
-        int px = static_cast<int>(x * 3);
-        int py = static_cast<int>(y * 3);
-        const std::uint8_t* p = &rgba[(static_cast<std::size_t>(py) * static_cast<std::size_t>(width) + static_cast<std::size_t>(px)) * 4];
-        return { p[0], p[1], p[2], p[3] };
-    }
-};
-
-Picture readPNG(const fs::path& path)
-{
-    Picture picture;
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return picture;
-    image.format = PNG_FORMAT_RGBA;
-    picture.rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return picture;
-    }
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    return picture;
-}
+using support::Picture;
+using support::readPNG;
 
 void expectColour(const Picture& picture, double x, double y, std::array<int, 3> expected)
 {
