@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -194,29 +193,19 @@ void deckSnapshot(const Trace& trace)
     EXPECT_TRUE(trace.frame("card.png") == reference) << "clock's card shows something else than the picture taken without the deck";
 }
 
-struct AroundCase {
-    const char* name;
-    const char* scenario;
-    std::function<void(const Trace&)> check;
-};
+class AroundTheSwitch : public ScenarioRows { };
 
-class AroundTheSwitch : public ::testing::TestWithParam<AroundCase> { };
-
-TEST_P(AroundTheSwitch, ShowsWhatTheFingerDid)
-{
-    const AroundCase& row = GetParam();
-    row.check(playScenario(row.scenario));
-}
+TEST_P(AroundTheSwitch, ShowsWhatTheFingerDid) { playRow(); }
 
 INSTANTIATE_TEST_SUITE_P(Switch, AroundTheSwitch,
-    ::testing::Values(AroundCase { "ReleaseTheRouterKeptMovesNothingOfSpringBoard", "kept-release.json", keptRelease },
-        AroundCase { "LaunchFromACellShowsTheLaunchedApplicationAtOnce", "launch-from-cell.json", launchFromCell },
-        AroundCase { "CloseTakesTheScreenAwayBeforeAQuickNewSwipe", "close-then-swipe.json", closeThenSwipe },
-        AroundCase { "SwipeOverTheDeckLeavesTheRecordsPictureOfItsApplication", "deck-snapshot.json", deckSnapshot },
-        AroundCase { "EveryDeckCardTakesATapOnItsStrip", "deck-taps.json", deckTaps },
-        AroundCase { "StackCounterOfFourIsDrawnAsItsNumber", "counter-four.json", counterFour },
-        AroundCase { "FastSwipeShowsOneStatusBar", "fast-swipe-status-bar.json", fastSwipeStatusBar },
-        AroundCase { "ReleaseOverTheStackCellMakesAnEmptyLaunchRequest", "kept-release.json", stackCellRequest }),
-    [](const ::testing::TestParamInfo<AroundCase>& row) { return std::string(row.param.name); });
+    ::testing::Values(ScenarioCase { "ReleaseTheRouterKeptMovesNothingOfSpringBoard", "kept-release.json", keptRelease },
+        ScenarioCase { "LaunchFromACellShowsTheLaunchedApplicationAtOnce", "launch-from-cell.json", launchFromCell },
+        ScenarioCase { "CloseTakesTheScreenAwayBeforeAQuickNewSwipe", "close-then-swipe.json", closeThenSwipe },
+        ScenarioCase { "SwipeOverTheDeckLeavesTheRecordsPictureOfItsApplication", "deck-snapshot.json", deckSnapshot },
+        ScenarioCase { "EveryDeckCardTakesATapOnItsStrip", "deck-taps.json", deckTaps },
+        ScenarioCase { "StackCounterOfFourIsDrawnAsItsNumber", "counter-four.json", counterFour },
+        ScenarioCase { "FastSwipeShowsOneStatusBar", "fast-swipe-status-bar.json", fastSwipeStatusBar },
+        ScenarioCase { "ReleaseOverTheStackCellMakesAnEmptyLaunchRequest", "kept-release.json", stackCellRequest }),
+    ScenarioCaseName);
 
 }
