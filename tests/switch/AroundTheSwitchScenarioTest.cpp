@@ -72,14 +72,15 @@ void keptRelease(const Trace& trace)
     }
 }
 
-// The stack cell's release asks for a launch that names nothing, and SpringBoard does nothing
-// with it: the same application in front, the same switcher.
+// After the warm-up, one swipe released on the stack cell: it asks for a launch that names
+// nothing, and SpringBoard does nothing with it: the same application in front, the same
+// switcher.
 void stackCellRequest(const Trace& trace)
 {
-    Strings swipe = trace.between("before stack", "released on stack").outline();
+    Strings swipe = trace.between("warm", "released on stack").outline();
     EXPECT_EQ(count(swipe, "launch:null"), 1u);
     EXPECT_EQ(std::count_if(swipe.begin(), swipe.end(), [](const std::string& word) { return word.rfind("launch:", 0) == 0; }), 1);
-    Json before = trace.dump("before stack");
+    Json before = trace.dump("warm");
     Json after = trace.dump("after stack");
     EXPECT_EQ(after["frontMost"], clock);
     EXPECT_EQ(after["switcher"], before["switcher"]);
@@ -205,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(Switch, AroundTheSwitch,
         ScenarioCase { "EveryDeckCardTakesATapOnItsStrip", "deck-taps.json", deckTaps },
         ScenarioCase { "StackCounterOfFourIsDrawnAsItsNumber", "counter-four.json", counterFour },
         ScenarioCase { "FastSwipeShowsOneStatusBar", "fast-swipe-status-bar.json", fastSwipeStatusBar },
-        ScenarioCase { "ReleaseOverTheStackCellMakesAnEmptyLaunchRequest", "kept-release.json", stackCellRequest }),
+        ScenarioCase { "ReleaseOverTheStackCellMakesAnEmptyLaunchRequest", "stack-cell-release.json", stackCellRequest }),
     ScenarioCaseName);
 
 }
