@@ -1,6 +1,6 @@
 #include "SbsimProcess.h"
 
-#include <support/PngPicture.h>
+#include <support/PNGPixels.h>
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -60,12 +60,18 @@ void expectTrace(const std::string& actual, const std::string& expectedFile, con
     }
 }
 
-using support::Picture;
 using support::readPNG;
+using Picture = support::PNGPixels;
+
+// The colour at a point of the screen (points, at the frames' scale of 3).
+std::array<int, 4> colourAt(const Picture& picture, double x, double y)
+{
+    return picture.at(static_cast<int>(x * 3), static_cast<int>(y * 3));
+}
 
 void expectColour(const Picture& picture, double x, double y, std::array<int, 3> expected)
 {
-    auto got = picture.at(x, y);
+    auto got = colourAt(picture, x, y);
     SCOPED_TRACE("at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(got[static_cast<std::size_t>(i)], expected[static_cast<std::size_t>(i)], 2) << "channel " << i;
@@ -115,7 +121,7 @@ TEST_F(ScenarioRun, TheTestExtensionsHooksRunAndTheTraceAndFramesShowWhatHappene
     ASSERT_EQ(swipe.height, 844 * 3);
     expectColour(swipe, 197, 20, { 0x34, 0x78, 0xF6 });
     expectColour(swipe, 5, 835, { 93, 56, 93 });
-    auto belowCard = swipe.at(197, 700);
+    auto belowCard = colourAt(swipe, 197, 700);
     EXPECT_FALSE(belowCard[0] == 0x34 && belowCard[1] == 0x78 && belowCard[2] == 0xF6) << "the card ends above 660";
 
     Picture home = readPNG(frames() / "home.png");

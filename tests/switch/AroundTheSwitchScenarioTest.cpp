@@ -9,9 +9,10 @@
 // (rightmost), notes and mail; the stack cell stands at (88.93, 677.93), the search button at
 // (195, 709) and the close button at (259.95, 746.5). A show completes 0.9 s after its begin.
 
+#include "ScenarioApplications.h"
 #include "SwitchTrace.h"
 
-#include <support/PngPicture.h>
+#include <support/PNGPixels.h>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,8 @@ namespace {
 using namespace switchtests;
 using Strings = std::vector<std::string>;
 
-constexpr const char* clock = "com.example.clock";
+// Not "clock", which names the C library's function too.
+constexpr const char* clockApp = "com.example.clock";
 
 std::size_t count(const Strings& words, const std::string& word)
 {
@@ -67,8 +69,8 @@ void keptRelease(const Trace& trace)
             EXPECT_EQ(count(swipe, act), 1u) << act;
         EXPECT_EQ(count(swipe, "spotlight"), count(release.acts, "spotlight"));
         Json after = trace.dump(std::string("after ") + release.place);
-        EXPECT_EQ(after["frontMost"], clock);
-        expectShown(after, clock);
+        EXPECT_EQ(after["frontMost"], clockApp);
+        expectShown(after, clockApp);
     }
 }
 
@@ -82,7 +84,7 @@ void stackCellRequest(const Trace& trace)
     EXPECT_EQ(std::count_if(swipe.begin(), swipe.end(), [](const std::string& word) { return word.rfind("launch:", 0) == 0; }), 1);
     Json before = trace.dump("warm");
     Json after = trace.dump("after stack");
-    EXPECT_EQ(after["frontMost"], clock);
+    EXPECT_EQ(after["frontMost"], clockApp);
     EXPECT_EQ(after["switcher"], before["switcher"]);
 }
 
@@ -95,8 +97,8 @@ void launchFromCell(const Trace& trace)
     for (const char* moment : { "just launched", "launched 0.3" }) {
         SCOPED_TRACE(moment);
         Json dump = trace.dump(moment);
-        EXPECT_EQ(dump["frontMost"], "com.example.photos");
-        expectShown(dump, "com.example.photos");
+        EXPECT_EQ(dump["frontMost"], photos);
+        expectShown(dump, photos);
     }
 }
 
@@ -106,7 +108,7 @@ void closeThenSwipe(const Trace& trace)
 {
     Json closed = trace.dump("closed");
     EXPECT_EQ(closed["frontMost"], Json(nullptr));
-    EXPECT_FALSE(closed["cache"].contains(clock));
+    EXPECT_FALSE(closed["cache"].contains(clockApp));
     for (const char* moment : { "second swipe", "late in the second swipe" }) {
         SCOPED_TRACE(moment);
         Json dump = trace.dump(moment);
@@ -141,12 +143,13 @@ struct Area {
 
 // The rows of the picture in that area that hold a white pixel: the stack counter's white
 // figures on the grey cell, a status bar's white glyphs on the wallpaper.
-int whiteRows(const support::Picture& picture, Area area)
+int whiteRows(const support::PNGPixels& picture, Area area)
 {
+    // Frames are drawn at the screen's scale of 3.
+    constexpr double scale = 3;
     int rows = 0;
-    double step = 1 / picture.scale;
-    for (double y = area.y; y < area.y + area.height; y += step) {
-        for (double x = area.x; x < area.x + area.width; x += step) {
+    for (int y = static_cast<int>(area.y * scale); y < static_cast<int>((area.y + area.height) * scale); ++y) {
+        for (int x = static_cast<int>(area.x * scale); x < static_cast<int>((area.x + area.width) * scale); ++x) {
             auto pixel = picture.at(x, y);
             if (pixel[0] > 235 && pixel[1] > 235 && pixel[2] > 235) {
                 ++rows;
@@ -164,8 +167,8 @@ void counterFour(const Trace& trace)
     Json stack = trace.dump("shown")["router"]["stack"];
     EXPECT_EQ(stack["counter"], 4);
     EXPECT_EQ(stack["counterDrawn"], "4");
-    support::Picture picture = support::readPNGBytes(trace.frame("router.png"));
-    ASSERT_FALSE(picture.empty());
+    support::PNGPixels picture = support::readPNGBytes(trace.frame("router.png"));
+    ASSERT_FALSE(picture.rgba.empty());
     // The counter stands under the stack symbol, in the cell's lower half.
     EXPECT_GE(whiteRows(picture, { 88.93 - 12, 677.93 + 3, 24, 18 }), 20);
 }
@@ -175,9 +178,9 @@ void counterFour(const Trace& trace)
 // (346 to 388, 14 to 34), is not drawn beside it: there only the dark wallpaper shows.
 void fastSwipeStatusBar(const Trace& trace)
 {
-    EXPECT_EQ(trace.dump("carried")["springboard"]["carried"], clock);
-    support::Picture picture = support::readPNGBytes(trace.frame("fast-swipe.png"));
-    ASSERT_FALSE(picture.empty());
+    EXPECT_EQ(trace.dump("carried")["springboard"]["carried"], clockApp);
+    support::PNGPixels picture = support::readPNGBytes(trace.frame("fast-swipe.png"));
+    ASSERT_FALSE(picture.rgba.empty());
     EXPECT_EQ(whiteRows(picture, { 346, 14, 42, 20 }), 0) << "a second status bar beside the card";
 }
 
@@ -188,7 +191,7 @@ void fastSwipeStatusBar(const Trace& trace)
 void deckSnapshot(const Trace& trace)
 {
     ASSERT_EQ(trace.dump("deck")["deck"].size(), 3u) << "the deck stood when the swipe began";
-    EXPECT_EQ(trace.dump("on clock")["card"]["bundleID"], clock);
+    EXPECT_EQ(trace.dump("on clock")["card"]["bundleID"], clockApp);
     std::string reference = playScenario("deck-snapshot-reference.json").frame("card.png");
     ASSERT_FALSE(reference.empty());
     EXPECT_TRUE(trace.frame("card.png") == reference) << "clock's card shows something else than the picture taken without the deck";

@@ -53,9 +53,9 @@ public:
             stack->setAlignment(UIStackViewAlignmentCenter);
             stack->setTranslatesAutoresizingMaskIntoConstraints(false);
             Ref<UIImageView> symbol = make<UIImageView>()->init();
-            stack->addArrangedSubview(symbol.get());
-            stack->addArrangedSubview(m_label.get());
-            m_container->addSubview(stack.get());
+            stack->addArrangedSubview(symbol);
+            stack->addArrangedSubview(m_label);
+            m_container->addSubview(stack);
             NSLayoutConstraint::activateConstraints(
                 NSArray::arrayWithObjects({
                                               stack->centerXAnchor()->constraintEqualToAnchor(m_container->centerXAnchor()).get(),
@@ -67,7 +67,7 @@ public:
             return;
         }
         m_label->setTranslatesAutoresizingMaskIntoConstraints(false);
-        m_container->addSubview(m_label.get());
+        m_container->addSubview(m_label);
         Ref<NSLayoutConstraint> across = placement == Placement::Leading
             ? m_label->leadingAnchor()->constraintEqualToAnchor(m_container->leadingAnchor(), 16.3)
             : m_label->centerXAnchor()->constraintEqualToAnchor(m_container->centerXAnchor(), 0.1);
@@ -204,7 +204,7 @@ TEST_F(LabelText, TailTruncationKeepsAGraphemeClusterWhole)
     Ref<UIView> container = make<UIView>()->initWithFrame(CGRectMake(0, 0, 390, 60));
     Ref<UILabel> label = make<UILabel>()->init();
     label->setFont(UIFont::systemFontOfSize(22).get());
-    container->addSubview(label.get());
+    container->addSubview(label);
     for (const std::string& text : { familyName, japaneseName }) {
         SCOPED_TRACE(text);
         label->setText(NSString::stringWithUTF8String(text.c_str()).get());
