@@ -91,10 +91,11 @@ SpringBoard* launch(const SpringBoardConfiguration& config)
     Ref<UIView> deckView = deck->view();
     switcherView->addSubview(deckView);
     deck->didMoveToParentViewController(mainSwitcher.get());
-    // A launch or a return home by any other way than the deck's own taps takes the deck away.
+    // A launch or a return home by any other way than the deck's own taps takes the deck away,
+    // and a card still on its way back, if its application has left the front.
     SBWorkspace::shared()->addChangeHandler([weakDeck = WeakRef<SBDeckSwitcherViewController>(deck.get())] {
         if (Ref<SBDeckSwitcherViewController> strongDeck = weakDeck.strong())
-            strongDeck->dismissDeck();
+            strongDeck->frontChanged();
     });
 
     springBoard->m_gestureManager = make<SBFluidSwitcherGestureManager>();
