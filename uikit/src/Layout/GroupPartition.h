@@ -46,7 +46,8 @@ public:
     void reserveEquations(std::size_t count);
 
     // The equation in the slot joins with the unknowns it names (an equation that names none
-    // stays out of every group). sequence is its activation order.
+    // stays out of every group). sequence is its activation order. The unknowns must not be a
+    // span the partition gave out: joining may move what it keeps.
     void join(std::uint32_t equation, std::uint64_t sequence, std::span<const std::uint32_t> variables);
     // The same, with the unknowns read from a row's terms through variableOf, so that they are
     // copied once, into the partition.

@@ -270,7 +270,7 @@ std::vector<ItemId> LayoutEngine::solve()
     for (std::uint32_t variable : m_dirtyVariables) {
         const Item& item = m_items[variable / 4];
         int which = static_cast<int>(variable % 4);
-        if (!item.alive || item.kind != Kind::Free || m_partition.groupOf(variable) != none)
+        if (!item.alive || item.kind != Kind::Free || m_partition.groupOf(variable) != GroupPartition::none)
             continue;
         if ((which == componentWidth && item.intrinsicWidth) || (which == componentHeight && item.intrinsicHeight))
             solveGroup({}, std::span<const std::uint32_t>(&variable, 1));
