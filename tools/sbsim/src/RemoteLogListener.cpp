@@ -1,13 +1,16 @@
 #include "RemoteLogListener.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace sbsim {
@@ -78,13 +81,85 @@ bool RemoteLogListener::listen(const std::string& address, std::string& message,
     return true;
 }
 
-void RemoteLogListener::receiveAvailable()
+namespace {
+
+    // The inodes of this process's sockets, from its descriptor table.
+    std::vector<unsigned long> ownSocketInodes()
+    {
+        std::vector<unsigned long> inodes;
+        DIR* folder = ::opendir("/proc/self/fd");
+        if (!folder)
+            return inodes;
+        while (dirent* entry = ::readdir(folder)) {
+            char link[64];
+            std::string path = std::string("/proc/self/fd/") + entry->d_name;
+            ssize_t n = ::readlink(path.c_str(), link, sizeof link - 1);
+            if (n <= 0)
+                continue;
+            link[n] = '\0';
+            unsigned long inode = 0;
+            if (std::sscanf(link, "socket:[%lu]", &inode) == 1)
+                inodes.push_back(inode);
+        }
+        ::closedir(folder);
+        return inodes;
+    }
+
+    // The inodes of the machine's UDP sockets bound to the port, from the system's table.
+    std::vector<unsigned long> udpSocketsOnPort(std::uint16_t port)
+    {
+        std::vector<unsigned long> inodes;
+        std::FILE* table = std::fopen("/proc/net/udp", "re");
+        if (!table)
+            return inodes;
+        char line[512];
+        // The heading first.
+        if (!std::fgets(line, sizeof line, table)) {
+            std::fclose(table);
+            return inodes;
+        }
+        while (std::fgets(line, sizeof line, table)) {
+            unsigned address = 0;
+            unsigned localPort = 0;
+            unsigned long inode = 0;
+            // sl local rem st tx:rx tr:when retrnsmt uid timeout inode
+            if (std::sscanf(line, " %*d: %8X:%4X %*s %*s %*s %*s %*s %*s %*s %lu", &address, &localPort, &inode) == 3 && localPort == port)
+                inodes.push_back(inode);
+        }
+        std::fclose(table);
+        return inodes;
+    }
+
+}
+
+bool RemoteLogListener::fromAnotherProcess(std::uint16_t senderPort)
+{
+    if (std::find(m_foreignPorts.begin(), m_foreignPorts.end(), senderPort) != m_foreignPorts.end())
+        return true;
+    std::vector<unsigned long> holders = udpSocketsOnPort(senderPort);
+    if (holders.empty())
+        return false;
+    std::vector<unsigned long> own = ownSocketInodes();
+    for (unsigned long inode : holders) {
+        if (std::find(own.begin(), own.end(), inode) != own.end())
+            return false;
+    }
+    // Bounded: a sender that walks through ports is still counted, only looked up each time.
+    if (m_foreignPorts.size() < 1024)
+        m_foreignPorts.push_back(senderPort);
+    return true;
+}
+
+void RemoteLogListener::receiveAvailable(std::size_t limit)
 {
     static thread_local char buffer[65536];
-    for (;;) {
+    for (std::size_t taken = 0; taken < limit; ++taken) {
         iovec part { buffer, sizeof buffer };
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(std::uint32_t))];
+        sockaddr_in sender {};
         msghdr message {};
+        message.msg_name = &sender;
+        message.msg_namelen = sizeof sender;
         message.msg_iov = &part;
         message.msg_iovlen = 1;
         message.msg_control = control;
@@ -102,7 +177,16 @@ void RemoteLogListener::receiveAvailable()
                 m_lost = dropped;
             }
         }
+        if (fromAnotherProcess(ntohs(sender.sin_port))) {
+            ++m_foreign;
+            continue;
+        }
+        if (m_pending.size() >= queueDatagrams || m_pendingBytes + static_cast<std::size_t>(n) > queueBytes) {
+            ++m_overflow;
+            continue;
+        }
         m_pending.emplace_back(buffer, static_cast<std::size_t>(n));
+        m_pendingBytes += static_cast<std::size_t>(n);
     }
 }
 
@@ -116,8 +200,9 @@ void RemoteLogListener::watch()
             return;
         }
         if (watched[0].revents & POLLIN) {
+            // In small batches, so that a drain waits for the lock only briefly.
             std::lock_guard lock(m_mutex);
-            receiveAvailable();
+            receiveAvailable(64);
         }
     }
 }
@@ -129,9 +214,12 @@ std::vector<std::string> RemoteLogListener::drain()
         return datagrams;
     // What the thread has not taken yet is still in the socket: a datagram sent before this
     // call is in one place or the other, never in between.
+    // Under a flood the socket never empties: a queue's worth is read and the rest waits for
+    // the next drain, or is dropped by the system and counted.
     std::lock_guard lock(m_mutex);
-    receiveAvailable();
+    receiveAvailable(queueDatagrams);
     datagrams.swap(m_pending);
+    m_pendingBytes = 0;
     return datagrams;
 }
 
