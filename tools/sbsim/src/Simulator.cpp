@@ -1,6 +1,7 @@
 #include "Simulator.h"
 
 #include "RecordNumbers.h"
+#include "RemoteLogSetting.h"
 
 #include <foundation/Foundation.h>
 #include <quartz/Clock.h>
@@ -23,10 +24,6 @@ namespace sbsim {
 using nlohmann::ordered_json;
 
 namespace {
-
-    // Where the extension reads its remote-log receiver from.
-    constexpr const char* remoteLogSuite = "dr.tavisk.nimbrelprefs";
-    constexpr const char* remoteLogKey = "RemoteLogHost";
 
     ordered_json stringOrNull(NSString* text)
     {
@@ -328,6 +325,11 @@ void Simulator::drainRemoteLog()
     if (lost > m_lostReported) {
         m_trace.event("remoteLogLost", { { "count", lost - m_lostReported } });
         m_lostReported = lost;
+    }
+    std::uint64_t foreign = m_listener.foreign();
+    if (foreign > m_foreignReported) {
+        m_trace.event("remoteLogForeign", { { "count", foreign - m_foreignReported } });
+        m_foreignReported = foreign;
     }
 }
 

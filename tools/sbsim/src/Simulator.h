@@ -113,6 +113,7 @@ private:
     std::filesystem::path m_preferenceFolder;
     std::string m_receiver;
     std::uint64_t m_lostReported { 0 };
+    std::uint64_t m_foreignReported { 0 };
 };
 
 }

@@ -1,6 +1,7 @@
 #include "WindowCommand.h"
 
 #include "DemoScenario.h"
+#include "RunPaths.h"
 #include "Session.h"
 #include "Simulator.h"
 #include "Trace.h"
@@ -22,10 +23,11 @@ int runWindowCommand(const WindowCommandOptions& parsed, std::ostream& out, std:
     std::string message;
     Scenario scenario;
     if (parsed.file) {
-        std::optional<Scenario> read = readScenarioFile(*parsed.file, message);
+        ScenarioFileFailure failure = ScenarioFileFailure::Invalid;
+        std::optional<Scenario> read = readScenarioFile(*parsed.file, message, &failure);
         if (!read) {
             err << message << '\n';
-            return ExitUsage;
+            return failure == ScenarioFileFailure::Unreadable ? ExitUnreadable : ExitUsage;
         }
         scenario = std::move(*read);
     } else {
@@ -54,9 +56,14 @@ int runWindowCommand(const WindowCommandOptions& parsed, std::ostream& out, std:
     std::ofstream file;
     std::ostringstream discarded;
     if (parsed.trace && !toStandardOutput) {
-        if (parsed.file && samePlace(*parsed.trace, *parsed.file)) {
-            err << "sbsim window: the trace " << *parsed.trace << " is also an input; name another file\n";
-            return ExitFailure;
+        RunPaths paths;
+        paths.readsRoot(parsed.root);
+        if (parsed.file)
+            paths.reads(*parsed.file);
+        paths.writes("the trace", *parsed.trace);
+        if (!paths.check(message)) {
+            err << "sbsim window: " << message << '\n';
+            return ExitUsage;
         }
         file.open(*parsed.trace, std::ios::binary | std::ios::trunc);
         if (!file) {
@@ -86,6 +93,11 @@ int runWindowCommand(const WindowCommandOptions& parsed, std::ostream& out, std:
         err << "sbsim window: " << message << '\n';
         return ExitFailure;
     }
+    // The person's suites may send the remote log anywhere; the window listens on this
+    // machine only, and says so once rather than show a log that stays empty.
+    if (!RemoteLogListener::isLoopback(simulator.remoteLogReceiver()))
+        err << "sbsim window: the remote log goes to " << simulator.remoteLogReceiver()
+            << ", where the window cannot listen; its lines are not in the trace\n";
     for (auto& step : steps) {
         if (!simulator.playStep(step, message)) {
             session.finish(false);

@@ -1,0 +1,67 @@
+#include "RunPaths.h"
+
+namespace sbsim {
+
+namespace {
+
+    std::filesystem::path resolved(const std::filesystem::path& path)
+    {
+        std::error_code error;
+        std::filesystem::path absolute = std::filesystem::absolute(path, error);
+        if (error)
+            return path.lexically_normal();
+        std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
+        return error ? absolute.lexically_normal() : canonical;
+    }
+
+}
+
+bool liesInside(const std::filesystem::path& path, const std::filesystem::path& folder)
+{
+    std::filesystem::path inner = resolved(path);
+    std::filesystem::path outer = resolved(folder);
+    auto i = inner.begin();
+    for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+        // A trailing separator shows as an empty last part.
+        if (o->empty() && std::next(o) == outer.end())
+            break;
+        if (i == inner.end() || *i != *o)
+            return false;
+    }
+    return true;
+}
+
+void RunPaths::reads(const std::filesystem::path& path) { m_inputs.push_back(path); }
+
+void RunPaths::readsRoot(const std::filesystem::path& root)
+{
+    reads(root / "Library" / "MobileSubstrate" / "DynamicLibraries");
+    reads(root / "Library" / "Preferences");
+}
+
+void RunPaths::writes(std::string what, const std::filesystem::path& path) { m_outputs.emplace_back(std::move(what), path); }
+
+bool RunPaths::check(std::string& message) const
+{
+    for (std::size_t i = 0; i < m_outputs.size(); ++i) {
+        auto& [what, path] = m_outputs[i];
+        for (auto& input : m_inputs) {
+            if (liesInside(path, input)) {
+                bool same = resolved(path) == resolved(input);
+                message = what + " " + path.string() + (same ? " is " : " lies inside ") + input.string()
+                    + ", which the run reads; name another place";
+                return false;
+            }
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            auto& [otherWhat, other] = m_outputs[j];
+            if (resolved(path) == resolved(other)) {
+                message = otherWhat + " and " + what + " are one file, " + path.string() + "; name another place for one of them";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}
