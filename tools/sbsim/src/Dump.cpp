@@ -112,7 +112,7 @@ namespace {
             return nullptr;
         ordered_json out = ordered_json::object();
         out["center"] = centerOffset(view, routerBounds);
-        auto counter = ask<unsigned long long>(view, "applicationsCounter");
+        auto counter = ask<NSUInteger>(view, "applicationsCounter");
         out["counter"] = counter ? ordered_json(*counter) : ordered_json(nullptr);
         auto border = ask<Ref<Object>>(view, "borderLayer");
         out["selected"] = border ? ordered_json(static_cast<bool>(*border)) : ordered_json(nullptr);
