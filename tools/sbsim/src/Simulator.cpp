@@ -2,6 +2,7 @@
 
 #include "RecordNumbers.h"
 #include "RemoteLogSetting.h"
+#include "SignalCleanup.h"
 
 #include <foundation/Foundation.h>
 #include <quartz/Clock.h>
@@ -13,6 +14,9 @@
 #include <uikit/UIScreen.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -63,9 +67,12 @@ Simulator::~Simulator()
 {
     removeObservers();
     if (!m_preferenceFolder.empty()) {
+        SignalCleanup::remove(m_preferenceCleanup);
         std::error_code ignored;
         std::filesystem::remove_all(m_preferenceFolder, ignored);
     }
+    if (m_preferenceOwner >= 0)
+        ::close(m_preferenceOwner);
 }
 
 void Simulator::installObservers()
@@ -115,12 +122,23 @@ bool Simulator::makePreferenceFolder(std::string& message)
     std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
     if (error)
         temporary = "/tmp";
+    // What runs that were killed left behind goes first.
+    sweepDeadPreferenceFolders(temporary);
     std::string pattern = (temporary / "sbsim-preferences-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
         message = "cannot make a private folder for the preferences under " + temporary.string() + ": " + std::strerror(errno);
         return false;
     }
     m_preferenceFolder = pattern;
+    m_preferenceCleanup = SignalCleanup::add(m_preferenceFolder, SignalCleanup::Kind::Folder);
+    // Held locked for the simulator's life, so that a later start can tell this folder from
+    // one whose session is gone.
+    std::filesystem::path owner = m_preferenceFolder / preferenceFolderOwner;
+    m_preferenceOwner = ::open(owner.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (m_preferenceOwner < 0 || ::flock(m_preferenceOwner, LOCK_EX | LOCK_NB) != 0) {
+        message = "cannot lock " + owner.string() + ": " + std::strerror(errno);
+        return false;
+    }
     std::filesystem::create_directories(m_preferenceFolder / "Library" / "Preferences", error);
     if (error) {
         message = "cannot make " + (m_preferenceFolder / "Library" / "Preferences").string() + ": " + error.message();
@@ -282,6 +300,8 @@ bool Simulator::start(std::string& message)
     uikit::setReduceMotionEnabled(m_scenario.screen.reduceMotion);
     uikit::setVoiceOverRunning(m_scenario.screen.voiceOver);
 
+    // Frames half written by runs that were killed are not this run's to keep.
+    sweepDeadTemporaries(m_options.framesFolder);
     // The scenario's preferences are stored first, so that a suite that cannot be stored stops
     // the run before anything has started; the loader runs well after.
     if (!makePreferenceFolder(message))
