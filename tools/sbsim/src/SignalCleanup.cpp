@@ -159,8 +159,9 @@ void sweepDeadPreferenceFolders(const std::filesystem::path& temporary)
             continue;
         std::filesystem::path owner = it->path() / preferenceFolderOwner;
         struct stat lock { };
-        bool dead = ::lstat(owner.c_str(), &lock) == 0 ? S_ISREG(lock.st_mode) && olderThan(lock, std::chrono::seconds(1)) && unlocked(owner)
-                                                        : olderThan(folder, std::chrono::seconds(60));
+        bool dead = ::lstat(owner.c_str(), &lock) == 0
+            ? S_ISREG(lock.st_mode) && olderThan(lock, std::chrono::seconds(1)) && unlocked(owner)
+            : olderThan(folder, std::chrono::seconds(60));
         if (dead) {
             std::error_code ignored;
             std::filesystem::remove_all(it->path(), ignored);
