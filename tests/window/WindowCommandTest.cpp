@@ -20,7 +20,6 @@ TEST(WindowCommand, WrongCommandLinesAreRefusedWithStatusTwo)
         { { "--trace" }, "--trace: 1 required TEXT missing" },
         { { "--fast" }, "not expected: --fast" },
         { { "a.json", "b.json" }, "not expected: b.json" },
-        { { "/nonexistent/scenario.json" }, "/nonexistent/scenario.json" },
     };
     for (const Case& c : cases) {
         std::vector<std::string> args { SBSIM_PATH, "window" };
@@ -30,6 +29,10 @@ TEST(WindowCommand, WrongCommandLinesAreRefusedWithStatusTwo)
         EXPECT_EQ(result.status, 2);
         EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
     }
+    // A scenario that cannot be read at all has a status of its own.
+    ProcessResult missing = runProgram({ SBSIM_PATH, "window", "/nonexistent/scenario.json" }, { { "SDL_VIDEODRIVER", "dummy" } });
+    EXPECT_EQ(missing.status, 4);
+    EXPECT_EQ(missing.err, "/nonexistent/scenario.json: cannot be read (there is no such file)\n");
 }
 
 TEST(WindowCommand, AWindowThatCannotOpenFailsWithStatusOne)

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -134,20 +135,32 @@ namespace {
 
 bool RemoteLogListener::fromAnotherProcess(std::uint16_t senderPort)
 {
-    if (std::find(m_foreignPorts.begin(), m_foreignPorts.end(), senderPort) != m_foreignPorts.end())
-        return true;
-    std::vector<unsigned long> holders = udpSocketsOnPort(senderPort);
-    if (holders.empty())
-        return false;
-    std::vector<unsigned long> own = ownSocketInodes();
-    for (unsigned long inode : holders) {
-        if (std::find(own.begin(), own.end(), inode) != own.end())
-            return false;
+    // A verdict holds for a second: a flood from one socket is looked up once a second, and a
+    // port that changes hands is seen for what it is soon after.
+    auto now = std::chrono::steady_clock::now();
+    for (auto& verdict : m_verdicts) {
+        if (verdict.port == senderPort && now - verdict.at < std::chrono::seconds(1))
+            return verdict.foreign;
     }
-    // Bounded: a sender that walks through ports is still counted, only looked up each time.
-    if (m_foreignPorts.size() < 1024)
-        m_foreignPorts.push_back(senderPort);
-    return true;
+    // This process's sockets first: a socket of the extension's that is in the system's table
+    // afterwards was open, and so among them, before.
+    std::vector<unsigned long> own = ownSocketInodes();
+    std::vector<unsigned long> holders = udpSocketsOnPort(senderPort);
+    bool foreign = false;
+    for (unsigned long inode : holders)
+        foreign = foreign || std::find(own.begin(), own.end(), inode) == own.end();
+    // A port nobody holds any more is not remembered: its socket was the extension's, closed
+    // as soon as it sent.
+    if (!holders.empty()) {
+        Verdict verdict { senderPort, foreign, now };
+        auto stale = std::find_if(m_verdicts.begin(), m_verdicts.end(),
+            [&](const Verdict& v) { return v.port == senderPort || now - v.at >= std::chrono::seconds(1); });
+        if (stale != m_verdicts.end())
+            *stale = verdict;
+        else if (m_verdicts.size() < 1024)
+            m_verdicts.push_back(verdict);
+    }
+    return foreign;
 }
 
 void RemoteLogListener::receiveAvailable(std::size_t limit)

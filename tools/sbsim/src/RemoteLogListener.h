@@ -14,6 +14,7 @@
 // that a flood costs neither memory nor time beyond those bounds.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -63,8 +64,14 @@ private:
     std::mutex m_mutex;
     std::vector<std::string> m_pending;
     std::size_t m_pendingBytes { 0 };
-    // Ports found held by another process, so that a flood from one socket is looked up once.
-    std::vector<std::uint16_t> m_foreignPorts;
+    // What was found of recent source ports, so that a flood from one socket is not looked
+    // up for each datagram.
+    struct Verdict {
+        std::uint16_t port;
+        bool foreign;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::vector<Verdict> m_verdicts;
     std::atomic<std::uint64_t> m_lost { 0 };
     std::atomic<std::uint64_t> m_overflow { 0 };
     std::atomic<std::uint64_t> m_foreign { 0 };

@@ -157,11 +157,12 @@ void sweepDeadPreferenceFolders(const std::filesystem::path& temporary)
         struct stat folder { };
         if (::lstat(it->path().c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode) || folder.st_uid != ::geteuid())
             continue;
+        // A folder without its owner file belongs to a session that is still making it, or to
+        // a simulator that kept no owner file: neither is this one's to judge.
         std::filesystem::path owner = it->path() / preferenceFolderOwner;
         struct stat lock { };
-        bool dead = ::lstat(owner.c_str(), &lock) == 0
-            ? S_ISREG(lock.st_mode) && olderThan(lock, std::chrono::seconds(1)) && unlocked(owner)
-            : olderThan(folder, std::chrono::seconds(60));
+        bool dead
+            = ::lstat(owner.c_str(), &lock) == 0 && S_ISREG(lock.st_mode) && olderThan(lock, std::chrono::seconds(1)) && unlocked(owner);
         if (dead) {
             std::error_code ignored;
             std::filesystem::remove_all(it->path(), ignored);

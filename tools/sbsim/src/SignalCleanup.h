@@ -35,7 +35,8 @@ public:
 constexpr const char* preferenceFolderOwner = ".owner";
 
 // Removes the preference folders under the temporary folder whose session is gone: their
-// owner file is not locked (or, for a folder without one, it is older than a minute).
+// owner file is not locked, and older than a second (a younger one may be on its way to its
+// lock).
 void sweepDeadPreferenceFolders(const std::filesystem::path& temporary);
 // Removes the frame temporaries in the folder ("NAME.png.tmp-XXXXXX") that nobody writes: not
 // locked, and untouched for a second.
