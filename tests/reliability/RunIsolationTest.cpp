@@ -34,7 +34,7 @@ void writeText(const fs::path& path, const std::string& text) { std::ofstream(pa
 std::string ownReceiver(int which)
 {
     unsigned pid = static_cast<unsigned>(getpid());
-    return "127." + std::to_string(70 + which) + "." + std::to_string((pid >> 8) & 255) + "." + std::to_string(pid & 255);
+    return "127." + std::to_string(80 + which) + "." + std::to_string((pid >> 8) & 255) + "." + std::to_string(pid & 255);
 }
 
 std::vector<nlohmann::json> events(const std::string& trace)
@@ -242,6 +242,59 @@ TEST_F(RunIsolation, WhatWouldHarmTheRootOrSendOffTheMachineIsRefusedBeforeAnyth
         EXPECT_EQ(snapshot(m_root), rootBefore) << "the root is left as it was";
         EXPECT_EQ(snapshot(m_folder.path()), folderBefore) << "nothing is written";
     }
+}
+
+// A suite is a few kilobytes: one far larger, or a link to a file of the system that never
+// ends, is refused with one line, without being read whole.
+TEST_F(RunIsolation, ASuiteFarBeyondASuitesSizeIsRefusedWithoutBeingRead)
+{
+    fs::path preferences = m_root / "Library" / "Preferences";
+    fs::path sparse = preferences / "sparse.plist";
+    writeText(sparse, "");
+    fs::resize_file(sparse, 3'900'000'000);
+    fs::create_symlink("/proc/self/pagemap", preferences / "pagemap.plist");
+    for (std::string suite : { "sparse", "pagemap" }) {
+        std::string line = "sbsim defaults: " + suite + ": " + (preferences / (suite + ".plist")).string()
+            + " is larger than 4194304 bytes, more than a preference suite holds; it was left as it is\n";
+        for (std::vector<std::string> verb : { std::vector<std::string> { "read", suite }, { "write", suite, "k", "-int", "1" } }) {
+            SCOPED_TRACE(suite + " " + verb[0]);
+            std::vector<std::string> args { "--root", m_root.string(), "defaults" };
+            args.insert(args.end(), verb.begin(), verb.end());
+            SbsimResult result = runSbsim(args);
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.err, line);
+        }
+    }
+    EXPECT_EQ(fs::file_size(sparse), 3'900'000'000u) << "left as it is";
+}
+
+// A library reached through a link is the same code: it is loaded once, under the name the
+// loader found first.
+TEST_F(RunIsolation, ALibraryReachedThroughALinkIsLoadedOnce)
+{
+    fs::create_symlink("TestExtension.dylib", libraries() / "Link.dylib");
+    fs::copy_file(libraries() / "TestExtension.plist", libraries() / "Link.plist");
+    writeText(at("plain.json"), R"({"remoteLog": ")" + ownReceiver(1) + R"(", "steps": []})");
+    SbsimResult result = runSbsim({ "run", at("plain.json").string(), "--root", m_root.string() });
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> loaded;
+    for (auto& event : events(result.out)) {
+        if (event["event"] == "loaded")
+            loaded.push_back(event["path"]);
+    }
+    EXPECT_EQ(loaded, std::vector<std::string> { "Library/MobileSubstrate/DynamicLibraries/Link.dylib" });
+    EXPECT_NE(result.out.find("skipping TestExtension.dylib: the same library as Link.dylib"), std::string::npos);
+}
+
+// A write that fails says why, in the system's words.
+TEST_F(RunIsolation, AFailedWriteNamesTheSystemsReason)
+{
+    fs::path preferences = m_root / "Library" / "Preferences";
+    fs::remove_all(preferences);
+    writeText(preferences, "a file where the folder should be");
+    SbsimResult result = runSbsim({ "--root", m_root.string(), "defaults", "write", "s", "k", "-int", "1" });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "sbsim defaults: s: could not write " + (preferences / "s.plist").string() + ": Not a directory\n");
 }
 
 // A signal that ends a run on purpose removes its marker, its private preference folder and any

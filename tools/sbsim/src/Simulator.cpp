@@ -157,8 +157,10 @@ bool Simulator::writePreferences(std::string& message)
             return false;
         }
         for (auto& [key, value] : values) {
+            errno = 0;
             if (!suite->writeObject(preferenceObject(value).get(), NSString::stringWithUTF8String(key.c_str()).get())) {
-                message = "cannot store " + key + " in the preference suite " + suiteName + " under " + m_preferenceFolder.string();
+                message = "cannot store " + key + " in the preference suite " + suiteName + " under " + m_preferenceFolder.string() + ": "
+                    + std::strerror(errno ? errno : EIO);
                 return false;
             }
         }
@@ -179,6 +181,13 @@ bool Simulator::copyRootPreferences(std::string& message)
         std::error_code kind;
         if (!it->is_regular_file(kind) || it->is_symlink(kind) || it->path().extension() != ".plist")
             continue;
+        // A suite is a few kilobytes; copying a file of gigabytes would take the window's
+        // start and the disk with it.
+        if (it->file_size(kind) > NSUserDefaults::largestSuiteBytes) {
+            message = "the preference suite " + it->path().string() + " is larger than " + std::to_string(NSUserDefaults::largestSuiteBytes)
+                + " bytes, more than a preference suite holds";
+            return false;
+        }
         std::error_code copied;
         std::filesystem::copy_file(it->path(), m_preferenceFolder / "Library" / "Preferences" / it->path().filename(), copied);
         if (copied) {
@@ -226,11 +235,13 @@ bool Simulator::chooseReceiver(std::string& message)
         }
         give = true;
     }
+    errno = 0;
     if (give
         && (!suite
             || !suite->writeObject(
                 NSString::stringWithUTF8String(m_receiver.c_str()).get(), NSString::stringWithUTF8String(remoteLogKey).get()))) {
-        message = std::string("cannot store the remote-log receiver in the preference suite ") + remoteLogSuite;
+        message = std::string("cannot store the remote-log receiver in the preference suite ") + remoteLogSuite + " under "
+            + m_preferenceFolder.string() + ": " + std::strerror(errno ? errno : EIO);
         return false;
     }
     // On a loopback receiver the simulator listens itself, before anything is loaded; a run
@@ -247,10 +258,15 @@ bool Simulator::chooseReceiver(std::string& message)
 
 std::string Simulator::tracePath(const std::filesystem::path& path, const std::filesystem::path& base)
 {
-    // Relative to the folder it lies in, so that two runs' traces are the same wherever they ran.
+    // Relative to the folder it lies in, so that two runs' traces are the same wherever they ran,
+    // and by the name it was found under: a library reached through a link is named as the link.
     std::error_code error;
-    std::filesystem::path relative = std::filesystem::proximate(path, base, error);
-    if (!error && !relative.empty() && *relative.begin() != "..")
+    std::filesystem::path absolute = std::filesystem::absolute(path, error).lexically_normal();
+    std::filesystem::path folder = std::filesystem::absolute(base, error).lexically_normal();
+    if (error)
+        return path.string();
+    std::filesystem::path relative = absolute.lexically_proximate(folder);
+    if (!relative.empty() && *relative.begin() != "..")
         return relative.string();
     return path.string();
 }
