@@ -8,13 +8,16 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <netinet/in.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -284,6 +287,70 @@ TEST_F(RunIsolation, ALibraryReachedThroughALinkIsLoadedOnce)
     }
     EXPECT_EQ(loaded, std::vector<std::string> { "Library/MobileSubstrate/DynamicLibraries/Link.dylib" });
     EXPECT_NE(result.out.find("skipping TestExtension.dylib: the same library as Link.dylib"), std::string::npos);
+}
+
+// Makes a folder unwritable for as long as it lives: immutable where the file system allows it
+// (which binds root too), else without write permission.
+class Unwritable {
+public:
+    explicit Unwritable(const fs::path& folder)
+        : m_folder(folder)
+    {
+        int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int flags = 0;
+        if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            int immutable = flags | FS_IMMUTABLE_FL;
+            m_immutable = ioctl(fd, FS_IOC_SETFLAGS, &immutable) == 0;
+        }
+        if (fd >= 0)
+            close(fd);
+        if (!m_immutable)
+            fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+    }
+    ~Unwritable()
+    {
+        int fd = open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int flags = 0;
+        if (m_immutable && fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd >= 0)
+            close(fd);
+        fs::permissions(m_folder, fs::perms::owner_write, fs::perm_options::add);
+    }
+    // Whether it took: nothing can be made in the folder.
+    bool holds() const
+    {
+        fs::path probe = m_folder / "probe";
+        int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return true;
+        close(fd);
+        fs::remove(probe);
+        return false;
+    }
+
+private:
+    fs::path m_folder;
+    bool m_immutable { false };
+};
+
+// A run that cannot take its marker still loads the extension, and says in one line that a
+// crash of it would go unnoticed.
+TEST_F(RunIsolation, ARunThatCannotWriteItsMarkerSaysSo)
+{
+    writeText(at("plain.json"), R"({"remoteLog": ")" + ownReceiver(2) + R"(", "steps": []})");
+    Unwritable locked(m_root);
+    if (!locked.holds())
+        GTEST_SKIP() << "this file system lets this user write anywhere";
+    SbsimResult result = runSbsim({ "run", at("plain.json").string(), "--root", m_root.string(), "--trace", at("trace.jsonl").string() });
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(readFile(at("trace.jsonl")).find("\"event\":\"loaded\""), std::string::npos);
+    std::string start = "sbsim run: cannot write the safe-mode marker in " + m_root.string() + ": ";
+    EXPECT_EQ(result.err.rfind(start, 0), 0u) << result.err;
+    EXPECT_NE(result.err.find("; a crash of this run will not put the next one in safe mode\n"), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
 }
 
 // A write that fails says why, in the system's words.
