@@ -50,6 +50,27 @@ TEST(WindowCommand, AWindowThatCannotOpenFailsWithStatusOne)
     EXPECT_NE(result.err.find("cannot start SDL's video"), std::string::npos) << result.err;
 }
 
+// The window plays on the person's suites and sends where they say; where it cannot listen it
+// says so once. 0.0.0.0 is not listened on, and the extension sends nothing before the steps,
+// so nothing reaches anyone else's receiver.
+TEST(WindowCommand, AReceiverItCannotListenOnIsNamedOnce)
+{
+    TemporaryFolder folder;
+    std::filesystem::path root = folder.path() / "root";
+    makeNimbrelRoot(root);
+    ProcessResult stored = runProgram(
+        { SBSIM_PATH, "--root", root.string(), "defaults", "write", "dr.tavisk.nimbrelprefs", "RemoteLogHost", "-string", "0.0.0.0" });
+    ASSERT_EQ(stored.status, 0) << stored.err;
+    std::filesystem::path scenario = folder.path() / "scenario.json";
+    writeFile(scenario, R"({"apps": [{"bundleID": "com.example.mail", "name": "Mail"}], "steps": []})");
+    ProcessResult result
+        = runProgram({ SBSIM_PATH, "window", scenario.string(), "--root", root.string() }, { { "SDL_VIDEODRIVER", "no-such-driver" } });
+    EXPECT_EQ(result.status, 1);
+    std::string line = "sbsim window: the remote log goes to 0.0.0.0, where the window cannot listen; its lines are not in the trace\n";
+    EXPECT_EQ(result.err.rfind(line, 0), 0u) << result.err;
+    EXPECT_EQ(result.err.find(line, 1), std::string::npos) << "said once";
+}
+
 // Without a display and without a driver the person chose, SDL would fall back to one that
 // draws nowhere and the window would run unseen for ever: it says so and exits instead.
 TEST(WindowCommand, WithoutADisplayTheWindowSaysSoAndExitsOne)
