@@ -87,14 +87,7 @@ LiveRun startRun(const fs::path& scenario, const fs::path& root, const std::vect
         throw std::runtime_error("cannot make a pipe");
     std::vector<std::string> argvStrings { SBSIM_PATH, "run", scenario.string(), "--root", root.string() };
     argvStrings.insert(argvStrings.end(), extra.begin(), extra.end());
-    std::vector<std::string> environmentStrings;
-    for (char** variable = environ; *variable; ++variable) {
-        std::string entry = *variable;
-        if (!environment.count(entry.substr(0, entry.find('='))))
-            environmentStrings.push_back(entry);
-    }
-    for (auto& [name, value] : environment)
-        environmentStrings.push_back(name + "=" + value);
+    std::vector<std::string> environmentStrings = support::environmentWith(environment);
     std::vector<char*> envp;
     for (auto& e : environmentStrings)
         envp.push_back(e.data());

@@ -16,7 +16,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <set>
 
 namespace sbsim {
 
@@ -57,11 +56,7 @@ int runDemoCommand(const DemoOptions& parsed, std::ostream& out, std::ostream& e
     paths.writes("the trace", folder / "trace.jsonl");
     paths.writes("the contact sheet", folder / "contact-sheet.png");
     paths.writes("the dark contact sheet", folder / "contact-sheet-dark.png");
-    std::set<std::string> frames;
-    for (auto& step : scenario->steps) {
-        if (step.kind == StepKind::Frame && frames.insert(step.text).second)
-            paths.writes("the frame " + step.text, folder / step.text);
-    }
+    paths.writesFrames(*scenario, folder);
     if (!paths.check(message)) {
         err << "sbsim demo: " << message << '\n';
         return ExitUsage;

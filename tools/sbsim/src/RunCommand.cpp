@@ -8,8 +8,6 @@
 
 #include <quartz/Clock.h>
 
-#include <set>
-
 namespace sbsim {
 
 int runRunCommand(const RunOptions& parsed, std::ostream& out, std::ostream& err)
@@ -58,11 +56,7 @@ int runRunCommand(const RunOptions& parsed, std::ostream& out, std::ostream& err
     paths.reads(parsed.file);
     if (parsed.trace != "-")
         paths.writes("the trace", parsed.trace);
-    std::set<std::string> frames;
-    for (auto& step : scenario->steps) {
-        if (step.kind == StepKind::Frame && frames.insert(step.text).second)
-            paths.writes("the frame " + step.text, framesFolder / step.text);
-    }
+    paths.writesFrames(*scenario, framesFolder);
     if (!paths.check(message)) {
         err << "sbsim run: " << message << '\n';
         return ExitUsage;

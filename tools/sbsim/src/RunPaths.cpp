@@ -1,5 +1,7 @@
 #include "RunPaths.h"
 
+#include <set>
+
 namespace sbsim {
 
 namespace {
@@ -40,6 +42,15 @@ void RunPaths::readsRoot(const std::filesystem::path& root)
 }
 
 void RunPaths::writes(std::string what, const std::filesystem::path& path) { m_outputs.emplace_back(std::move(what), path); }
+
+void RunPaths::writesFrames(const Scenario& scenario, const std::filesystem::path& folder)
+{
+    std::set<std::string> names;
+    for (auto& step : scenario.steps) {
+        if (step.kind == StepKind::Frame && names.insert(step.text).second)
+            writes("the frame " + step.text, folder / step.text);
+    }
+}
 
 bool RunPaths::check(std::string& message) const
 {

@@ -11,6 +11,8 @@
 //     paths.writes("the trace", traceFile);
 //     if (!paths.check(message)) ... // exit 2, with the line
 
+#include "Scenario.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,6 +27,8 @@ public:
     void readsRoot(const std::filesystem::path& root);
     // A file the run writes, with how a person names it ("the trace", "the frame a.png").
     void writes(std::string what, const std::filesystem::path&);
+    // Every frame the scenario's steps write into the folder, each name once.
+    void writesFrames(const Scenario&, const std::filesystem::path& folder);
 
     // False, with the line to show, when an output is or lies inside an input, or two outputs
     // are one file.
