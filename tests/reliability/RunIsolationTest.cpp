@@ -102,54 +102,72 @@ protected:
 };
 
 // Another process floods the run's receiver with large datagrams from a socket it keeps open,
-// bounded in count and time. The run counts them in remoteLogForeign events and traces none of
-// them; the extension's own lines are still there.
+// bounded in count and time, from an IPv4 socket and from an IPv6 one sending to the mapped
+// address. The run counts them in remoteLogForeign events and traces none of them; the
+// extension's own lines are still there.
 TEST_F(RunIsolation, AFloodFromAnotherProcessIsCountedAndNeverTraced)
 {
-    std::string receiver = ownReceiver(0);
-    writeText(at("flood.json"), blockingScenario(receiver).dump());
-    LiveRun run = startRun(at("flood.json"), m_root);
-    ASSERT_TRUE(run.readUntil("\"Ready\""));
-
-    int sender = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
-    ASSERT_GE(sender, 0);
-    sockaddr_in to {};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(11909);
-    inet_pton(AF_INET, receiver.c_str(), &to.sin_addr);
-    const std::string forged = "1) com.evil";
-    std::string large(16 * 1024, 'x');
-    int sent = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    for (int i = 0; i < 3000 && std::chrono::steady_clock::now() < deadline; ++i) {
-        const std::string& payload = i == 0 ? forged : large;
-        if (sendto(sender, payload.data(), payload.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) >= 0)
-            ++sent;
-    }
-    run.readToEnd();
-    int status = run.wait();
-    close(sender);
-
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    std::uint64_t foreign = 0;
-    std::uint64_t lost = 0;
-    int own = 0;
-    for (auto& event : events(run.seen)) {
-        if (event["event"] == "remoteLogForeign")
-            foreign += event["count"].get<std::uint64_t>();
-        if (event["event"] == "remoteLogLost")
-            lost += event["count"].get<std::uint64_t>();
-        if (event["event"] == "remoteLog") {
-            std::string text = event["text"];
-            EXPECT_NE(text, forged) << "a forged line reads as the extension's";
-            EXPECT_NE(text.substr(0, 16), large.substr(0, 16));
-            own += text.rfind("test extension:", 0) == 0;
+    for (int family : { AF_INET, AF_INET6 }) {
+        SCOPED_TRACE(family == AF_INET ? "IPv4" : "IPv6");
+        int sender = socket(family, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+        if (sender < 0 && family == AF_INET6)
+            continue; // a system without IPv6 cannot be flooded through it either
+        ASSERT_GE(sender, 0);
+        std::string receiver = ownReceiver(family == AF_INET ? 0 : 8);
+        sockaddr_storage to {};
+        socklen_t length = 0;
+        if (family == AF_INET) {
+            auto* v4 = reinterpret_cast<sockaddr_in*>(&to);
+            v4->sin_family = AF_INET;
+            v4->sin_port = htons(11909);
+            inet_pton(AF_INET, receiver.c_str(), &v4->sin_addr);
+            length = sizeof *v4;
+        } else {
+            auto* v6 = reinterpret_cast<sockaddr_in6*>(&to);
+            v6->sin6_family = AF_INET6;
+            v6->sin6_port = htons(11909);
+            inet_pton(AF_INET6, ("::ffff:" + receiver).c_str(), &v6->sin6_addr);
+            length = sizeof *v6;
         }
+        writeText(at("flood.json"), blockingScenario(receiver).dump());
+        LiveRun run = startRun(at("flood.json"), m_root);
+        ASSERT_TRUE(run.readUntil("\"Ready\""));
+
+        const std::string forged = "1) com.evil";
+        std::string large(16 * 1024, 'x');
+        int sent = 0;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        for (int i = 0; i < 3000 && std::chrono::steady_clock::now() < deadline; ++i) {
+            const std::string& payload = i == 0 ? forged : large;
+            if (sendto(sender, payload.data(), payload.size(), 0, reinterpret_cast<sockaddr*>(&to), length) >= 0)
+                ++sent;
+        }
+        run.readToEnd();
+        int status = run.wait();
+        close(sender);
+
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        std::uint64_t foreign = 0;
+        std::uint64_t lost = 0;
+        int own = 0;
+        for (auto& event : events(run.seen)) {
+            if (event["event"] == "remoteLogForeign")
+                foreign += event["count"].get<std::uint64_t>();
+            if (event["event"] == "remoteLogLost")
+                lost += event["count"].get<std::uint64_t>();
+            if (event["event"] == "remoteLog") {
+                std::string text = event["text"];
+                EXPECT_NE(text, forged) << "a forged line reads as the extension's";
+                EXPECT_NE(text.substr(0, 16), large.substr(0, 16));
+                own += text.rfind("test extension:", 0) == 0;
+            }
+        }
+        EXPECT_GE(own, 1) << "the extension's own lines are traced";
+        EXPECT_GT(sent, 0);
+        EXPECT_GT(foreign, 0u);
+        EXPECT_LE(foreign + lost, static_cast<std::uint64_t>(sent));
+        EXPECT_LT(run.seen.size(), 1u << 20) << "the flood does not grow the trace";
     }
-    EXPECT_GE(own, 1) << "the extension's own lines are traced";
-    EXPECT_GT(foreign, 0u);
-    EXPECT_LE(foreign + lost, static_cast<std::uint64_t>(sent));
-    EXPECT_LT(run.seen.size(), 1u << 20) << "the flood does not grow the trace";
 }
 
 // Each is refused with one line before anything runs, and the root and the outputs' places are

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace sbsim {
@@ -106,28 +107,30 @@ namespace {
         return inodes;
     }
 
-    // The inodes of the machine's UDP sockets bound to the port, from the system's table.
+    // The inodes of the machine's UDP sockets bound to the port, from the system's tables. Both
+    // families: a socket of IPv6 can send to an IPv4 address too, and then shows only there.
     std::vector<unsigned long> udpSocketsOnPort(std::uint16_t port)
     {
         std::vector<unsigned long> inodes;
-        std::FILE* table = std::fopen("/proc/net/udp", "re");
-        if (!table)
-            return inodes;
-        char line[512];
-        // The heading first.
-        if (!std::fgets(line, sizeof line, table)) {
+        for (const char* name : { "/proc/net/udp", "/proc/net/udp6" }) {
+            std::FILE* table = std::fopen(name, "re");
+            if (!table)
+                continue;
+            char line[512];
+            // The heading first.
+            bool heading = std::fgets(line, sizeof line, table) != nullptr;
+            while (heading && std::fgets(line, sizeof line, table)) {
+                char local[64];
+                unsigned long inode = 0;
+                // sl local rem st tx:rx tr:when retrnsmt uid timeout inode
+                if (std::sscanf(line, " %*d: %63s %*s %*s %*s %*s %*s %*s %*s %lu", local, &inode) != 2)
+                    continue;
+                const char* colon = std::strrchr(local, ':');
+                if (colon && std::strtoul(colon + 1, nullptr, 16) == port)
+                    inodes.push_back(inode);
+            }
             std::fclose(table);
-            return inodes;
         }
-        while (std::fgets(line, sizeof line, table)) {
-            unsigned address = 0;
-            unsigned localPort = 0;
-            unsigned long inode = 0;
-            // sl local rem st tx:rx tr:when retrnsmt uid timeout inode
-            if (std::sscanf(line, " %*d: %8X:%4X %*s %*s %*s %*s %*s %*s %*s %lu", &address, &localPort, &inode) == 3 && localPort == port)
-                inodes.push_back(inode);
-        }
-        std::fclose(table);
         return inodes;
     }
 
