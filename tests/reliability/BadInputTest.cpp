@@ -11,20 +11,8 @@
 namespace {
 
 using namespace scenarios;
+using support::snapshot;
 namespace fs = std::filesystem;
-
-// Every file under the folder with its content, and every folder, to compare before and after.
-std::map<std::string, std::string> snapshot(const fs::path& folder)
-{
-    std::map<std::string, std::string> files;
-    if (!fs::exists(folder))
-        return files;
-    for (auto& entry : fs::recursive_directory_iterator(folder)) {
-        std::string name = fs::relative(entry.path(), folder).string();
-        files[name] = entry.is_regular_file() ? readFile(entry.path()) : std::string("<folder>");
-    }
-    return files;
-}
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 

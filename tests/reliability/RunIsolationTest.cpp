@@ -21,7 +21,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -29,9 +28,8 @@
 namespace {
 
 using namespace scenarios;
+using support::snapshot;
 namespace fs = std::filesystem;
-
-void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // A receiver of this test process's own, apart from other tests' and other runs'.
 std::string ownReceiver(int which)
@@ -47,17 +45,6 @@ std::vector<nlohmann::json> events(const std::string& trace)
     for (std::string line; std::getline(in, line);)
         lines.push_back(nlohmann::json::parse(line));
     return lines;
-}
-
-// Every file and folder under the folder with its content, to compare before and after.
-std::map<std::string, std::string> snapshot(const fs::path& folder)
-{
-    std::map<std::string, std::string> files;
-    for (auto& entry : fs::recursive_directory_iterator(folder)) {
-        std::string name = fs::relative(entry.path(), folder).string();
-        files[name] = entry.is_regular_file() ? readFile(entry.path()) : std::string("<folder>");
-    }
-    return files;
 }
 
 // What a run leaves in a temporary folder: its private preference folders and half-written
@@ -129,7 +116,7 @@ TEST_F(RunIsolation, AFloodFromAnotherProcessIsCountedAndNeverTraced)
             inet_pton(AF_INET6, ("::ffff:" + receiver).c_str(), &v6->sin6_addr);
             length = sizeof *v6;
         }
-        writeText(at("flood.json"), blockingScenario(receiver).dump());
+        writeFile(at("flood.json"), blockingScenario(receiver).dump());
         LiveRun run = startRun(at("flood.json"), m_root);
         ASSERT_TRUE(run.readUntil("\"Ready\""));
 
@@ -175,16 +162,16 @@ TEST_F(RunIsolation, AFloodFromAnotherProcessIsCountedAndNeverTraced)
 TEST_F(RunIsolation, WhatWouldHarmTheRootOrSendOffTheMachineIsRefusedBeforeAnythingRuns)
 {
     std::string receiver = ownReceiver(1);
-    writeText(at("plain.json"), R"({"remoteLog": ")" + receiver + R"(", "steps": [{"post": "Fine"}]})");
-    writeText(at("frame.json"), R"({"remoteLog": ")" + receiver + R"(", "steps": [{"frame": "trace.png"}]})");
+    writeFile(at("plain.json"), R"({"remoteLog": ")" + receiver + R"(", "steps": [{"post": "Fine"}]})");
+    writeFile(at("frame.json"), R"({"remoteLog": ")" + receiver + R"(", "steps": [{"frame": "trace.png"}]})");
     auto withReceiver = [&](const std::string& name, const std::string& address) {
-        writeText(at(name), R"({"remoteLog": ")" + address + R"(", "steps": []})");
+        writeFile(at(name), R"({"remoteLog": ")" + address + R"(", "steps": []})");
         return at(name).string();
     };
-    writeText(at("suite-receiver.json"), R"({"defaults": {"dr.tavisk.nimbrelprefs": {"RemoteLogHost": "1.2.3.4"}}, "steps": []})");
-    writeText(at("twice.json"), R"({"steps": [{"post": "a"}], "steps": []})");
-    writeText(at("huge-screen.json"), R"({"screen": {"width": 4096, "height": 4096, "scale": 4}, "steps": []})");
-    writeText(m_root / "Library" / "Preferences" / "dr.tavisk.nimbrelprefs.plist", "kept");
+    writeFile(at("suite-receiver.json"), R"({"defaults": {"dr.tavisk.nimbrelprefs": {"RemoteLogHost": "1.2.3.4"}}, "steps": []})");
+    writeFile(at("twice.json"), R"({"steps": [{"post": "a"}], "steps": []})");
+    writeFile(at("huge-screen.json"), R"({"screen": {"width": 4096, "height": 4096, "scale": 4}, "steps": []})");
+    writeFile(m_root / "Library" / "Preferences" / "dr.tavisk.nimbrelprefs.plist", "kept");
     fs::create_directories(at("out"));
     fs::create_symlink(libraries() / "TestExtension.dylib", at("link.jsonl"));
     ASSERT_EQ(mkfifo(at("pipe.json").c_str(), 0600), 0);
@@ -271,7 +258,7 @@ TEST_F(RunIsolation, ASuiteFarBeyondASuitesSizeIsRefusedWithoutBeingRead)
 {
     fs::path preferences = m_root / "Library" / "Preferences";
     fs::path sparse = preferences / "sparse.plist";
-    writeText(sparse, "");
+    writeFile(sparse, "");
     fs::resize_file(sparse, 3'900'000'000);
     fs::create_symlink("/proc/self/pagemap", preferences / "pagemap.plist");
     for (std::string suite : { "sparse", "pagemap" }) {
@@ -295,7 +282,7 @@ TEST_F(RunIsolation, ALibraryReachedThroughALinkIsLoadedOnce)
 {
     fs::create_symlink("TestExtension.dylib", libraries() / "Link.dylib");
     fs::copy_file(libraries() / "TestExtension.plist", libraries() / "Link.plist");
-    writeText(at("plain.json"), R"({"remoteLog": ")" + ownReceiver(1) + R"(", "steps": []})");
+    writeFile(at("plain.json"), R"({"remoteLog": ")" + ownReceiver(1) + R"(", "steps": []})");
     SbsimResult result = runSbsim({ "run", at("plain.json").string(), "--root", m_root.string() });
     ASSERT_EQ(result.status, 0) << result.err;
     std::vector<std::string> loaded;
@@ -358,7 +345,7 @@ private:
 // crash of it would go unnoticed.
 TEST_F(RunIsolation, ARunThatCannotWriteItsMarkerSaysSo)
 {
-    writeText(at("plain.json"), R"({"remoteLog": ")" + ownReceiver(2) + R"(", "steps": []})");
+    writeFile(at("plain.json"), R"({"remoteLog": ")" + ownReceiver(2) + R"(", "steps": []})");
     Unwritable locked(m_root);
     if (!locked.holds())
         GTEST_SKIP() << "this file system lets this user write anywhere";
@@ -376,7 +363,7 @@ TEST_F(RunIsolation, AFailedWriteNamesTheSystemsReason)
 {
     fs::path preferences = m_root / "Library" / "Preferences";
     fs::remove_all(preferences);
-    writeText(preferences, "a file where the folder should be");
+    writeFile(preferences, "a file where the folder should be");
     SbsimResult result = runSbsim({ "--root", m_root.string(), "defaults", "write", "s", "k", "-int", "1" });
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "sbsim defaults: s: could not write " + (preferences / "s.plist").string() + ": Not a directory\n");
@@ -390,7 +377,7 @@ TEST_F(RunIsolation, ASignalLeavesNothingOfTheRunBehind)
         SCOPED_TRACE(strsignal(signal));
         fs::path temporary = at(std::string("tmp-") + std::to_string(signal));
         fs::create_directories(temporary);
-        writeText(at("blocking.json"), blockingScenario(ownReceiver(2)).dump());
+        writeFile(at("blocking.json"), blockingScenario(ownReceiver(2)).dump());
         LiveRun run = startRun(at("blocking.json"), m_root, {}, { { "TMPDIR", temporary.string() } });
         ASSERT_TRUE(run.readUntil("\"Ready\""));
         EXPECT_EQ(leftovers(temporary).size(), 1u) << "the run keeps its preferences in the folder given";
@@ -413,16 +400,16 @@ TEST_F(RunIsolation, ALaterStartSweepsWhatKilledRunsLeft)
     fs::path frames = at("frames");
     fs::create_directories(temporary);
     fs::create_directories(frames);
-    writeText(at("blocking.json"), blockingScenario(ownReceiver(3)).dump());
+    writeFile(at("blocking.json"), blockingScenario(ownReceiver(3)).dump());
     LiveRun killed = startRun(at("blocking.json"), m_root, { "--frames", frames.string() }, { { "TMPDIR", temporary.string() } });
     ASSERT_TRUE(killed.readUntil("\"Ready\""));
     kill(killed.pid, SIGKILL);
     killed.wait();
     ASSERT_EQ(leftovers(temporary).size(), 1u) << "a killed run cannot clean up";
     // A frame's temporary as a killed run leaves it, and one that a living writer holds.
-    writeText(frames / "shot.png.tmp-AbC123", "half");
+    writeFile(frames / "shot.png.tmp-AbC123", "half");
     fs::path held = frames / "held.png.tmp-XyZ789";
-    writeText(held, "being written");
+    writeFile(held, "being written");
     int holder = open(held.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(flock(holder, LOCK_EX), 0);
     // Left a while ago: a temporary younger than a second may still be on its way to its lock.
@@ -432,7 +419,7 @@ TEST_F(RunIsolation, ALaterStartSweepsWhatKilledRunsLeft)
             fs::last_write_time(entry.path(), past);
     }
 
-    writeText(at("plain.json"), R"({"remoteLog": ")" + ownReceiver(3) + R"(", "steps": [{"post": "Fine"}]})");
+    writeFile(at("plain.json"), R"({"remoteLog": ")" + ownReceiver(3) + R"(", "steps": [{"post": "Fine"}]})");
     SbsimResult next = runSbsim(
         { "run", at("plain.json").string(), "--root", m_root.string(), "--frames", frames.string(), "--trace", at("trace.jsonl").string() },
         { { "TMPDIR", temporary.string() } });
@@ -447,12 +434,12 @@ TEST_F(RunIsolation, ALaterStartSweepsWhatKilledRunsLeft)
 // beside them, dies while Z plays. Z clears X's marker only: the next start still sees Y's.
 TEST_F(RunIsolation, ASafeSessionClearsOnlyTheMarkersItSawAtItsStart)
 {
-    writeText(at("blocking.json"), blockingScenario(ownReceiver(4)).dump());
+    writeFile(at("blocking.json"), blockingScenario(ownReceiver(4)).dump());
     nlohmann::json safe = blockingScenario(ownReceiver(5));
-    writeText(at("safe.json"), safe.dump());
+    writeFile(at("safe.json"), safe.dump());
     LiveRun y = startRun(at("blocking.json"), m_root);
     ASSERT_TRUE(y.readUntil("\"Ready\""));
-    writeText(at("x.json"), blockingScenario(ownReceiver(6)).dump());
+    writeFile(at("x.json"), blockingScenario(ownReceiver(6)).dump());
     LiveRun x = startRun(at("x.json"), m_root);
     ASSERT_TRUE(x.readUntil("\"Ready\""));
     kill(x.pid, SIGKILL);
@@ -466,7 +453,7 @@ TEST_F(RunIsolation, ASafeSessionClearsOnlyTheMarkersItSawAtItsStart)
     int zStatus = z.wait();
     EXPECT_TRUE(WIFEXITED(zStatus) && WEXITSTATUS(zStatus) == 3) << zStatus;
 
-    writeText(at("plain.json"), R"({"remoteLog": ")" + ownReceiver(7) + R"(", "steps": []})");
+    writeFile(at("plain.json"), R"({"remoteLog": ")" + ownReceiver(7) + R"(", "steps": []})");
     SbsimResult next = runSbsim({ "run", at("plain.json").string(), "--root", m_root.string(), "--trace", at("trace.jsonl").string() });
     EXPECT_EQ(next.status, 3) << "Y died with the extension loaded";
     EXPECT_NE(next.err.find("TestExtension.dylib"), std::string::npos) << next.err;
