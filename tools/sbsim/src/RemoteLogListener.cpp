@@ -170,23 +170,21 @@ void RemoteLogListener::receiveAvailable(std::size_t limit)
 {
     static thread_local char buffer[65536];
     for (std::size_t taken = 0; taken < limit; ++taken) {
-        iovec part { buffer, sizeof buffer };
+        // The sender is looked at first, with the datagram left in place: a datagram of another
+        // process's is then taken off without its bytes being copied.
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(std::uint32_t))];
         sockaddr_in sender {};
-        msghdr message {};
-        message.msg_name = &sender;
-        message.msg_namelen = sizeof sender;
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        ssize_t n = ::recvmsg(m_socket, &message, 0);
-        if (n < 0) {
+        msghdr peek {};
+        peek.msg_name = &sender;
+        peek.msg_namelen = sizeof sender;
+        peek.msg_control = control;
+        peek.msg_controllen = sizeof control;
+        if (::recvmsg(m_socket, &peek, MSG_PEEK | MSG_TRUNC) < 0) {
             if (errno == EINTR)
                 continue;
             return;
         }
-        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+        for (cmsghdr* header = CMSG_FIRSTHDR(&peek); header; header = CMSG_NXTHDR(&peek, header)) {
             if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SO_RXQ_OVFL) {
                 std::uint32_t dropped = 0;
                 std::memcpy(&dropped, CMSG_DATA(header), sizeof dropped);
@@ -194,8 +192,15 @@ void RemoteLogListener::receiveAvailable(std::size_t limit)
             }
         }
         if (fromAnotherProcess(ntohs(sender.sin_port))) {
+            while (::recv(m_socket, buffer, 0, 0) < 0 && errno == EINTR) { }
             ++m_foreign;
             continue;
+        }
+        ssize_t n = ::recv(m_socket, buffer, sizeof buffer, 0);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
         }
         if (m_pending.size() >= queueDatagrams || m_pendingBytes + static_cast<std::size_t>(n) > queueBytes) {
             ++m_overflow;
