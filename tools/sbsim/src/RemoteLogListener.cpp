@@ -145,13 +145,21 @@ bool RemoteLogListener::fromAnotherProcess(std::uint16_t senderPort)
         if (verdict.port == senderPort && now - verdict.at < std::chrono::seconds(1))
             return verdict.foreign;
     }
-    // This process's sockets first: a socket of the extension's that is in the system's table
-    // afterwards was open, and so among them, before.
-    std::vector<unsigned long> own = ownSocketInodes();
+    // Usually nobody holds the port any more: the extension closes its socket as soon as it
+    // has sent, and one look at the system's tables settles it. Otherwise this process's
+    // sockets are read, and then the tables again: a socket found in the tables before and
+    // after was open in between, so it is this process's exactly when it is among them.
     std::vector<unsigned long> holders = udpSocketsOnPort(senderPort);
     bool foreign = false;
-    for (unsigned long inode : holders)
-        foreign = foreign || std::find(own.begin(), own.end(), inode) == own.end();
+    if (!holders.empty()) {
+        std::vector<unsigned long> own = ownSocketInodes();
+        std::vector<unsigned long> still = udpSocketsOnPort(senderPort);
+        for (unsigned long inode : holders) {
+            bool stayed = std::find(still.begin(), still.end(), inode) != still.end();
+            foreign = foreign || (stayed && std::find(own.begin(), own.end(), inode) == own.end());
+        }
+        holders = still;
+    }
     // A port nobody holds any more is not remembered: its socket was the extension's, closed
     // as soon as it sent.
     if (!holders.empty()) {
