@@ -204,6 +204,8 @@ TEST_F(RunIsolation, WhatWouldHarmTheRootOrSendOffTheMachineIsRefusedBeforeAnyth
         { "trace and frame one file", { "run", at("frame.json").string(), "--trace", at("out/trace.png").string() }, 2,
             "sbsim run: the trace and the frame trace.png are one file, " + (at("out") / "trace.png").string()
                 + "; name another place for one of them" },
+        { "window's frames among the libraries", { "window", plain, "--frames", libraries().string() }, 2,
+            "sbsim window: the frames folder " + libraries().string() + " is " + libraries().string() + readsLibraries },
         { "demo into the libraries", { "demo", "--out", libraries().string() }, 2,
             "sbsim demo: the trace " + (libraries() / "trace.jsonl").string() + " lies inside " + libraries().string() + readsLibraries },
         { "broadcast receiver", { "run", withReceiver("broadcast.json", "255.255.255.255") }, 2,

@@ -55,16 +55,26 @@ int runWindowCommand(const WindowCommandOptions& parsed, std::ostream& out, std:
     bool toStandardOutput = parsed.trace && *parsed.trace == "-";
     std::ofstream file;
     std::ostringstream discarded;
-    if (parsed.trace && !toStandardOutput) {
-        RunPaths paths;
-        paths.readsRoot(parsed.root);
-        if (parsed.file)
-            paths.reads(*parsed.file);
+    std::filesystem::path frames = parsed.frames ? std::filesystem::path(*parsed.frames)
+        : parsed.trace && !toStandardOutput      ? std::filesystem::path(*parsed.trace).parent_path()
+                                                 : std::filesystem::path(".");
+    if (frames.empty())
+        frames = ".";
+
+    // The frames the person takes are named as they are taken; their folder may not lie among
+    // what the window reads, nor the trace.
+    RunPaths paths;
+    paths.readsRoot(parsed.root);
+    if (parsed.file)
+        paths.reads(*parsed.file);
+    paths.writes("the frames folder", frames);
+    if (parsed.trace && !toStandardOutput)
         paths.writes("the trace", *parsed.trace);
-        if (!paths.check(message)) {
-            err << "sbsim window: " << message << '\n';
-            return ExitUsage;
-        }
+    if (!paths.check(message)) {
+        err << "sbsim window: " << message << '\n';
+        return ExitUsage;
+    }
+    if (parsed.trace && !toStandardOutput) {
         file.open(*parsed.trace, std::ios::binary | std::ios::trunc);
         if (!file) {
             err << "sbsim window: cannot write the trace to " << *parsed.trace << '\n';
@@ -76,12 +86,6 @@ int runWindowCommand(const WindowCommandOptions& parsed, std::ostream& out, std:
     if (!parsed.trace)
         discarded.setstate(std::ios::badbit);
     Trace trace(traceStream, [] { return CAClock::shared().now(); });
-
-    std::filesystem::path frames = parsed.frames ? std::filesystem::path(*parsed.frames)
-        : parsed.trace && !toStandardOutput      ? std::filesystem::path(*parsed.trace).parent_path()
-                                                 : std::filesystem::path(".");
-    if (frames.empty())
-        frames = ".";
 
     SimulatorOptions simulatorOptions;
     simulatorOptions.framesFolder = frames;
