@@ -394,6 +394,34 @@ TEST_F(RunIsolation, ASignalLeavesNothingOfTheRunBehind)
     }
 }
 
+// A frame is written under a temporary name and renamed into place; a signal in the middle of
+// it takes the temporary away with the rest.
+TEST_F(RunIsolation, ASignalWhileAFrameIsWrittenRemovesItsTemporary)
+{
+    fs::path frames = at("frames");
+    fs::create_directories(frames);
+    nlohmann::json steps = nlohmann::json::array();
+    for (int i = 0; i < 6; ++i)
+        steps.push_back({ { "frame", "big" + std::to_string(i) + ".png" } });
+    nlohmann::json scenario { { "remoteLog", ownReceiver(9) }, { "screen", { { "width", 4096 }, { "height", 4096 }, { "scale", 1 } } },
+        { "steps", steps } };
+    writeFile(at("frames.json"), scenario.dump());
+    LiveRun run = startRun(at("frames.json"), m_root, { "--frames", frames.string() });
+    // Bounded: the six frames take seconds, each of them long enough to be caught.
+    bool caught = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!caught && std::chrono::steady_clock::now() < deadline) {
+        caught = !leftovers(frames).empty();
+        if (!caught)
+            usleep(500);
+    }
+    ASSERT_TRUE(caught) << "no frame was seen being written";
+    kill(run.pid, SIGTERM);
+    int status = run.wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(leftovers(frames).empty()) << leftovers(frames).front();
+}
+
 // What a run killed outright leaves (a preference folder, a frame's temporary) is swept by the
 // next start, once its owner is gone; what a living run holds stays.
 TEST_F(RunIsolation, ALaterStartSweepsWhatKilledRunsLeft)
