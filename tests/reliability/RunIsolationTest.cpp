@@ -377,6 +377,11 @@ TEST_F(RunIsolation, ASignalLeavesNothingOfTheRunBehind)
 {
     for (int signal : { SIGTERM, SIGHUP, SIGPIPE, SIGINT }) {
         SCOPED_TRACE(strsignal(signal));
+        // A signal this process ignores is ignored by the run it starts too (a shell without
+        // job control ignores SIGINT for what it runs in the background): nothing to end it.
+        struct sigaction current { };
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            continue;
         fs::path temporary = at(std::string("tmp-") + std::to_string(signal));
         fs::create_directories(temporary);
         writeFile(at("blocking.json"), blockingScenario(ownReceiver(2)).dump());
