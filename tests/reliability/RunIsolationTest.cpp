@@ -174,6 +174,7 @@ TEST_F(RunIsolation, WhatWouldHarmTheRootOrSendOffTheMachineIsRefusedBeforeAnyth
     writeFile(m_root / "Library" / "Preferences" / "dr.tavisk.nimbrelprefs.plist", "kept");
     fs::create_directories(at("out"));
     fs::create_symlink(libraries() / "TestExtension.dylib", at("link.jsonl"));
+    fs::create_hard_link(libraries() / "TestExtension.dylib", at("hard-link.jsonl"));
     ASSERT_EQ(mkfifo(at("pipe.json").c_str(), 0600), 0);
 
     std::string plain = at("plain.json").string();
@@ -193,6 +194,8 @@ TEST_F(RunIsolation, WhatWouldHarmTheRootOrSendOffTheMachineIsRefusedBeforeAnyth
                 + readsLibraries },
         { "trace through a link to the library", { "run", plain, "--trace", at("link.jsonl").string() }, 2,
             "sbsim run: the trace " + at("link.jsonl").string() + " lies inside " + libraries().string() + readsLibraries },
+        { "trace over a hard link to the library", { "run", plain, "--trace", at("hard-link.jsonl").string() }, 2,
+            "sbsim run: the trace " + at("hard-link.jsonl").string() + " is the same file as " + library + readsLibraries },
         { "trace over the root's suite",
             { "run", plain, "--trace", (m_root / "Library/Preferences/dr.tavisk.nimbrelprefs.plist").string() }, 2,
             "sbsim run: the trace " + (m_root / "Library/Preferences/dr.tavisk.nimbrelprefs.plist").string() + " lies inside "

@@ -1,5 +1,8 @@
 #include "RunPaths.h"
 
+#include <sys/stat.h>
+
+#include <optional>
 #include <set>
 
 namespace sbsim {
@@ -14,6 +17,29 @@ namespace {
             return path.lexically_normal();
         std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
         return error ? absolute.lexically_normal() : canonical;
+    }
+
+    // The input file that is the same file as the path under another name (a hard link), if
+    // any: names alone cannot tell, so an output that exists is compared with each file of
+    // the input by identity.
+    std::optional<std::filesystem::path> sameFileAmong(const std::filesystem::path& path, const std::filesystem::path& input)
+    {
+        struct stat output { };
+        if (::stat(path.c_str(), &output) != 0 || !S_ISREG(output.st_mode))
+            return std::nullopt;
+        auto same = [&](const std::filesystem::path& candidate) {
+            struct stat other { };
+            return ::stat(candidate.c_str(), &other) == 0 && other.st_dev == output.st_dev && other.st_ino == output.st_ino;
+        };
+        if (same(input))
+            return input;
+        std::error_code error;
+        std::filesystem::recursive_directory_iterator it(input, error);
+        for (int seen = 0; !error && it != std::filesystem::recursive_directory_iterator() && seen < 10000; it.increment(error), ++seen) {
+            if (same(it->path()))
+                return it->path();
+        }
+        return std::nullopt;
     }
 
 }
@@ -61,6 +87,11 @@ bool RunPaths::check(std::string& message) const
                 bool same = resolved(path) == resolved(input);
                 message = what + " " + path.string() + (same ? " is " : " lies inside ") + input.string()
                     + ", which the run reads; name another place";
+                return false;
+            }
+            if (auto file = sameFileAmong(path, input)) {
+                message
+                    = what + " " + path.string() + " is the same file as " + file->string() + ", which the run reads; name another place";
                 return false;
             }
         }
