@@ -2,6 +2,7 @@
 
 #include "ContactSheet.h"
 #include "DemoScenario.h"
+#include "RunPaths.h"
 #include "Scenario.h"
 #include "Session.h"
 #include "Simulator.h"
@@ -47,6 +48,18 @@ int runDemoCommand(const DemoOptions& parsed, std::ostream& out, std::ostream& e
         // The scenario is part of the program, so this is the program's fault, not the user's.
         err << "sbsim demo: the built-in scenario is not valid: " << scenarioError.pointer << ": " << scenarioError.expected << '\n';
         return ExitFailure;
+    }
+
+    // The pictures and the trace must not land on the libraries or the suites the demo reads.
+    RunPaths paths;
+    paths.readsRoot(parsed.root);
+    paths.writes("the trace", folder / "trace.jsonl");
+    paths.writes("the contact sheet", folder / "contact-sheet.png");
+    paths.writes("the dark contact sheet", folder / "contact-sheet-dark.png");
+    paths.writesFrames(*scenario, folder);
+    if (!paths.check(message)) {
+        err << "sbsim demo: " << message << '\n';
+        return ExitUsage;
     }
 
     std::error_code made;

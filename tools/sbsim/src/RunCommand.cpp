@@ -1,5 +1,6 @@
 #include "RunCommand.h"
 
+#include "RunPaths.h"
 #include "Scenario.h"
 #include "Session.h"
 #include "Simulator.h"
@@ -14,6 +15,11 @@ int runRunCommand(const RunOptions& parsed, std::ostream& out, std::ostream& err
     Session session("sbsim run", parsed.root, err);
     std::string message;
     if (parsed.clearSafeMode) {
+        // A mistyped root has no marker to clear: saying it was cleared would hide the typo.
+        if (!session.checkRoot(message)) {
+            err << message << '\n';
+            return ExitFailure;
+        }
         if (!SafeMode(parsed.root).clearStale()) {
             err << "sbsim run: cannot remove the safe-mode marker under " << parsed.root.string() << '\n';
             return ExitFailure;
@@ -27,14 +33,33 @@ int runRunCommand(const RunOptions& parsed, std::ostream& out, std::ostream& err
     }
 
     // The whole file is checked before anything runs or is written.
-    std::optional<Scenario> scenario = readScenarioFile(parsed.file, message);
+    ScenarioFileFailure failure = ScenarioFileFailure::Invalid;
+    std::optional<Scenario> scenario = readScenarioFile(parsed.file, message, &failure);
     if (!scenario) {
         err << message << '\n';
-        return ExitUsage;
+        return failure == ScenarioFileFailure::Unreadable ? ExitUnreadable : ExitUsage;
     }
     if (!session.checkRoot(message)) {
         err << message << '\n';
         return ExitFailure;
+    }
+
+    std::filesystem::path framesFolder = parsed.frames ? std::filesystem::path(*parsed.frames)
+        : parsed.trace == "-"                          ? std::filesystem::path(".")
+                                                       : std::filesystem::path(parsed.trace).parent_path();
+    if (framesFolder.empty())
+        framesFolder = ".";
+
+    // Nothing is written before every output is known not to land on what the run reads.
+    RunPaths paths;
+    paths.readsRoot(parsed.root);
+    paths.reads(parsed.file);
+    if (parsed.trace != "-")
+        paths.writes("the trace", parsed.trace);
+    paths.writesFrames(*scenario, framesFolder);
+    if (!paths.check(message)) {
+        err << "sbsim run: " << message << '\n';
+        return ExitUsage;
     }
 
     TraceOutput output;
@@ -42,12 +67,6 @@ int runRunCommand(const RunOptions& parsed, std::ostream& out, std::ostream& err
         err << "sbsim run: " << message << '\n';
         return ExitFailure;
     }
-    std::filesystem::path framesFolder = parsed.frames ? std::filesystem::path(*parsed.frames)
-        : parsed.trace == "-"                          ? std::filesystem::path(".")
-                                                       : std::filesystem::path(parsed.trace).parent_path();
-    if (framesFolder.empty())
-        framesFolder = ".";
-
     Trace trace(output.stream(), [] { return CAClock::shared().now(); });
     SimulatorOptions options;
     options.framesFolder = framesFolder;

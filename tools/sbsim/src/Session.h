@@ -49,6 +49,8 @@ private:
     std::filesystem::path m_root;
     std::ostream& m_err;
     SafeMode m_safeMode;
+    // The markers of dead sessions seen at the start; a safe session clears these only.
+    std::vector<SafeMode::Stale> m_stale;
     bool m_safe { false };
 };
 
