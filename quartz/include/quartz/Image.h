@@ -14,6 +14,9 @@
 // application). A large image that is not among the few drawn or made most recently is held
 // compressed (LZ4) and decoded again, unchanged, the next time its pixels are needed; an image
 // that a context is drawing into, or that the renderer holds a reference to, stays decoded.
+// The compressing waits for the clock's idle time (see CAClock::scheduleWhenIdle), so that
+// neither the making of a picture nor the frames that draw it pay for putting an older one
+// away.
 
 #include <quartz/Geometry.h>
 #include <runtime/Object.h>
