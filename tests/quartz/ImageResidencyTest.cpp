@@ -2,8 +2,8 @@
 
 #include <quartz/BasicAnimation.h>
 #include <quartz/CALayer.h>
-#include <quartz/Clock.h>
 #include <quartz/CGColor.h>
+#include <quartz/Clock.h>
 #include <quartz/Render/CGContext.h>
 #include <quartz/Render/LayerRenderer.h>
 
