@@ -14,6 +14,9 @@
 //                    frames are drawn into a window-sized framebuffer, one every 1/120 s, until
 //                    nothing moves. The counter "packs" is how many pictures were put away per
 //                    swipe, "packs_in_begin" how many of them inside the timed begin.
+//
+// The counter "faults" is how many fresh pages the begin touched (minor page faults), about a
+// microsecond each: a full-screen picture in fresh memory takes some 2900.
 //     SwipeBeginVeryFirst
 //                    the first swipe of the process, in an application launched after start-up:
 //                    the overlay is made, its views are laid out and drawn for the first time
@@ -31,6 +34,7 @@
 #include <Simulator.h>
 #include <Trace.h>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +50,15 @@
 #include <vector>
 
 namespace {
+
+// Page faults the process took so far that needed no reading from disk: each a fresh page
+// touched for the first time, about a microsecond apiece.
+long minorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 template<typename Work> double secondsOf(Work&& work)
 {
@@ -202,6 +215,7 @@ private:
 struct FirstBegin {
     double copy { -1 };
     double begin { -1 };
+    long faults { 0 };
 };
 
 // Starts SpringBoard in a child process, launches an application and times the first swipe's
@@ -224,7 +238,9 @@ FirstBegin firstBeginInChild()
             CAClock::shared().advanceBy(1);
             FramebufferCopy framebuffer;
             measured.copy = framebuffer.measure();
+            long faults = minorFaults();
             measured.begin = secondsOf([&] { phone->play(swipe(sbsim::SwipeStage::Begin)); });
+            measured.faults = minorFaults() - faults;
         } catch (const std::exception&) {
             measured = {};
         }
@@ -252,13 +268,15 @@ void SwipeBeginVeryFirst(benchmark::State& state)
         state.SkipWithError("the very first swipe is measured before any other case starts SpringBoard in this process");
         return;
     }
-    double copies = 0, begins = 0;
+    double copies = 0, begins = 0, faults = 0;
     for (auto _ : state) {
         FirstBegin measured = firstBeginInChild();
         state.SetIterationTime(measured.begin);
         copies += measured.copy;
         begins += measured.begin;
+        faults += static_cast<double>(measured.faults);
     }
+    state.counters["faults"] = faults / static_cast<double>(state.iterations());
     state.counters["x_memcpy"] = begins / copies;
     state.counters["memcpy_ms"] = copies / static_cast<double>(state.iterations()) * 1e3;
 }
@@ -287,14 +305,16 @@ void SwipeBeginSwitchingOrder(benchmark::State& state)
     for (int i = 0; i < applications; ++i)
         visit([&] { phone->play(swipe(sbsim::SwipeStage::Begin)); });
 
-    double copies = 0, begins = 0;
+    double copies = 0, begins = 0, faults = 0;
     std::uint64_t packsInBegins = 0;
     quartz::ImageResidencyCounts counted = quartz::imageResidencyCounts();
     for (auto _ : state) {
         visit([&] {
             copies += framebuffer.measure();
             std::uint64_t packedBefore = quartz::imageResidencyCounts().packed;
+            long faultsBefore = minorFaults();
             double elapsed = secondsOf([&] { phone->play(swipe(sbsim::SwipeStage::Begin)); });
+            faults += static_cast<double>(minorFaults() - faultsBefore);
             packsInBegins += quartz::imageResidencyCounts().packed - packedBefore;
             state.SetIterationTime(elapsed);
             begins += elapsed;
@@ -305,6 +325,7 @@ void SwipeBeginSwitchingOrder(benchmark::State& state)
     state.counters["memcpy_ms"] = copies / iterations * 1e3;
     state.counters["packs"] = static_cast<double>(quartz::imageResidencyCounts().packed - counted.packed) / iterations;
     state.counters["packs_in_begin"] = static_cast<double>(packsInBegins) / iterations;
+    state.counters["faults"] = faults / iterations;
 }
 // Each iteration draws a second or two of frames outside the timed part; a fixed count keeps
 // the run short while every application is visited at least twice.
