@@ -24,9 +24,9 @@
 //                    launches the application, and times one copy and then the begin; it runs
 //                    before the other case, which starts SpringBoard in this process.
 
+#include "WindowFrames.h"
+
 #include <quartz/Clock.h>
-#include <quartz/Render/CGContext.h>
-#include <quartz/Render/LayerRenderer.h>
 #include <springboard/SpringBoard.h>
 
 #include <ImageSurface.h>
@@ -180,38 +180,6 @@ private:
     static inline bool s_started { false };
 };
 
-// The display: the window drawn opaque at the screen's scale, one frame every 1/120 s until
-// no animation runs, with the frame after the last as a display draws it.
-class Display {
-public:
-    explicit Display(UIWindow* window)
-        : m_window(window)
-        , m_image(CGImage::create(window->bounds().size, 3, true))
-        , m_context(CGContext::create(m_image.get()))
-    {
-    }
-
-    // Frames until nothing animates and nothing is due within a second (a completion, the
-    // show's delay); at most five seconds of them.
-    void drawUntilStill()
-    {
-        CAClock& clock = CAClock::shared();
-        for (int frame = 0; frame < 600; ++frame) {
-            clock.advanceBy(1.0 / 120);
-            m_window->layoutIfNeeded();
-            quartz::renderLayerInContext(m_window->layer(), m_context.get());
-            std::optional<double> due = clock.nextDueTime();
-            if (!clock.hasRunningAnimations() && (!due || *due > clock.now() + 1))
-                break;
-        }
-    }
-
-private:
-    UIWindow* m_window;
-    Ref<CGImage> m_image;
-    Ref<CGContext> m_context;
-};
-
 struct FirstBegin {
     double copy { -1 };
     double begin { -1 };
@@ -286,7 +254,7 @@ void SwipeBeginSwitchingOrder(benchmark::State& state)
 {
     int applications = static_cast<int>(state.range(0));
     static Phone* phone = new Phone(applications);
-    Display display(phone->springBoard()->window());
+    WindowFrames display(phone->springBoard()->window());
     FramebufferCopy framebuffer;
     // Every application visited once, each with a swipe, so that each has a record and its
     // snapshot when the timed round comes back to it.
