@@ -231,7 +231,9 @@ void addPhotoRegion(SpringBoard* springBoard, int application)
 std::string setUp()
 {
     std::ostringstream json;
-    json << R"({"remoteLog": "127.0.0.92", "apps": [)";
+    // No receiver named: the simulator picks a free loopback address, so runs side by side do
+    // not collide.
+    json << R"({"apps": [)";
     for (int i = 0; i < applications; ++i)
         json << (i ? "," : "") << R"({"bundleID": "com.example.app)" << i << R"(", "name": "App )" << i << R"("})";
     json << R"(], "steps": []})";
