@@ -230,6 +230,13 @@ Ref<CGImage> CGImage::createWithPixels(int pixelWidth, int pixelHeight, double s
     return make<CGImage>(surface.release(), CGSize { pixelWidth / scale, pixelHeight / scale }, scale);
 }
 
+void CGImage::prepareBuffer(CGSize size, double scale)
+{
+    scale = sanitisedScale(scale);
+    // Opaque and translucent pictures of a size take buffers of the same size.
+    quartz::preparePictureBuffer(CAIRO_FORMAT_ARGB32, pixelsFor(size.width, scale), pixelsFor(size.height, scale));
+}
+
 CGImage::CGImage(_cairo_surface* surface, CGSize size, double scale)
     : m_surface(surface)
     , m_pixelWidth(cairo_image_surface_get_width(surface))

@@ -35,30 +35,43 @@ namespace {
         return (bytes + page - 1) / page * page;
     }
 
-    // Runs when cairo lets go of a surface made here: its buffer is kept aside, in place of the
-    // oldest spare when there are enough already.
-    void giveBack(void* closure)
+    // Keeps the buffer aside, in place of the oldest spare when there are enough already.
+    void keepAside(const Buffer& buffer)
     {
-        Buffer* buffer = static_cast<Buffer*>(closure);
         std::vector<Buffer>& kept = spares();
         if (kept.size() >= spareBuffersKept) {
             munmap(kept.front().pages, kept.front().bytes);
             kept.erase(kept.begin());
         }
-        kept.push_back(*buffer);
+        kept.push_back(buffer);
+    }
+
+    // Runs when cairo lets go of a surface made here.
+    void giveBack(void* closure)
+    {
+        Buffer* buffer = static_cast<Buffer*>(closure);
+        keepAside(*buffer);
         delete buffer;
+    }
+
+    // The bytes of the buffer a picture of the size takes, or 0 when it is not a large one.
+    std::size_t largeBufferBytes(cairo_format_t format, int width, int height)
+    {
+        int stride = cairo_format_stride_for_width(format, width);
+        if (width <= 0 || height <= 0 || width > largestSide || height > largestSide || stride <= 0)
+            return 0;
+        std::size_t pixelBytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+        return pixelBytes < largePictureBytes ? 0 : pixelBytes;
     }
 
 }
 
 SurfaceHandle createPictureSurface(cairo_format_t format, int width, int height, bool clear)
 {
+    std::size_t pixelBytes = largeBufferBytes(format, width, height);
+    if (!pixelBytes)
+        return createImageSurface(format, width, height);
     int stride = cairo_format_stride_for_width(format, width);
-    if (width <= 0 || height <= 0 || width > largestSide || height > largestSide || stride <= 0)
-        return createImageSurface(format, width, height);
-    std::size_t pixelBytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
-    if (pixelBytes < largePictureBytes)
-        return createImageSurface(format, width, height);
 
     Buffer buffer { nullptr, roundToPages(pixelBytes) };
     std::vector<Buffer>& kept = spares();
@@ -84,6 +97,23 @@ SurfaceHandle createPictureSurface(cairo_format_t format, int width, int height,
         return {};
     }
     return surface;
+}
+
+void preparePictureBuffer(cairo_format_t format, int width, int height)
+{
+    std::size_t pixelBytes = largeBufferBytes(format, width, height);
+    if (!pixelBytes)
+        return;
+    Buffer buffer { nullptr, roundToPages(pixelBytes) };
+    const std::vector<Buffer>& kept = spares();
+    if (std::any_of(kept.begin(), kept.end(), [&](const Buffer& spare) { return spare.bytes == buffer.bytes; }))
+        return;
+    buffer.pages = mmap(nullptr, buffer.bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (buffer.pages == MAP_FAILED)
+        return;
+    // Writing every page brings it in now; they read zero all the same.
+    std::memset(buffer.pages, 0, buffer.bytes);
+    keepAside(buffer);
 }
 
 std::size_t sparePictureBufferCount() { return spares().size(); }

@@ -64,4 +64,30 @@ TEST(PictureBuffers, SmallPicturesAreLeftToCairo)
     EXPECT_EQ(quartz::sparePictureBufferCount(), before);
 }
 
+TEST(PictureBuffers, PreparedBufferIsMadeOnceAndTakenByTheNextPictureOfItsSize)
+{
+    // A size no other test uses, so that no spare of it is kept already.
+    constexpr CGSize preparedSize { 700, 610 };
+    std::vector<Ref<CGImage>> drain;
+    while (quartz::sparePictureBufferCount())
+        drain.push_back(CGImage::create(largeSize, 1));
+    drain.clear();
+    while (quartz::sparePictureBufferCount() > 1)
+        drain.push_back(CGImage::create(largeSize, 1));
+
+    std::size_t before = quartz::sparePictureBufferCount();
+    CGImage::prepareBuffer(preparedSize, 1);
+    EXPECT_EQ(quartz::sparePictureBufferCount(), before + 1);
+    CGImage::prepareBuffer(preparedSize, 1);
+    EXPECT_EQ(quartz::sparePictureBufferCount(), before + 1) << "one of the size is ready already";
+    CGImage::prepareBuffer(CGSizeMake(60, 60), 3);
+    EXPECT_EQ(quartz::sparePictureBufferCount(), before + 1) << "a small picture needs none";
+
+    Ref<CGImage> opaque = CGImage::create(preparedSize, 1, true);
+    ASSERT_TRUE(opaque);
+    EXPECT_EQ(quartz::sparePictureBufferCount(), before) << "an opaque picture of the size takes it as well";
+    EXPECT_EQ(opaque->pixelAt(0, 0), 0xff000000u);
+    EXPECT_TRUE(allBytesZero(*opaque));
+}
+
 }
