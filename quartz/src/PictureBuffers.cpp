@@ -1,5 +1,7 @@
 #include "PictureBuffers.h"
 
+#include <quartz/Clock.h>
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -18,6 +20,8 @@ namespace {
     struct Buffer {
         void* pages;
         std::size_t bytes;
+        // Every byte zero: a picture that must start blank takes it as it is.
+        bool blank { false };
     };
 
     // Oldest first. Never destroyed: surfaces may still be given up while the process exits.
@@ -35,7 +39,23 @@ namespace {
         return (bytes + page - 1) / page * page;
     }
 
-    // Keeps the buffer aside, in place of the oldest spare when there are enough already.
+    bool s_blankingScheduled = false;
+
+    // Clears the spares that still hold a picture, so that the next blank picture (a snapshot
+    // at a swipe's begin) need not clear its buffer while the swipe waits.
+    void blankSpares()
+    {
+        s_blankingScheduled = false;
+        for (Buffer& spare : spares()) {
+            if (!spare.blank) {
+                std::memset(spare.pages, 0, spare.bytes);
+                spare.blank = true;
+            }
+        }
+    }
+
+    // Keeps the buffer aside, in place of the oldest spare when there are enough already; one
+    // that still holds a picture is cleared on the clock's idle time.
     void keepAside(const Buffer& buffer)
     {
         std::vector<Buffer>& kept = spares();
@@ -44,6 +64,10 @@ namespace {
             kept.erase(kept.begin());
         }
         kept.push_back(buffer);
+        if (!buffer.blank && !s_blankingScheduled) {
+            s_blankingScheduled = true;
+            CAClock::shared().scheduleWhenIdle(blankSpares);
+        }
     }
 
     // Runs when cairo lets go of a surface made here.
@@ -75,12 +99,19 @@ SurfaceHandle createPictureSurface(cairo_format_t format, int width, int height,
 
     Buffer buffer { nullptr, roundToPages(pixelBytes) };
     std::vector<Buffer>& kept = spares();
-    auto spare = std::find_if(kept.rbegin(), kept.rend(), [&](const Buffer& candidate) { return candidate.bytes == buffer.bytes; });
+    auto fits = [&](const Buffer& candidate) { return candidate.bytes == buffer.bytes; };
+    // A picture that must start blank takes a blank spare first, the most recent of them.
+    auto spare = kept.rend();
+    if (clear)
+        spare = std::find_if(kept.rbegin(), kept.rend(), [&](const Buffer& candidate) { return fits(candidate) && candidate.blank; });
+    if (spare == kept.rend())
+        spare = std::find_if(kept.rbegin(), kept.rend(), fits);
     if (spare != kept.rend()) {
         buffer = *spare;
         kept.erase(std::next(spare).base());
-        if (clear)
+        if (clear && !buffer.blank)
             std::memset(buffer.pages, 0, pixelBytes);
+        buffer.blank = false;
     } else {
         // Fresh pages read zero.
         buffer.pages = mmap(nullptr, buffer.bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -113,6 +144,7 @@ void preparePictureBuffer(cairo_format_t format, int width, int height)
         return;
     // Writing every page brings it in now; they read zero all the same.
     std::memset(buffer.pages, 0, buffer.bytes);
+    buffer.blank = true;
     keepAside(buffer);
 }
 

@@ -9,7 +9,8 @@
 // some 2900 faults, which took a swipe's begin over thirty applications from about 3 ms to
 // about 6 ms. A switch gives up about one full-screen buffer for each it makes (a picture
 // packed or released as the new snapshot comes), so two spares are enough to make the faults
-// rare, and no more are kept.
+// rare, and no more are kept. A spare that held a picture is cleared on the clock's idle time,
+// so that a picture that must start blank (a snapshot) finds it so and need not clear it then.
 //
 //     SurfaceHandle surface = createPictureSurface(CAIRO_FORMAT_ARGB32, 1170, 2532, true);
 
