@@ -28,9 +28,8 @@
 //     soak_run [SWIPES [APPLICATIONS]] [--fps N]    exit status 0 when every check holds, 1
 //                                                   when one does not, 2 for a wrong command line
 
-#include "WindowFrames.h"
-
 #include "NullBuffer.h"
+#include "WindowFrames.h"
 
 #include <foundation/Foundation.h>
 #include <quartz/CALayer.h>

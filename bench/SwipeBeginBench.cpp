@@ -24,6 +24,9 @@
 //                    launches the application, and times one copy and then the begin; it runs
 //                    before the other case, which starts SpringBoard in this process.
 
+#include "InChild.h"
+#include "NullBuffer.h"
+#include "Timing.h"
 #include "WindowFrames.h"
 
 #include <quartz/Clock.h>
@@ -35,12 +38,7 @@
 #include <Trace.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -60,50 +58,12 @@ long minorFaults()
     return usage.ru_minflt;
 }
 
-template<typename Work> double secondsOf(Work&& work)
+// B as the cases take it: the second of two copies in a row.
+double measureCopy(bench::FramebufferCopy& framebuffer)
 {
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    framebuffer.copy();
+    return framebuffer.copy();
 }
-
-// One copy of a full-screen framebuffer, timed; the pages are in before the first is timed.
-class FramebufferCopy {
-public:
-    FramebufferCopy()
-        : m_from(bytes, 0x5a)
-        , m_to(bytes, 0)
-    {
-        for (int i = 0; i < 3; ++i)
-            copy();
-    }
-
-    double copy()
-    {
-        return secondsOf([&] {
-            std::memcpy(m_to.data(), m_from.data(), bytes);
-            benchmark::DoNotOptimize(m_to.data());
-            benchmark::ClobberMemory();
-        });
-    }
-
-    // B as the cases take it: the second of two copies in a row.
-    double measure()
-    {
-        copy();
-        return copy();
-    }
-
-private:
-    static constexpr std::size_t bytes = std::size_t { 1170 } * 2532 * 4;
-    std::vector<unsigned char> m_from, m_to;
-};
-
-// Swallows the trace: the benchmark measures the switch, not the writing of JSON.
-class NullBuffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return c; }
-};
 
 std::string bundleIdentifier(int application) { return "com.example.app" + std::to_string(application); }
 
@@ -172,7 +132,7 @@ public:
     SpringBoard* springBoard() const { return m_simulator->springBoard(); }
 
 private:
-    NullBuffer m_buffer;
+    bench::NullBuffer m_buffer;
     std::ostream m_sink { &m_buffer };
     sbsim::Trace m_trace { m_sink, [] { return CAClock::shared().now(); } };
     sbsim::Scenario m_scenario;
@@ -190,43 +150,19 @@ struct FirstBegin {
 // begin there, with a copy just before it.
 FirstBegin firstBeginInChild()
 {
-    int result[2];
-    if (pipe(result) != 0)
-        throw std::runtime_error("cannot make a pipe");
-    pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("cannot fork");
-    if (pid == 0) {
-        ::close(result[0]);
+    return bench::inChild<FirstBegin>([] {
+        // Never destroyed: the child ends at once, without tearing SpringBoard down.
+        auto* phone = new Phone(4);
+        phone->play(launch(0));
+        CAClock::shared().advanceBy(1);
+        bench::FramebufferCopy framebuffer;
         FirstBegin measured;
-        try {
-            // Never destroyed: the child ends at once, without tearing SpringBoard down.
-            auto* phone = new Phone(4);
-            phone->play(launch(0));
-            CAClock::shared().advanceBy(1);
-            FramebufferCopy framebuffer;
-            measured.copy = framebuffer.measure();
-            long faults = minorFaults();
-            measured.begin = secondsOf([&] { phone->play(swipe(sbsim::SwipeStage::Begin)); });
-            measured.faults = minorFaults() - faults;
-        } catch (const std::exception&) {
-            measured = {};
-        }
-        ssize_t written = ::write(result[1], &measured, sizeof measured);
-        _exit(written == sizeof measured ? 0 : 1);
-    }
-    ::close(result[1]);
-    FirstBegin measured;
-    ssize_t got = 0;
-    do
-        got = ::read(result[0], &measured, sizeof measured);
-    while (got < 0 && errno == EINTR);
-    ::close(result[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-    if (got != sizeof measured || measured.begin < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("the first swipe failed in the child");
-    return measured;
+        measured.copy = measureCopy(framebuffer);
+        long faults = minorFaults();
+        measured.begin = bench::secondsOf([&] { phone->play(swipe(sbsim::SwipeStage::Begin)); });
+        measured.faults = minorFaults() - faults;
+        return measured;
+    });
 }
 
 void SwipeBeginVeryFirst(benchmark::State& state)
@@ -255,7 +191,7 @@ void SwipeBeginSwitchingOrder(benchmark::State& state)
     int applications = static_cast<int>(state.range(0));
     static Phone* phone = new Phone(applications);
     WindowFrames display(phone->springBoard()->window());
-    FramebufferCopy framebuffer;
+    bench::FramebufferCopy framebuffer;
     // Every application visited once, each with a swipe, so that each has a record and its
     // snapshot when the timed round comes back to it.
     int next = 0;
@@ -278,10 +214,10 @@ void SwipeBeginSwitchingOrder(benchmark::State& state)
     quartz::ImageResidencyCounts counted = quartz::imageResidencyCounts();
     for (auto _ : state) {
         visit([&] {
-            copies += framebuffer.measure();
+            copies += measureCopy(framebuffer);
             std::uint64_t packedBefore = quartz::imageResidencyCounts().packed;
             long faultsBefore = minorFaults();
-            double elapsed = secondsOf([&] { phone->play(swipe(sbsim::SwipeStage::Begin)); });
+            double elapsed = bench::secondsOf([&] { phone->play(swipe(sbsim::SwipeStage::Begin)); });
             faults += static_cast<double>(minorFaults() - faultsBefore);
             packsInBegins += quartz::imageResidencyCounts().packed - packedBefore;
             state.SetIterationTime(elapsed);

@@ -25,7 +25,10 @@
 // after every callback due in it, so that the frames an animation needs are never made to
 // wait for it:
 //
-//     clock.scheduleWhenIdle([] { compressOldPictures(); });
+//     CAClock& clock = CAClock::shared();
+//     int packed = 0;
+//     clock.scheduleWhenIdle([&packed] { ++packed; }); // putting an old picture away
+//     clock.advanceBy(1.0 / 120); // runs it, unless an animation is still running
 
 #include <cstdint>
 #include <functional>
