@@ -100,10 +100,10 @@ SurfaceHandle createPictureSurface(cairo_format_t format, int width, int height,
     Buffer buffer { nullptr, roundToPages(pixelBytes) };
     std::vector<Buffer>& kept = spares();
     auto fits = [&](const Buffer& candidate) { return candidate.bytes == buffer.bytes; };
-    // A picture that must start blank takes a blank spare first, the most recent of them.
-    auto spare = kept.rend();
-    if (clear)
-        spare = std::find_if(kept.rbegin(), kept.rend(), [&](const Buffer& candidate) { return fits(candidate) && candidate.blank; });
+    // A picture that must start blank takes a blank spare first, one that writes every byte
+    // itself (a decode) one that is not, each the most recent of them.
+    auto spare
+        = std::find_if(kept.rbegin(), kept.rend(), [&](const Buffer& candidate) { return fits(candidate) && candidate.blank == clear; });
     if (spare == kept.rend())
         spare = std::find_if(kept.rbegin(), kept.rend(), fits);
     if (spare != kept.rend()) {
