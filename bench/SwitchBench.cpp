@@ -339,7 +339,7 @@ public:
     {
         return secondsOf([&] {
             m_window->layoutIfNeeded();
-            quartz::renderLayerInContext(m_window->layer(), m_context.get());
+            m_compositor.draw(m_window->layer(), m_context.get());
             benchmark::DoNotOptimize(m_image.get());
         });
     }
@@ -350,6 +350,7 @@ private:
     UIWindow* m_window;
     Ref<CGImage> m_image;
     Ref<CGContext> m_context;
+    quartz::Compositor m_compositor;
 };
 
 // The show's delay and spring together, in display frames (0.2 s and 0.7 s).

@@ -2,6 +2,7 @@
 
 #include "../CairoHandles.h"
 #include "Blur.h"
+#include "CompositorCaches.h"
 #include "LayerPainting.h"
 #include "Signature.h"
 #include "Upsample.h"
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <list>
 
 namespace quartz::render {
 
@@ -40,33 +40,17 @@ namespace {
         return flat;
     }
 
-    std::size_t blurCount = 0;
-
-    void adjust(LowResImage& small, const CABackdropLayer& layer, double sigma)
+    void adjust(RenderState& state, LowResImage& small, const CABackdropLayer& layer, double sigma)
     {
-        ++blurCount;
+        ++state.caches().blurs.blurred;
         boxBlur(small, lowResolutionSigma(sigma, small.factor));
         adjustSaturation(small, layer.saturation());
         if (CGColor* tint = layer.tintColor())
             overlayColor(small, tint->components());
     }
 
-    // The blurs made over known pixels, by what they were made from: the signature of the
-    // picture under them, the area read and every setting of the blur. A few backdrops at once.
-    struct KeptBlur {
-        std::uint64_t key;
-        LowResImage small;
-    };
-
+    // A few backdrops at once.
     constexpr std::size_t keptBlurCount = 4;
-
-    std::list<KeptBlur>& keptBlurs()
-    {
-        // Never destroyed: the teardown at exit empties it, and a static object would be
-        // destroyed before that teardown runs.
-        static auto* blurs = new std::list<KeptBlur>;
-        return *blurs;
-    }
 
     std::uint64_t blurKey(
         std::uint64_t pictureSignature, bool opaque, const IntRect& sampled, int factor, double sigma, const CABackdropLayer& layer)
@@ -92,30 +76,22 @@ namespace {
             && sampled.intersection(known.rect).height == sampled.height;
         if (!knownUnder) {
             LowResImage small = downsample(source, sampled, factor);
-            adjust(small, layer, sigma);
+            adjust(state, small, layer, sigma);
             return small;
         }
         std::uint64_t key = blurKey(known.signature, source.opaque, sampled, factor, sigma, layer);
-        std::list<KeptBlur>& blurs = keptBlurs();
-        for (auto it = blurs.begin(); it != blurs.end(); ++it) {
-            if (it->key == key) {
-                blurs.splice(blurs.begin(), blurs, it);
-                return blurs.front().small;
-            }
-        }
+        BlurCache& blurs = state.caches().blurs;
+        if (const LowResImage* kept = blurs.find(key))
+            return *kept;
         LowResImage small = downsample(source, sampled, factor);
-        adjust(small, layer, sigma);
-        blurs.push_front({ key, small });
-        if (blurs.size() > keptBlurCount)
-            blurs.pop_back();
+        adjust(state, small, layer, sigma);
+        blurs.insert(key, small);
+        while (blurs.size() > keptBlurCount)
+            blurs.removeLeastRecent();
         return small;
     }
 
 }
-
-std::size_t backdropsBlurred() { return blurCount; }
-
-void clearKeptBlurs() { keptBlurs().clear(); }
 
 void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
 {
@@ -176,7 +152,7 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
     if (behind) {
         small = downsample(source, sourceRegion, factor);
         behind.reset();
-        adjust(small, layer, sigma);
+        adjust(state, small, layer, sigma);
     } else {
         small = blurOf(state, source, sourceRegion, factor, sigma, layer);
     }

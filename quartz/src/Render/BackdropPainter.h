@@ -13,18 +13,28 @@
 // reduced, blurred and tinted image a backdrop made of the same pixels before is used again:
 // only its stretching back into the destination is done every time.
 
+#include "Blur.h"
 #include "RenderState.h"
 #include "RenderTree.h"
+#include "SurfaceCache.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 
 namespace quartz::render {
 
 void paintBackdrop(RenderState&, const RenderNode&, double alpha);
 
-// How many times a backdrop's pixels were reduced and blurred (not taken from a blur made
-// before), for tests.
-std::size_t backdropsBlurred();
-void clearKeptBlurs();
+inline std::size_t lowResBytes(const LowResImage& image) { return image.pixels.size() * sizeof(std::uint32_t); }
+
+// The blurs made over known pixels, by what they were made from: the signature of the picture
+// under them, the area read and every setting of the blur.
+struct BlurCache : SurfaceCache<std::uint64_t, LowResImage, &lowResBytes> {
+    using SurfaceCache::SurfaceCache;
+    // How many times a backdrop's pixels were reduced and blurred (not taken from a blur made
+    // before).
+    std::size_t blurred { 0 };
+};
 
 }

@@ -1,15 +1,14 @@
 #include "../ImageSurface.h"
 #include "BackdropPainter.h"
+#include "CompositorCaches.h"
 #include "ContextAccess.h"
 #include "GroupCache.h"
 #include "LayerPainting.h"
-#include "RenderCaches.h"
 #include "RenderState.h"
 #include "RenderTree.h"
-#include "ScaledImageCache.h"
 #include "ShadowPainter.h"
-#include "ShapeMasks.h"
 
+#include <quartz/Render/Compositor.h>
 #include <quartz/Render/LayerRenderer.h>
 
 #include <cmath>
@@ -186,7 +185,7 @@ namespace {
         cairo_matrix_t transform;
         cairo_get_matrix(cr, &transform);
         std::uint64_t signature = render::groupSignature(node, transform, state.clip());
-        if (cairo_pattern_t* kept = render::keptGroup(node.layer, signature)) {
+        if (cairo_pattern_t* kept = state.caches().groups.keptGroup(node.layer, signature)) {
             // Every pixel it touches is opaque: a copy.
             cairo_save(cr);
             cairo_set_source(cr, kept);
@@ -199,13 +198,13 @@ namespace {
                 state.setKnownPixels(reach, signature);
             return true;
         }
-        if (!render::drewBefore(node.layer, signature) || state.keepingPicture())
+        if (!state.caches().groups.drewBefore(node.layer, signature) || state.keepingPicture())
             return false;
         state.beginGroup(1);
         state.setKeepingPicture(true);
         drawOwnContent(state, node, 1);
         state.setKeepingPicture(false);
-        render::keepGroup(node.layer, signature, state.endGroupKeeping(1));
+        state.caches().groups.keepGroup(node.layer, signature, state.endGroupKeeping(1));
         if (state.groups().empty())
             state.setKnownPixels(reach, signature);
         return true;
@@ -301,7 +300,7 @@ namespace {
                 cairo_matrix_t transform;
                 cairo_get_matrix(state.cairo(), &transform);
                 std::uint64_t signature = render::groupSignature(node, transform, state.clip());
-                if (cairo_pattern_t* kept = render::keptGroup(node.layer, signature)) {
+                if (cairo_pattern_t* kept = state.caches().groups.keptGroup(node.layer, signature)) {
                     state.paintKeptGroup(kept, groupAlpha);
                 } else {
                     bool outer = state.keepingPicture();
@@ -309,7 +308,7 @@ namespace {
                     state.setKeepingPicture(true);
                     drawOwnContent(state, node, 1);
                     state.setKeepingPicture(outer);
-                    render::keepGroup(node.layer, signature, state.endGroupKeeping(groupAlpha));
+                    state.caches().groups.keepGroup(node.layer, signature, state.endGroupKeeping(groupAlpha));
                 }
             }
         } else if (cover.isEmpty() || !drawKeptPicture(state, node, cover)) {
@@ -320,7 +319,14 @@ namespace {
 
 }
 
-bool renderLayerInContext(CALayer* layer, CGContext* context)
+Compositor::Compositor(std::size_t budget)
+    : m_caches(std::make_unique<render::CompositorCaches>(budget))
+{
+}
+
+Compositor::~Compositor() = default;
+
+bool Compositor::draw(CALayer* layer, CGContext* context)
 {
     if (!layer || !context)
         return false;
@@ -334,18 +340,40 @@ bool renderLayerInContext(CALayer* layer, CGContext* context)
     markImageChanged(*context->image());
     cairo_save(cr);
     {
-        RenderState state(cr);
+        RenderState state(cr, *m_caches);
         drawNode(state, root, 1);
     }
     cairo_restore(cr);
-    // The render is over: images it no longer holds may be put away, and the groups of layers
+    // The frame is over: images it no longer holds may be put away, and the groups of layers
     // no longer drawn given back.
     packIdleImages();
-    render::endGroupRender();
+    m_caches->endFrame();
+    ++m_frames;
     return true;
 }
 
-Ref<CGImage> renderLayerToImage(CALayer* layer, double scale, bool opaque)
+CompositorStatistics Compositor::statistics() const
+{
+    CompositorStatistics s;
+    s.frames = m_frames;
+    s.shadowMasksMade = m_caches->shadows.masksMade;
+    s.shadowCopiesMade = m_caches->shadows.copiesMade;
+    s.shapeMasksKept = m_caches->shapes.inserted();
+    s.scaledCopiesMade = m_caches->images.copiesMade();
+    s.groupsDrawn = m_caches->groups.groupsDrawn();
+    s.backdropsBlurred = m_caches->blurs.blurred;
+    s.cacheBytes = m_caches->bytes();
+    return s;
+}
+
+// A snapshot or an icon is drawn once into a target of its own, by a compositor of its own.
+bool renderLayerInContext(CALayer* layer, CGContext* context)
+{
+    Compositor compositor;
+    return compositor.draw(layer, context);
+}
+
+Ref<CGImage> renderLayerToImage(Compositor& compositor, CALayer* layer, double scale, bool opaque)
 {
     if (!layer)
         return nullptr;
@@ -355,17 +383,14 @@ Ref<CGImage> renderLayerToImage(CALayer* layer, double scale, bool opaque)
         return nullptr;
     Ref<CGContext> context = CGContext::create(image.get());
     context->translateCTM(-bounds.origin.x, -bounds.origin.y);
-    renderLayerInContext(layer, context.get());
+    compositor.draw(layer, context.get());
     return image;
 }
 
+Ref<CGImage> renderLayerToImage(CALayer* layer, double scale, bool opaque)
+{
+    Compositor compositor;
+    return renderLayerToImage(compositor, layer, scale, opaque);
 }
 
-void quartz::render::releaseRenderCaches()
-{
-    clearShadowCache();
-    clearShapeMasks();
-    clearGroupCache();
-    clearKeptBlurs();
-    clearScaledImageCache();
 }

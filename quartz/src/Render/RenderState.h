@@ -34,11 +34,15 @@ struct GroupRecord {
     double alpha { 1 };
 };
 
+struct CompositorCaches;
+
 class RenderState {
 public:
-    explicit RenderState(cairo_t*);
+    RenderState(cairo_t*, CompositorCaches&);
 
     cairo_t* cairo() const { return m_cairo; }
+    // The caches of the compositor drawing this frame.
+    CompositorCaches& caches() const { return m_caches; }
     // The surface the context draws into, outside any group.
     cairo_surface_t* baseSurface() const { return m_base; }
 
@@ -90,6 +94,7 @@ public:
 
 private:
     cairo_t* m_cairo;
+    CompositorCaches& m_caches;
     cairo_surface_t* m_base;
     std::vector<ClipRecord> m_clips;
     std::vector<GroupRecord> m_groups;

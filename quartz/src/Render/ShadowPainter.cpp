@@ -1,10 +1,11 @@
 #include "ShadowPainter.h"
 
 #include "Blur.h"
+#include "CompositorCaches.h"
 #include "LayerPainting.h"
 #include "RenderState.h"
 #include "RenderTree.h"
-#include "SurfaceCache.h"
+#include "Signature.h"
 #include "SystemSymbolPaths.h"
 #include "Upsample.h"
 
@@ -21,77 +22,13 @@ namespace {
 
     // Shadows wider than this blur in points are drawn at this blur.
     constexpr double maximumSigma = 200;
-    constexpr std::size_t maximumCacheBytes = 32u << 20;
     constexpr int maximumMaskSide = 8192;
-
-    struct ShadowKey {
-        // Sizes and radii in 16ths of a device pixel.
-        long width;
-        long height;
-        long corner;
-        long sigma;
-        // The path's elements for a shadow cast by a path, relative to its bounding box; empty
-        // for a rounded rectangle.
-        std::vector<CGPathElement> path;
-        // The system symbol whose glyph casts the shadow; empty otherwise.
-        std::string symbol;
-        // Whether the mask is one for a scaling layer, made at a whole-pixel size near the one
-        // drawn (see paintShadow). Kept apart from the masks of shadows at rest: one of those
-        // whose size comes within the keys' sixteenth of a pixel must still be drawn from a
-        // mask of its own size.
-        bool snapped { false };
-        // For a copy of the mask moved by a fraction of a pixel (see shiftedMask), kept beside
-        // it, the fraction across and down in 65536ths of a pixel; 0 for the mask itself.
-        long phaseX { 0 };
-        long phaseY { 0 };
-
-        bool operator==(const ShadowKey& other) const
-        {
-            if (width != other.width || height != other.height || corner != other.corner || sigma != other.sigma
-                || path.size() != other.path.size() || symbol != other.symbol || snapped != other.snapped || phaseX != other.phaseX
-                || phaseY != other.phaseY)
-                return false;
-            for (std::size_t i = 0; i < path.size(); ++i) {
-                if (path[i].type != other.path[i].type)
-                    return false;
-                for (int k = 0; k < 3; ++k) {
-                    if (!(path[i].points[k] == other.path[i].points[k]))
-                        return false;
-                }
-            }
-            return true;
-        }
-    };
-
-    struct ShadowMask {
-        SurfaceHandle surface;
-        // Device pixels between the mask's edge and the shape's bounding box.
-        int pad { 0 };
-        // The fractions of a pixel (as in the key) the mask was last drawn at between pixels,
-        // newest last: a fraction that comes again belongs to a shadow held still.
-        std::vector<std::pair<long, long>> recentPhases;
-    };
 
     // How many fractions a mask remembers: as many as identical shadows held still at as many
     // fractions, a row of buttons, are drawn from copies.
     constexpr std::size_t rememberedPhases = 8;
 
-    std::size_t maskBytes(const ShadowMask& mask) { return surfaceBytes(mask.surface); }
-
-    using ShadowCache = SurfaceCache<ShadowKey, ShadowMask, &maskBytes>;
-
-    ShadowCache& cache()
-    {
-        // Never destroyed: the teardown at exit empties it, and a static object would be
-        // destroyed before that teardown runs, leaving it to walk a dead list.
-        static ShadowCache* shared = new ShadowCache(maximumCacheBytes);
-        return *shared;
-    }
-
     long sixteenths(double value) { return std::lround(value * 16); }
-
-    // Blurred masks made, clearing or not (the copies moved by fractions of a pixel aside).
-    std::size_t masksMade = 0;
 
     // The alpha channel alone: masks are kept as A8, which pixman composites through its fast
     // paths, at a quarter of the memory. Empty on failure.
@@ -264,13 +201,14 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
                 point = { point.x - box.origin.x, point.y - box.origin.y };
         }
     }
-    ShadowMask* mask = cache().find(key);
+    ShadowMaskCache& cache = state.caches().shadows;
+    ShadowMask* mask = cache.find(key);
     if (!mask) {
         ShadowMask made = makeMask(box, maskScale, cornerRadius, path, symbol, sigma);
         if (!made.surface)
             return;
-        ++masksMade;
-        mask = &cache().insert(key, std::move(made));
+        ++cache.masksMade;
+        mask = &cache.insert(key, std::move(made));
     }
 
     cairo_save(cr);
@@ -300,7 +238,7 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
             ShadowKey movedKey = key;
             movedKey.phaseX = std::lround((x - left) * 65536);
             movedKey.phaseY = std::lround((y - top) * 65536);
-            ShadowMask* moved = cache().find(movedKey);
+            ShadowMask* moved = cache.find(movedKey);
             if (!moved) {
                 std::pair<long, long> phase { movedKey.phaseX, movedKey.phaseY };
                 std::vector<std::pair<long, long>>& recent = mask->recentPhases;
@@ -308,8 +246,10 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
                 if (seen != recent.end()) {
                     recent.erase(seen);
                     ShadowMask made = shiftedMask(*mask, x - left, y - top);
-                    if (made.surface)
-                        moved = &cache().insert(std::move(movedKey), std::move(made));
+                    if (made.surface) {
+                        ++cache.copiesMade;
+                        moved = &cache.insert(std::move(movedKey), std::move(made));
+                    }
                 } else {
                     if (recent.size() == rememberedPhases)
                         recent.erase(recent.begin());
@@ -382,8 +322,42 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
     cairo_restore(cr);
 }
 
-std::size_t shadowCacheEntryCount() { return cache().size(); }
-std::size_t shadowMasksMade() { return masksMade; }
-void clearShadowCache() { cache().clear(); }
+bool ShadowKey::operator==(const ShadowKey& other) const
+{
+    if (width != other.width || height != other.height || corner != other.corner || sigma != other.sigma || path.size() != other.path.size()
+        || symbol != other.symbol || snapped != other.snapped || phaseX != other.phaseX || phaseY != other.phaseY)
+        return false;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path[i].type != other.path[i].type)
+            return false;
+        for (int k = 0; k < 3; ++k) {
+            if (!(path[i].points[k] == other.path[i].points[k]))
+                return false;
+        }
+    }
+    return true;
+}
+
+std::size_t ShadowKeyHash::operator()(const ShadowKey& key) const
+{
+    Signature s;
+    s.value(key.width);
+    s.value(key.height);
+    s.value(key.corner);
+    s.value(key.sigma);
+    s.value(key.path.size());
+    for (const CGPathElement& element : key.path) {
+        s.value(element.type);
+        for (const CGPoint& point : element.points) {
+            s.value(point.x);
+            s.value(point.y);
+        }
+    }
+    s.text(key.symbol);
+    s.value(key.snapped);
+    s.value(key.phaseX);
+    s.value(key.phaseY);
+    return static_cast<std::size_t>(s.result());
+}
 
 }

@@ -411,7 +411,7 @@ void WindowSession::draw()
         return;
     UIWindow* window = m_simulator.springBoard()->window();
     window->layoutIfNeeded();
-    m_frame = quartz::renderLayerToImage(window->layer(), m_scale, true);
+    m_frame = quartz::renderLayerToImage(m_compositor, window->layer(), m_scale, true);
     if (SDL_MUSTLOCK(surface))
         SDL_LockSurface(surface);
     if (m_frame)

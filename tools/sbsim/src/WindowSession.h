@@ -22,6 +22,7 @@
 #include "WindowInput.h"
 
 #include <quartz/Image.h>
+#include <quartz/Render/Compositor.h>
 
 #include <cstdint>
 #include <deque>
@@ -103,6 +104,8 @@ private:
     bool m_failed { false };
     // Why a step failed, kept from the event that played it until pumpOnce() hands it out.
     std::string m_message;
+    // The window's own compositor, which keeps what it drew for the next frame.
+    quartz::Compositor m_compositor;
     Ref<CGImage> m_frame;
     std::deque<std::string> m_panelLines;
     double m_pointerX { 0 };
