@@ -44,6 +44,7 @@ struct CompositorCaches {
     ScaledImageCache images { budget };
     GroupCache groups { budget };
     BlurCache blurs { budget };
+    KeptBackdrops backdrops { budget };
 };
 
 }

@@ -9,54 +9,64 @@
 
 namespace quartz::render {
 
+void signOwnDrawing(Signature& s, const RenderNode& node)
+{
+    const CALayerProperties& p = node.properties;
+    s.value(node.kind);
+    s.value(node.operationCount);
+    // A layer being scaled by an animation is drawn from nearby kept masks and copies, not
+    // exactly: such a group must not stand in for one drawn at rest.
+    s.value(node.scaling);
+    s.rect(p.bounds);
+    s.value(p.cornerRadius);
+    s.value(p.masksToBounds);
+    s.value(node.drawsBackground);
+    if (node.drawsBackground)
+        s.color(p.backgroundColor.get());
+    s.value(node.drawsShadow);
+    if (node.drawsShadow) {
+        s.color(p.shadowColor.get());
+        s.value(p.shadowOpacity);
+        s.value(p.shadowRadius);
+        s.value(p.shadowOffset.width);
+        s.value(p.shadowOffset.height);
+        s.path(p.shadowPath.get());
+    }
+    s.value(node.drawsContents);
+    if (node.drawsContents) {
+        s.text(p.contentsSymbol);
+        s.color(p.contentsTintColor.get());
+        s.value(p.contentsGravity);
+        // An image's version is never reused, by it or by any other image.
+        s.value(p.contents ? imageVersion(*p.contents) : 0);
+    }
+    if (node.kind == NodeKind::Text) {
+        const auto& layer = static_cast<const CATextLayer&>(*node.layer);
+        s.text(layer.string());
+        s.text(layer.font().family);
+        s.value(layer.font().pointSize);
+        s.value(layer.font().weight);
+        s.color(layer.foregroundColor());
+        s.value(layer.truncationMode());
+    } else if (node.kind == NodeKind::Shape) {
+        const auto& layer = static_cast<const CAShapeLayer&>(*node.layer);
+        s.path(layer.path());
+        s.color(layer.fillColor());
+        s.color(layer.strokeColor());
+        s.value(layer.lineWidth());
+    } else if (node.kind == NodeKind::Backdrop) {
+        const auto& layer = static_cast<const CABackdropLayer&>(*node.layer);
+        s.value(layer.blurRadius());
+        s.value(layer.saturation());
+        s.color(layer.tintColor());
+    }
+}
+
 namespace {
 
     void addNode(Signature& s, const RenderNode& node)
     {
-        const CALayerProperties& p = node.properties;
-        s.value(node.kind);
-        s.value(node.operationCount);
-        // A layer being scaled by an animation is drawn from nearby kept masks and copies, not
-        // exactly: such a group must not stand in for one drawn at rest.
-        s.value(node.scaling);
-        s.rect(p.bounds);
-        s.value(p.cornerRadius);
-        s.value(p.masksToBounds);
-        s.value(node.drawsBackground);
-        if (node.drawsBackground)
-            s.color(p.backgroundColor.get());
-        s.value(node.drawsShadow);
-        if (node.drawsShadow) {
-            s.color(p.shadowColor.get());
-            s.value(p.shadowOpacity);
-            s.value(p.shadowRadius);
-            s.value(p.shadowOffset.width);
-            s.value(p.shadowOffset.height);
-            s.path(p.shadowPath.get());
-        }
-        s.value(node.drawsContents);
-        if (node.drawsContents) {
-            s.text(p.contentsSymbol);
-            s.color(p.contentsTintColor.get());
-            s.value(p.contentsGravity);
-            // An image's version is never reused, by it or by any other image.
-            s.value(p.contents ? imageVersion(*p.contents) : 0);
-        }
-        if (node.kind == NodeKind::Text) {
-            const auto& layer = static_cast<const CATextLayer&>(*node.layer);
-            s.text(layer.string());
-            s.text(layer.font().family);
-            s.value(layer.font().pointSize);
-            s.value(layer.font().weight);
-            s.color(layer.foregroundColor());
-            s.value(layer.truncationMode());
-        } else if (node.kind == NodeKind::Shape) {
-            const auto& layer = static_cast<const CAShapeLayer&>(*node.layer);
-            s.path(layer.path());
-            s.color(layer.fillColor());
-            s.color(layer.strokeColor());
-            s.value(layer.lineWidth());
-        }
+        signOwnDrawing(s, node);
         s.value(node.children.size());
         for (const RenderNode& child : node.children) {
             s.transform(child.toParent);

@@ -22,6 +22,11 @@
 
 namespace quartz::render {
 
+class Signature;
+
+// Adds what the node's own drawing is made from (its sublayers and its place aside).
+void signOwnDrawing(Signature&, const RenderNode&);
+
 // Everything the node's group would be drawn from, its own opacity aside, as one number.
 std::uint64_t groupSignature(const RenderNode&, const cairo_matrix_t& transform, const ClipRecord&);
 

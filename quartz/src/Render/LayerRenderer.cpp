@@ -1,15 +1,12 @@
 #include "../ImageSurface.h"
 #include "BackdropPainter.h"
 #include "CompositorCaches.h"
-#include "ContextAccess.h"
 #include "GroupCache.h"
 #include "LayerPainting.h"
 #include "RenderState.h"
 #include "RenderTree.h"
 #include "ShadowPainter.h"
-
-#include <quartz/Render/Compositor.h>
-#include <quartz/Render/LayerRenderer.h>
+#include "TreeDrawing.h"
 
 #include <cmath>
 #include <vector>
@@ -195,10 +192,11 @@ namespace {
             cairo_fill(cr);
             cairo_restore(cr);
             if (state.groups().empty())
-                state.setKnownPixels(reach, signature);
+                state.setKnownPixels(state.withinDamage(reach), signature);
             return true;
         }
-        if (!state.caches().groups.drewBefore(node.layer, signature) || state.keepingPicture())
+        // A picture drawn in part (outside the damage its pixels are not drawn) is not kept.
+        if (!state.caches().groups.drewBefore(node.layer, signature) || state.keepingPicture() || !state.drawsWhole(reach))
             return false;
         state.beginGroup(1);
         state.setKeepingPicture(true);
@@ -280,7 +278,7 @@ namespace {
         state.save();
         cairo_transform(state.cairo(), &matrix);
         // Nothing to do where the clip lets nothing through.
-        if (state.deviceBoundsOf(node.extents).intersection(state.clip().bounds).isEmpty()) {
+        if (state.withinDamage(state.deviceBoundsOf(node.extents).intersection(state.clip().bounds)).isEmpty()) {
             state.restore();
             return;
         }
@@ -302,6 +300,11 @@ namespace {
                 std::uint64_t signature = render::groupSignature(node, transform, state.clip());
                 if (cairo_pattern_t* kept = state.caches().groups.keptGroup(node.layer, signature)) {
                     state.paintKeptGroup(kept, groupAlpha);
+                } else if (!state.drawsWhole(state.clip().bounds)) {
+                    // Drawn in part, the group holds only the damage: it is not kept.
+                    state.beginGroup(groupAlpha);
+                    drawOwnContent(state, node, 1);
+                    state.endGroup(groupAlpha);
                 } else {
                     bool outer = state.keepingPicture();
                     state.beginGroup(groupAlpha);
@@ -319,78 +322,6 @@ namespace {
 
 }
 
-Compositor::Compositor(std::size_t budget)
-    : m_caches(std::make_unique<render::CompositorCaches>(budget))
-{
-}
-
-Compositor::~Compositor() = default;
-
-bool Compositor::draw(CALayer* layer, CGContext* context)
-{
-    if (!layer || !context)
-        return false;
-    render::RenderNode root;
-    if (!render::buildRenderNode(layer, true, root))
-        return false;
-    CGRect bounds = layer->presentation().bounds;
-    if (!(bounds.size.width > 0) || !(bounds.size.height > 0))
-        return false;
-    cairo_t* cr = cairoOf(*context);
-    markImageChanged(*context->image());
-    cairo_save(cr);
-    {
-        RenderState state(cr, *m_caches);
-        drawNode(state, root, 1);
-    }
-    cairo_restore(cr);
-    // The frame is over: images it no longer holds may be put away, and the groups of layers
-    // no longer drawn given back.
-    packIdleImages();
-    m_caches->endFrame();
-    ++m_frames;
-    return true;
-}
-
-CompositorStatistics Compositor::statistics() const
-{
-    CompositorStatistics s;
-    s.frames = m_frames;
-    s.shadowMasksMade = m_caches->shadows.masksMade;
-    s.shadowCopiesMade = m_caches->shadows.copiesMade;
-    s.shapeMasksKept = m_caches->shapes.inserted();
-    s.scaledCopiesMade = m_caches->images.copiesMade();
-    s.groupsDrawn = m_caches->groups.groupsDrawn();
-    s.backdropsBlurred = m_caches->blurs.blurred;
-    s.cacheBytes = m_caches->bytes();
-    return s;
-}
-
-// A snapshot or an icon is drawn once into a target of its own, by a compositor of its own.
-bool renderLayerInContext(CALayer* layer, CGContext* context)
-{
-    Compositor compositor;
-    return compositor.draw(layer, context);
-}
-
-Ref<CGImage> renderLayerToImage(Compositor& compositor, CALayer* layer, double scale, bool opaque)
-{
-    if (!layer)
-        return nullptr;
-    CGRect bounds = layer->presentation().bounds;
-    Ref<CGImage> image = CGImage::create(bounds.size, scale, opaque);
-    if (!image)
-        return nullptr;
-    Ref<CGContext> context = CGContext::create(image.get());
-    context->translateCTM(-bounds.origin.x, -bounds.origin.y);
-    compositor.draw(layer, context.get());
-    return image;
-}
-
-Ref<CGImage> renderLayerToImage(CALayer* layer, double scale, bool opaque)
-{
-    Compositor compositor;
-    return renderLayerToImage(compositor, layer, scale, opaque);
-}
+void render::drawTree(RenderState& state, const RenderNode& root) { drawNode(state, root, 1); }
 
 }

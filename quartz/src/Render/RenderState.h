@@ -83,6 +83,27 @@ public:
     bool keepingPicture() const { return m_keepingPicture; }
     void setKeepingPicture(bool keeping) { m_keepingPicture = keeping; }
 
+    // The device pixels this pass of the frame draws: a frame that draws only what changed
+    // clips the context to each damaged rectangle in turn, and whatever the painters write
+    // themselves stays inside it. The clip above does not include it, so that every decision
+    // made from the clip (kept groups, pictures, blurs) is that of a full redraw.
+    void limitToDamage(const IntRect& damage)
+    {
+        m_damage = damage;
+        m_limited = true;
+    }
+    bool limitedToDamage() const { return m_limited; }
+    const IntRect& damage() const { return m_damage; }
+    // The part of the device rectangle this pass draws.
+    IntRect withinDamage(const IntRect& rect) const { return m_limited ? rect.intersection(m_damage) : rect; }
+    // Whether this pass draws every pixel of the rectangle: only then may what is drawn there
+    // be kept for later frames.
+    bool drawsWhole(const IntRect& rect) const
+    {
+        return !m_limited
+            || (rect.x >= m_damage.x && rect.y >= m_damage.y && rect.maxX() <= m_damage.maxX() && rect.maxY() <= m_damage.maxY());
+    }
+
     // The device pixels the user rectangle touches (not clipped).
     IntRect deviceBoundsOf(const CGRect&) const;
     // Whether the current transform maps rectangles to upright rectangles with the same scale
@@ -100,6 +121,8 @@ private:
     std::vector<GroupRecord> m_groups;
     bool m_keepingPicture { false };
     KnownPixels m_known;
+    IntRect m_damage;
+    bool m_limited { false };
 };
 
 }

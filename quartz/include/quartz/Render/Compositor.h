@@ -8,7 +8,13 @@
 //
 //     quartz::Compositor compositor;
 //     Ref<CGContext> context = CGContext::create(framebuffer.get());
-//     compositor.draw(window->layer(), context.get()); // every frame, into the same target
+//     compositor.renderFrame(window->layer(), context.get()); // every frame, into the same target
+//     for (CGRect rect : compositor.lastDamage()) ... // the device pixels that changed
+//
+// renderFrame keeps the frame it drew: the next one compares the tree with the last one layer
+// by layer and draws again only the damage, clipped to it, and gives the same pixels as
+// drawing everything from nothing with empty caches. It trusts that nothing else drew into the
+// image since (it notices when something did, through the image's version, and draws whole).
 //
 // Pitfall: a compositor must not outlive the text teardown at exit (it holds cairo surfaces);
 // keep it in the object that owns the target.
@@ -18,17 +24,22 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace quartz {
 
 namespace render {
     struct CompositorCaches;
+    class FrameRecord;
 }
 
 // What a compositor did so far, counted over its life.
 struct CompositorStatistics {
-    // Frames drawn.
+    // Frames drawn; of them, frames drawn whole (the first into an image, or one after
+    // anything else drew into it), and the device pixels drawn again by all of them.
     std::size_t frames { 0 };
+    std::size_t fullFrames { 0 };
+    std::size_t damagedPixels { 0 };
     // Blurred shadow masks made, and copies of them moved by fractions of a pixel.
     std::size_t shadowMasksMade { 0 };
     std::size_t shadowCopiesMade { 0 };
@@ -38,8 +49,10 @@ struct CompositorStatistics {
     std::size_t scaledCopiesMade { 0 };
     // Subtrees drawn into groups or pictures and kept (each one a subtree drawn anew).
     std::size_t groupsDrawn { 0 };
-    // Backdrops whose pixels were reduced and blurred, not taken from a blur made before.
+    // Backdrops whose pixels were reduced and blurred, not taken from a blur made before, and
+    // backdrops filled from their kept finished pixels.
     std::size_t backdropsBlurred { 0 };
+    std::size_t backdropsReused { 0 };
     // The bytes the caches hold now.
     std::size_t cacheBytes { 0 };
 };
@@ -59,14 +72,28 @@ public:
     // nothing was drawn.
     bool draw(CALayer*, CGContext*);
 
+    // Draws the frame of the layer into the context's image, which it keeps: only what changed
+    // since the last frame is drawn again (everything, the first time). The context's current
+    // transform places the layer's bounds, as for draw(); the damage is cleared to what a new
+    // image holds before it is drawn. False when the layer draws nothing (the image is then
+    // cleared where it drew before).
+    bool renderFrame(CALayer*, CGContext*);
+    // The device rectangles the last renderFrame drew again, none overlapping another; empty
+    // when nothing changed.
+    const std::vector<CGRect>& lastDamage() const { return m_lastDamage; }
+    // Forgets the kept frame: the next one is drawn whole.
+    void invalidate();
+
     CompositorStatistics statistics() const;
 
-    // The caches themselves, for the renderer.
-    render::CompositorCaches& caches() { return *m_caches; }
-
 private:
+    struct Frame;
+    void endFrame(const render::FrameRecord*);
+
     std::unique_ptr<render::CompositorCaches> m_caches;
-    std::size_t m_frames { 0 };
+    std::unique_ptr<Frame> m_frame;
+    CompositorStatistics m_statistics;
+    std::vector<CGRect> m_lastDamage;
 };
 
 }
