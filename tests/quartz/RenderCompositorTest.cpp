@@ -7,10 +7,10 @@
 
 #include <quartz/CABackdropLayer.h>
 #include <quartz/CATextLayer.h>
+#include <support/PixelDifference.h>
 
 #include <functional>
 #include <random>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -18,22 +18,6 @@ namespace {
 using namespace rendertest;
 
 constexpr double scale = 2;
-
-// "" when the two images hold the same pixels, else where the first difference is.
-std::string difference(const CGImage& drawn, const CGImage& expected)
-{
-    if (drawn.pixelWidth() != expected.pixelWidth() || drawn.pixelHeight() != expected.pixelHeight())
-        return "sizes differ";
-    int count = 0;
-    std::ostringstream first;
-    for (int y = 0; y < drawn.pixelHeight(); ++y) {
-        for (int x = 0; x < drawn.pixelWidth(); ++x) {
-            if (drawn.pixelAt(x, y) != expected.pixelAt(x, y) && count++ == 0)
-                first << "at (" << x << ", " << y << ") " << pixel(drawn, x, y) << " instead of " << pixel(expected, x, y);
-        }
-    }
-    return count ? std::to_string(count) + " pixels differ, the first " + first.str() : "";
-}
 
 // A screen of 200 by 200 points: bands behind, a card with a shadow and a label, a translucent
 // group of two, a blurred panel with a cell over it, and a rounded clip holding a picture.
@@ -105,7 +89,7 @@ struct Frames {
     {
         compositor.renderFrame(screen.root.get(), context.get());
         Ref<CGImage> fresh = draw(screen.root.get(), scale, true);
-        return difference(*frame, *fresh);
+        return support::pixelDifference(*frame, *fresh);
     }
     std::size_t lastDamagedPixels() const
     {

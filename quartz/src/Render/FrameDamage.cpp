@@ -142,6 +142,8 @@ namespace {
             drawn.signature = s.result();
             drawn.extent = extent;
             drawn.order = static_cast<int>(m_layers.size());
+            bool upright = m.xy == 0 && m.yx == 0;
+            drawn.whole = node.kind == NodeKind::Shape || node.kind == NodeKind::Text || !upright;
             if (node.kind == NodeKind::Backdrop) {
                 const auto& layer = static_cast<const CABackdropLayer&>(*node.layer);
                 const CALayerProperties& p = node.properties;
@@ -254,11 +256,26 @@ FrameDamage damageBetween(const FrameRecord& before, const FrameRecord& now, con
     }
 
     // A backdrop drawn again reads everything it samples, which must then be drawn again too,
-    // and that may reach the backdrops drawn after it: repeated until nothing more is added.
+    // and that may reach the backdrops drawn after it; a path that damage cuts is drawn whole:
+    // repeated until nothing more is added. Drawing a path whole draws the same pixels again,
+    // which no backdrop reads as a change.
     std::unordered_set<const CALayer*> redrawn;
+    std::unordered_set<const CALayer*> widened;
     bool grew = true;
     while (grew) {
         grew = false;
+        for (const DrawnLayer& drawn : now.layers()) {
+            if (!drawn.whole || widened.count(drawn.layer))
+                continue;
+            for (const Change& change : changes) {
+                if (intersects(change.rect, drawn.extent)) {
+                    changes.push_back({ drawn.extent, -1, -1 });
+                    widened.insert(drawn.layer);
+                    grew = true;
+                    break;
+                }
+            }
+        }
         for (const DrawnLayer& drawn : now.layers()) {
             if (!drawn.backdrop || redrawn.count(drawn.layer))
                 continue;

@@ -28,6 +28,10 @@ struct DrawnLayer {
     IntRect extent;
     // Its place in the frame's drawing order.
     int order { 0 };
+    // Whether cairo fills its outline as a general path (a shape layer, text, a rounded or
+    // turned layer): clipped by a damage rectangle that cuts it, such a path may come out a
+    // level off along the cut, so damage that touches it takes it whole.
+    bool whole { false };
     bool backdrop { false };
     // For a backdrop: whether it is drawn straight into the frame (no translucent group around
     // it, upright, under an exact clip), where its finished pixels can be kept; and the device

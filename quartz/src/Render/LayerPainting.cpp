@@ -100,10 +100,9 @@ namespace {
                 return true;
             }
             if (scaling && width > 0 && height > 0) {
-                if (cairo_surface_t* kept = copies.keptScaledCopy(image, width, height)) {
-                    setDeviceSource(cr, kept, x, y);
-                    return true;
-                }
+                // Always from the copy a step apart, never from a copy of the exact size that a
+                // drawing at rest may have left: the pixels of a frame must not depend on what
+                // was drawn before it.
                 int fromWidth = copySide(image.pixelWidth(), device.size.width);
                 int fromHeight = copySide(image.pixelHeight(), device.size.height);
                 cairo_surface_t* from = fromWidth == image.pixelWidth() && fromHeight == image.pixelHeight()

@@ -14,12 +14,6 @@ std::size_t ScaledImageKeyHash::operator()(const ScaledImageKey& key) const
     return static_cast<std::size_t>(s.result());
 }
 
-cairo_surface_t* ScaledImageCache::keptScaledCopy(const CGImage& image, int width, int height)
-{
-    SurfaceHandle* found = m_copies.find({ imageVersion(image), width, height });
-    return found ? found->get() : nullptr;
-}
-
 cairo_surface_t* ScaledImageCache::scaledCopy(const CGImage& image, int width, int height)
 {
     if (width <= 0 || height <= 0 || image.pixelWidth() == 0 || image.pixelHeight() == 0)

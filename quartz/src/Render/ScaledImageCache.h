@@ -39,8 +39,6 @@ public:
     // The image resampled to width by height pixels, borrowed until the next call; null when
     // it cannot be made.
     cairo_surface_t* scaledCopy(const CGImage&, int width, int height);
-    // The copy if one is kept already, without making one; null otherwise.
-    cairo_surface_t* keptScaledCopy(const CGImage&, int width, int height);
 
     // How many copies were ever made.
     std::size_t copiesMade() const { return m_copies.inserted(); }

@@ -57,11 +57,16 @@ namespace {
     }
 
     // The mask found under the key, or the one made by `make` (a fresh mask, or empty on
-    // failure): kept under the key, or when `scaling` only lent to `placed`. Null on failure.
+    // failure): kept under the key, or when `scaling` made for the drawing alone and lent to
+    // `placed`. A scaling shape never takes a kept mask: the key holds its size to a sixteenth
+    // of a pixel, and a mask made at rest for a size a little off would make the frame's
+    // pixels depend on what was drawn before. Null on failure.
     template<typename Make> cairo_surface_t* findOrMake(ShapeMaskCache& cache, Key&& key, bool scaling, PlacedMask& placed, Make&& make)
     {
-        if (SurfaceHandle* found = cache.find(key))
-            return found->get();
+        if (!scaling) {
+            if (SurfaceHandle* found = cache.find(key))
+                return found->get();
+        }
         SurfaceHandle made = make();
         if (!made)
             return nullptr;
