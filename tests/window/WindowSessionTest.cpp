@@ -174,15 +174,14 @@ TEST(WindowSession, PushedMouseEventsGiveTheRunTraceAndTheSurfaceHoldsTheFrame)
     ASSERT_NE(surface, nullptr) << SDL_GetError();
     ASSERT_EQ(surface->w, 390);
     ASSERT_EQ(surface->h, 844);
-    {
-        SCOPED_TRACE("mid-swipe, the surface is the renderer's frame");
+    // The pixels in which the surface differs from the frame: the window drawn from nothing, or
+    // the frame given.
+    auto differingFromFrame = [&](CGImage* given = nullptr) {
         phone->layoutIfNeeded();
-        Ref<CGImage> expected = quartz::renderLayerToImage(phone->layer(), 1, true);
-        ASSERT_TRUE(expected);
-        ASSERT_EQ(expected->pixelWidth(), 390);
-        ASSERT_EQ(expected->pixelHeight(), 844);
+        Ref<CGImage> expected = given ? Ref<CGImage>(given) : quartz::renderLayerToImage(phone->layer(), 1, true);
+        EXPECT_TRUE(expected && expected->pixelWidth() == 390 && expected->pixelHeight() == 844);
         int differing = 0;
-        for (int y = 0; y < 844; ++y) {
+        for (int y = 0; expected && y < 844; ++y) {
             for (int x = 0; x < 390; ++x) {
                 RGB8 want = imagePixel(*expected, x, y);
                 RGB8 got = surfacePixel(surface, x, y);
@@ -190,8 +189,9 @@ TEST(WindowSession, PushedMouseEventsGiveTheRunTraceAndTheSurfaceHoldsTheFrame)
                     ++differing;
             }
         }
-        EXPECT_EQ(differing, 0);
-    }
+        return differing;
+    };
+    EXPECT_EQ(differingFromFrame(), 0) << "mid-swipe, the surface is the renderer's frame";
 
     // The finger reaches the cell: a haptic, and its ring at the pointer, 10 points out.
     pushMotion(234, 640);
@@ -216,6 +216,10 @@ TEST(WindowSession, PushedMouseEventsGiveTheRunTraceAndTheSurfaceHoldsTheFrame)
     pushButton(SDL_MOUSEBUTTONUP, 234, 640);
     pumpAt(3.0);
     pumpAt(4.0);
+    // Only what changed is put on the surface from frame to frame; after the launch's frames
+    // the surface is still the session's last frame, pixel for pixel.
+    ASSERT_NE(session.lastFrame(), nullptr);
+    EXPECT_EQ(differingFromFrame(session.lastFrame()), 0) << "after the launch";
 
     std::vector<nlohmann::json> expected = normalisedTrace(readFile(folder.path() / "run.jsonl"));
     std::vector<nlohmann::json> got = normalisedTrace(traceText.str());
