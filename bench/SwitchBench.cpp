@@ -445,6 +445,11 @@ void FrameCardCrossFade(benchmark::State& state)
         }
     }
     report(state, total, counted);
+    quartz::CompositorStatistics drawn = framebuffer.compositor().statistics();
+    state.counters["damaged"] = static_cast<double>(drawn.damagedPixels) / static_cast<double>(drawn.frames)
+        / (static_cast<double>(framebufferWidth) * framebufferHeight);
+    state.counters["blurs"] = static_cast<double>(drawn.backdropsBlurred) / static_cast<double>(drawn.frames);
+    state.counters["kept_backdrops"] = static_cast<double>(drawn.backdropsReused) / static_cast<double>(drawn.frames);
     phone.play(swipe(sbsim::SwipeStage::End, 195, 840));
     phone.advance(1);
 }

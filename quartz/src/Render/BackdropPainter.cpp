@@ -173,6 +173,8 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
 {
     if (node.kind != NodeKind::Backdrop || !(alpha > 0))
         return;
+    if (state.skipping() && state.skippingUntil() != node.layer)
+        return;
     const auto& layer = static_cast<const CABackdropLayer&>(*node.layer);
     const CALayerProperties& p = node.properties;
     CGRect bounds = CGRectStandardize(p.bounds);
@@ -204,6 +206,7 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
         if (!pixels.data)
             return;
         if (cairo_surface_t* finished = kept.reusable(node.layer, region)) {
+            state.endSkipping();
             copyPixels(PixelView::of(finished), region, pixels, written);
             cairo_surface_mark_dirty_rectangle(state.baseSurface(), written.x, written.y, written.width, written.height);
             kept.countReuse();

@@ -110,6 +110,15 @@ bool Compositor::renderFrame(CALayer* layer, CGContext* context)
     if (!damage.rects.empty())
         markImageChanged(*image);
     for (const render::IntRect& rect : damage.rects) {
+        // The last backdrop filled from its kept pixels over all of the rectangle: those pixels
+        // are all that was drawn before it, which need not be drawn.
+        const CALayer* covering = nullptr;
+        for (const render::DrawnLayer& drawn : record->record.layers()) {
+            const render::IntRect& region = drawn.extent;
+            if (drawn.backdrop && m_caches->backdrops.reusable(drawn.layer, region) && rect.x >= region.x && rect.y >= region.y
+                && rect.maxX() <= region.maxX() && rect.maxY() <= region.maxY())
+                covering = drawn.layer;
+        }
         cairo_save(cr);
         {
             // The state reads the clip before the damage narrows it: its decisions are those of
@@ -120,10 +129,14 @@ bool Compositor::renderFrame(CALayer* layer, CGContext* context)
             cairo_new_path(cr);
             cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
             cairo_clip(cr);
-            // What a new image holds: transparent, or black where it is opaque.
-            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-            cairo_paint(cr);
-            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            if (covering) {
+                state.skipUntil(covering);
+            } else {
+                // What a new image holds: transparent, or black where it is opaque.
+                cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+                cairo_paint(cr);
+                cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            }
             cairo_set_matrix(cr, &transform);
             if (drawable)
                 render::drawTree(state, root);

@@ -215,7 +215,9 @@ namespace {
         // phone; the backdrop and the background are rounded by themselves.
         if (node.drawsShadow)
             state.forgetKnownPixels();
-        if (p.masksToBounds && node.drawsShadow) {
+        if (state.skipping()) {
+            // Nothing drawn before the backdrop that covers the damage would show.
+        } else if (p.masksToBounds && node.drawsShadow) {
             state.save();
             state.clipToRoundedRect(p.bounds, p.cornerRadius);
             render::paintShadow(state, node, alpha);
@@ -226,6 +228,14 @@ namespace {
         render::paintBackdrop(state, node, alpha);
         if (node.drawsBackground || node.drawsContents || node.kind == NodeKind::Text || node.kind == NodeKind::Shape)
             state.forgetKnownPixels();
+        if (state.skipping()) {
+            // Only the clip the children are drawn through, as below.
+            if (p.masksToBounds && !(node.kind == NodeKind::Plain && node.children.empty()))
+                state.clipToRoundedRect(p.bounds, p.cornerRadius);
+            for (const RenderNode& child : node.children)
+                drawNode(state, child, alpha);
+            return;
+        }
         render::paintBackground(state, node, alpha);
         // An image layer with nothing inside it (an image view) keeps its image within its
         // rounded bounds by the shape it fills; anything else is clipped.
@@ -252,6 +262,10 @@ namespace {
     void drawNode(RenderState& state, const RenderNode& node, double alpha)
     {
         if (node.operationCount == 0)
+            return;
+        // While skipping, only the way to the backdrop that ends it is followed; it is never
+        // inside a translucent group (its kept pixels are those of the frame itself).
+        if (state.skipping() && (!node.readsBehind || (node.opacity < 1 && node.operationCount > 1)))
             return;
         const CGAffineTransform& t = node.toParent;
         cairo_matrix_t matrix { t.a, t.b, t.c, t.d, t.tx, t.ty };

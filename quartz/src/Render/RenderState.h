@@ -10,6 +10,7 @@
 #include "DeviceClip.h"
 #include "Pixels.h"
 
+#include <quartz/CALayer.h>
 #include <quartz/Geometry.h>
 
 #include <cairo.h>
@@ -104,6 +105,13 @@ public:
             || (rect.x >= m_damage.x && rect.y >= m_damage.y && rect.maxX() <= m_damage.maxX() && rect.maxY() <= m_damage.maxY());
     }
 
+    // While a backdrop whose kept pixels cover the whole damage is still to come, nothing drawn
+    // before it would show: the layers before it are passed over until it fills the damage.
+    void skipUntil(const CALayer* backdrop) { m_skipUntil = backdrop; }
+    bool skipping() const { return m_skipUntil != nullptr; }
+    const CALayer* skippingUntil() const { return m_skipUntil; }
+    void endSkipping() { m_skipUntil = nullptr; }
+
     // The device pixels the user rectangle touches (not clipped).
     IntRect deviceBoundsOf(const CGRect&) const;
     // Whether the current transform maps rectangles to upright rectangles with the same scale
@@ -123,6 +131,7 @@ private:
     KnownPixels m_known;
     IntRect m_damage;
     bool m_limited { false };
+    const CALayer* m_skipUntil { nullptr };
 };
 
 }
