@@ -1,6 +1,7 @@
 #include "FrameDamage.h"
 
 #include "GroupCache.h"
+#include "LayerPainting.h"
 #include "Signature.h"
 
 #include <quartz/CABackdropLayer.h>
@@ -71,11 +72,7 @@ namespace {
                 return;
             const CGAffineTransform& t = node.toParent;
             cairo_matrix_t matrix { t.a, t.b, t.c, t.d, t.tx, t.ty };
-            cairo_matrix_t current, product;
-            cairo_get_matrix(m_state.cairo(), &current);
-            cairo_matrix_multiply(&product, &matrix, &current);
-            double determinant = product.xx * product.yy - product.xy * product.yx;
-            if (!std::isfinite(determinant) || determinant == 0 || !std::isfinite(product.x0) || !std::isfinite(product.y0))
+            if (!transformStaysInvertible(m_state.cairo(), matrix))
                 return;
             m_state.save();
             cairo_transform(m_state.cairo(), &matrix);

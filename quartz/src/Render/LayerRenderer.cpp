@@ -274,11 +274,7 @@ namespace {
         // is left out, as one scaled to nothing is.
         // (cairo's test is the determinant's, which underflows to 0 long before the inverse of
         // a pure scale overflows.)
-        cairo_matrix_t current, product;
-        cairo_get_matrix(state.cairo(), &current);
-        cairo_matrix_multiply(&product, &matrix, &current);
-        double determinant = product.xx * product.yy - product.xy * product.yx;
-        if (!std::isfinite(determinant) || determinant == 0 || !std::isfinite(product.x0) || !std::isfinite(product.y0))
+        if (!render::transformStaysInvertible(state.cairo(), matrix))
             return;
         // What a large opaque subtree covers is found before its transform is applied, as for
         // a sibling's cover.
