@@ -46,14 +46,6 @@ std::optional<PngSize> pngSize(const fs::path& path)
     return PngSize { word(16), word(20) };
 }
 
-std::string fileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 class DemoCommandTest : public testing::Test {
 protected:
     void SetUp() override
@@ -156,7 +148,8 @@ TEST_F(DemoCommandTest, WritesTraceFramesAndContactSheet)
         EXPECT_EQ(sheet->width, 1680u);
         EXPECT_EQ(sheet->height, 1856u);
     }
-    EXPECT_NE(fileBytes(out / "contact-sheet.png"), fileBytes(out / "contact-sheet-dark.png")) << "the dark sheet is drawn dark";
+    EXPECT_NE(support::readFile(out / "contact-sheet.png"), support::readFile(out / "contact-sheet-dark.png"))
+        << "the dark sheet is drawn dark";
 }
 
 TEST_F(DemoCommandTest, RefusesAnUnknownArgument)
