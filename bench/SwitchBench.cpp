@@ -401,7 +401,7 @@ void FrameCardCrossFade(benchmark::State& state)
     report(state, total, counted);
     quartz::CompositorStatistics drawn = framebuffer.compositor().statistics();
     state.counters["damaged"] = static_cast<double>(drawn.damagedPixels) / static_cast<double>(drawn.frames)
-        / (static_cast<double>(framebufferWidth) * framebufferHeight);
+        / (static_cast<double>(bench::framebufferWidth) * bench::framebufferHeight);
     state.counters["blurs"] = static_cast<double>(drawn.backdropsBlurred) / static_cast<double>(drawn.frames);
     state.counters["kept_backdrops"] = static_cast<double>(drawn.backdropsReused) / static_cast<double>(drawn.frames);
     phone.play(swipe(sbsim::SwipeStage::End, 195, 840));
@@ -440,9 +440,6 @@ public:
         , m_copies(m_names.size())
         , m_damaged(m_names.size())
     {
-        std::size_t bytes = static_cast<std::size_t>(framebufferWidth) * framebufferHeight * 4;
-        m_from.assign(bytes, 0x5a);
-        m_to.assign(bytes, 0);
     }
 
     // Times the frame, then one copy, both for the phase.
@@ -453,9 +450,11 @@ public:
         double damaged = 0;
         for (const CGRect& rect : framebuffer.compositor().lastDamage())
             damaged += rect.size.width * rect.size.height;
-        m_damaged[phase] += damaged / (static_cast<double>(framebufferWidth) * framebufferHeight);
-        copyFramebuffer(m_from, m_to);
-        m_copies[phase].push_back(secondsOf([&] { copyFramebuffer(m_to, m_from); }));
+        m_damaged[phase] += damaged / (static_cast<double>(bench::framebufferWidth) * bench::framebufferHeight);
+        m_copy.copy();
+        m_copy.turnAround();
+        m_copies[phase].push_back(m_copy.copy());
+        m_copy.turnAround();
     }
 
     void report(benchmark::State& state) const
@@ -492,8 +491,7 @@ private:
     std::vector<std::vector<double>> m_frames;
     std::vector<std::vector<double>> m_copies;
     std::vector<double> m_damaged;
-    std::vector<unsigned char> m_from;
-    std::vector<unsigned char> m_to;
+    bench::FramebufferCopy m_copy;
 };
 
 void FramePhases(benchmark::State& state)

@@ -6,10 +6,17 @@
 // layers and the pictures of still subtrees, blurs) under one budget, so that two targets never
 // push each other's entries out or take each other's groups, and whatever it kept goes with it.
 //
-//     quartz::Compositor compositor;
-//     Ref<CGContext> context = CGContext::create(framebuffer.get());
-//     compositor.renderFrame(window->layer(), context.get()); // every frame, into the same target
-//     for (CGRect rect : compositor.lastDamage()) ... // the device pixels that changed
+//     void showFrames(UIWindow* window, int frames)
+//     {
+//         quartz::Compositor compositor;
+//         Ref<CGImage> framebuffer = CGImage::create(window->bounds().size, 3, true);
+//         Ref<CGContext> context = CGContext::create(framebuffer.get());
+//         for (int i = 0; i < frames; ++i) {
+//             compositor.renderFrame(window->layer(), context.get()); // into the same target
+//             for (CGRect rect : compositor.lastDamage())
+//                 (void)rect; // the device pixels to show again
+//         }
+//     }
 //
 // renderFrame keeps the frame it drew: the next one compares the tree with the last one layer
 // by layer and draws again only the damage, clipped to it, and gives the same pixels as
