@@ -14,12 +14,12 @@ TEST(WindowCommand, WrongCommandLinesAreRefusedWithStatusTwo)
         const char* says;
     };
     const Case cases[] = {
-        { { "--scale", "0" }, "--scale: a number above 0 and at most 8 is needed" },
-        { { "--scale", "2x" }, "--scale: a number above 0 and at most 8 is needed" },
-        { { "--scale", "nan" }, "--scale: a number above 0 and at most 8 is needed" },
-        { { "--trace" }, "--trace: 1 required TEXT missing" },
-        { { "--fast" }, "not expected: --fast" },
-        { { "a.json", "b.json" }, "not expected: b.json" },
+        { { "--scale", "0" }, "sbsim window: --scale takes a number above 0 and at most 8, not \"0\"" },
+        { { "--scale", "2x" }, "sbsim window: --scale takes a number above 0 and at most 8, not \"2x\"" },
+        { { "--scale", "nan" }, "sbsim window: --scale takes a number above 0 and at most 8, not \"nan\"" },
+        { { "--trace" }, "sbsim window: --trace needs a value: OUT" },
+        { { "--fast" }, "sbsim window: unknown option \"--fast\"" },
+        { { "a.json", "b.json" }, "sbsim window: unexpected argument \"b.json\"" },
         { { "/nonexistent/scenario.json" }, "/nonexistent/scenario.json" },
     };
     for (const Case& c : cases) {

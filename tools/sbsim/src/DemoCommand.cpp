@@ -34,7 +34,7 @@ namespace {
 int runDemoCommand(const DemoOptions& parsed, std::ostream& out, std::ostream& err)
 {
     const std::filesystem::path& folder = parsed.out;
-    Session session("sbsim demo", parsed.root, err);
+    Session session("sbsim demo", parsed.root, parsed.state, err);
     std::string message;
     if (!session.checkRoot(message)) {
         err << message << '\n';

@@ -11,7 +11,7 @@ namespace sbsim {
 
 int runRunCommand(const RunOptions& parsed, std::ostream& out, std::ostream& err)
 {
-    Session session("sbsim run", parsed.root, err);
+    Session session("sbsim run", parsed.root, parsed.state, err);
     std::string message;
     if (parsed.clearSafeMode) {
         if (!SafeMode(parsed.root).clearStale()) {

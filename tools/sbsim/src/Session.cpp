@@ -14,11 +14,12 @@ bool samePlace(const std::filesystem::path& a, const std::filesystem::path& b)
     return !ea && !eb && left == right;
 }
 
-Session::Session(std::string command, std::filesystem::path root, std::ostream& err)
+Session::Session(std::string command, std::filesystem::path root, std::filesystem::path state, std::ostream& err)
     : m_command(std::move(command))
     , m_root(std::move(root))
+    , m_state(state.empty() ? m_root : std::move(state))
     , m_err(err)
-    , m_safeMode(m_root)
+    , m_safeMode(m_state)
 {
 }
 
@@ -35,6 +36,14 @@ bool Session::checkRoot(std::string& message) const
 void Session::prepare(SimulatorOptions& options)
 {
     options.root = m_root;
+    options.state = m_state;
+    if (m_state != m_root) {
+        // A person's state folder is made on first use, private to them as their other state
+        // is; a root is never made on anyone's behalf.
+        std::error_code error;
+        if (std::filesystem::create_directories(m_state, error))
+            std::filesystem::permissions(m_state, std::filesystem::perms::owner_all, error);
+    }
     auto stale = m_safeMode.staleMarkers();
     m_safe = !stale.empty();
     options.safeMode = m_safe;

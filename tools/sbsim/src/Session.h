@@ -4,7 +4,7 @@
 // and its marker, and the trace's output. The preferences and the remote-log listener are the
 // simulator's own (Simulator.h).
 //
-//     Session session("sbsim run", root, err);
+//     Session session("sbsim run", root, state, err);
 //     if (!session.checkRoot(message)) ...            // exit 1
 //     SimulatorOptions options; session.prepare(options);
 //     ... play ...
@@ -26,9 +26,12 @@ namespace sbsim {
 
 class Session {
 public:
-    Session(std::string command, std::filesystem::path root, std::ostream& err);
+    // The root whose extensions load, and the state folder that keeps the safe-mode markers and
+    // the suites the window reads (empty: the root itself; see Root.h).
+    Session(std::string command, std::filesystem::path root, std::filesystem::path state, std::ostream& err);
 
     const std::filesystem::path& root() const { return m_root; }
+    const std::filesystem::path& state() const { return m_state; }
     // False, with the line to show, for a folder that is not a simulator root.
     bool checkRoot(std::string& message) const;
 
@@ -44,6 +47,7 @@ public:
 private:
     std::string m_command;
     std::filesystem::path m_root;
+    std::filesystem::path m_state;
     std::ostream& m_err;
     SafeMode m_safeMode;
     bool m_safe { false };

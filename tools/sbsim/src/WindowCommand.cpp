@@ -38,7 +38,7 @@ int runWindowCommand(const WindowCommandOptions& parsed, std::ostream& out, std:
         }
         scenario = std::move(*demo);
     }
-    Session session("sbsim window", parsed.root, err);
+    Session session("sbsim window", parsed.root, parsed.state, err);
     if (!session.checkRoot(message)) {
         err << message << '\n';
         return ExitFailure;
