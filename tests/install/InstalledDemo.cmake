@@ -10,7 +10,7 @@ if(NOT installed EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${installed}")
 endif()
 foreach(expected bin/sbsim lib/nimbrel/Library/MobileSubstrate/DynamicLibraries/Nimbrel.dylib
-        lib/nimbrel/Library/MobileSubstrate/DynamicLibraries/Nimbrel.plist share/man/man1/sbsim.1.gz
+        lib/nimbrel/Library/MobileSubstrate/DynamicLibraries/Nimbrel.plist lib/nimbrel/lib/libfoundation.so share/man/man1/sbsim.1.gz
         share/bash-completion/completions/sbsim share/doc/nimbrel/copyright share/doc/nimbrel/changelog.gz)
     if(NOT EXISTS "${prefix}/${expected}")
         file(REMOVE_RECURSE "${prefix}")
