@@ -43,7 +43,7 @@ TEST(InvalidScenario, IsRefusedWithOneLineAndStatusTwoAndNothingWritten)
 
         SbsimResult result = runSbsim({ "run", file, "--trace", trace.string(), "--frames", frames.string(), "--root", root.string() });
         EXPECT_EQ(result.status, 2);
-        EXPECT_EQ(result.err, file + ": " + c.place + ": expected " + c.expected + "\n");
+        EXPECT_EQ(result.err, "sbsim run: " + file + ": " + c.place + ": expected " + c.expected + "\n");
         EXPECT_EQ(result.out, "");
         EXPECT_FALSE(fs::exists(trace)) << "no trace is written for an invalid file";
         EXPECT_TRUE(fs::is_empty(frames));
@@ -57,7 +57,7 @@ TEST(InvalidScenario, AMissingFileAndABadCommandLineAreRefusedToo)
     std::string missing = (folder.path() / "nowhere.json").string();
     SbsimResult gone = runSbsim({ "run", missing });
     EXPECT_EQ(gone.status, 2);
-    EXPECT_EQ(gone.err, missing + ": cannot be read (no such file, or not readable)\n");
+    EXPECT_EQ(gone.err, "sbsim run: " + missing + ": cannot be read (no such file, or not readable)\n");
 
     struct Case {
         std::vector<std::string> args;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace windowtest;
 
 TEST(WindowCommand, WrongCommandLinesAreRefusedWithStatusTwo)
@@ -54,10 +56,34 @@ TEST(WindowCommand, WithoutADisplayTheWindowSaysSoAndExitsOne)
     TemporaryFolder folder;
     std::filesystem::path root = folder.path() / "root";
     makeNimbrelRoot(root);
-    ProcessResult result = runProgram({ "/usr/bin/timeout", "-s", "KILL", "20", SBSIM_PATH, "window", "--root", root.string() },
-        { { "DISPLAY", "" }, { "WAYLAND_DISPLAY", "" }, { "SDL_VIDEODRIVER", "" } });
+    std::filesystem::path trace = folder.path() / "trace.jsonl";
+    ProcessResult result
+        = runProgram({ "/usr/bin/timeout", "-s", "KILL", "20", SBSIM_PATH, "window", "--root", root.string(), "--trace", trace.string() },
+            { { "DISPLAY", "" }, { "WAYLAND_DISPLAY", "" }, { "SDL_VIDEODRIVER", "" } });
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_EQ(result.err, "sbsim window: no display: set DISPLAY or run it under Xvfb (xvfb-run -a sbsim window ...)\n");
+    // Said before the extension loads or the trace is begun: no trace, and no safe-mode marker
+    // was ever taken in the root.
+    EXPECT_FALSE(std::filesystem::exists(trace));
+    for (auto& entry : std::filesystem::directory_iterator(root))
+        EXPECT_EQ(entry.path().filename().string().rfind(".sbsim-", 0), std::string::npos) << entry.path();
+}
+
+// A display that is named but cannot be reached is said in one line of ours, before the
+// extension loads, and nothing of SDL's own probing reaches the person.
+TEST(WindowCommand, ADisplayThatCannotBeReachedIsSaidInOneLine)
+{
+    TemporaryFolder folder;
+    std::filesystem::path root = folder.path() / "root";
+    makeNimbrelRoot(root);
+    ProcessResult result = runProgram({ "/usr/bin/timeout", "-s", "KILL", "20", SBSIM_PATH, "window", "--root", root.string() },
+        { { "DISPLAY", ":nimbrel-no-such-display" }, { "WAYLAND_DISPLAY", "" }, { "SDL_VIDEODRIVER", "" }, { "XDG_RUNTIME_DIR", "" },
+            { "LSAN_OPTIONS", "print_suppressions=0" } });
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.err.rfind("sbsim window: cannot reach the display :nimbrel-no-such-display (", 0), 0u) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    for (auto& entry : std::filesystem::directory_iterator(root))
+        EXPECT_EQ(entry.path().filename().string().rfind(".sbsim-", 0), std::string::npos) << entry.path();
 }
 
 // A mistyped --root is refused before any window opens, as run refuses it.

@@ -29,11 +29,22 @@ int runRunCommand(const RunOptions& parsed, std::ostream& out, std::ostream& err
     // The whole file is checked before anything runs or is written.
     std::optional<Scenario> scenario = readScenarioFile(parsed.file, message);
     if (!scenario) {
-        err << message << '\n';
+        err << "sbsim run: " << message << '\n';
         return ExitUsage;
     }
     if (!session.checkRoot(message)) {
         err << message << '\n';
+        return ExitFailure;
+    }
+
+    std::filesystem::path framesFolder = parsed.frames ? std::filesystem::path(*parsed.frames)
+        : parsed.trace == "-"                          ? std::filesystem::path(".")
+                                                       : std::filesystem::path(parsed.trace).parent_path();
+    if (framesFolder.empty())
+        framesFolder = ".";
+    // A folder named for the frames is made, as the demo's is; the trace's own folder is there.
+    if (parsed.frames && !makeOutputFolder(framesFolder, message)) {
+        err << "sbsim run: " << message << '\n';
         return ExitFailure;
     }
 
@@ -42,11 +53,6 @@ int runRunCommand(const RunOptions& parsed, std::ostream& out, std::ostream& err
         err << "sbsim run: " << message << '\n';
         return ExitFailure;
     }
-    std::filesystem::path framesFolder = parsed.frames ? std::filesystem::path(*parsed.frames)
-        : parsed.trace == "-"                          ? std::filesystem::path(".")
-                                                       : std::filesystem::path(parsed.trace).parent_path();
-    if (framesFolder.empty())
-        framesFolder = ".";
 
     Trace trace(output.stream(), [] { return CAClock::shared().now(); });
     SimulatorOptions options;
@@ -63,7 +69,8 @@ int runRunCommand(const RunOptions& parsed, std::ostream& out, std::ostream& err
         return ExitFailure;
     }
     if (!output.stream().flush()) {
-        err << "sbsim run: the trace could not be written completely\n";
+        err << "sbsim run: the trace could not be written completely: "
+            << (trace.failure().empty() ? "the output refused it" : trace.failure()) << '\n';
         return ExitFailure;
     }
     return status;

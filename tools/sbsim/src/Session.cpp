@@ -1,5 +1,8 @@
 #include "Session.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace sbsim {
 
 bool samePlace(const std::filesystem::path& a, const std::filesystem::path& b)
@@ -12,6 +15,17 @@ bool samePlace(const std::filesystem::path& a, const std::filesystem::path& b)
     auto left = std::filesystem::weakly_canonical(a, ea);
     auto right = std::filesystem::weakly_canonical(b, eb);
     return !ea && !eb && left == right;
+}
+
+bool makeOutputFolder(const std::filesystem::path& folder, std::string& message)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        message = "cannot make the folder " + folder.string() + ": " + error.message();
+        return false;
+    }
+    return true;
 }
 
 Session::Session(std::string command, std::filesystem::path root, std::filesystem::path state, std::ostream& err)
@@ -79,9 +93,10 @@ bool TraceOutput::open(
             return false;
         }
     }
+    errno = 0;
     m_file.open(path, std::ios::binary | std::ios::trunc);
     if (!m_file) {
-        message = "cannot write the trace to " + path;
+        message = "cannot write the trace to " + path + (errno ? std::string(": ") + std::strerror(errno) : std::string());
         return false;
     }
     return true;

@@ -67,6 +67,10 @@ private:
     std::ostream* m_stream { nullptr };
 };
 
+// Makes the folder a command writes its pictures to, with the folders above it, as a person
+// naming a new folder expects. False, with the line to show (the system's reason in it).
+bool makeOutputFolder(const std::filesystem::path&, std::string& message);
+
 // Whether two paths name one file (the same file, or the same place once made).
 bool samePlace(const std::filesystem::path&, const std::filesystem::path&);
 

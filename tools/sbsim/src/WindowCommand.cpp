@@ -8,7 +8,9 @@
 
 #include <quartz/Clock.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -24,7 +26,7 @@ int runWindowCommand(const WindowCommandOptions& parsed, std::ostream& out, std:
     if (parsed.file) {
         std::optional<Scenario> read = readScenarioFile(*parsed.file, message);
         if (!read) {
-            err << message << '\n';
+            err << "sbsim window: " << message << '\n';
             return ExitUsage;
         }
         scenario = std::move(*read);
@@ -43,6 +45,12 @@ int runWindowCommand(const WindowCommandOptions& parsed, std::ostream& out, std:
         err << message << '\n';
         return ExitFailure;
     }
+    // Before the extension loads or the trace says a word: a window with nowhere to open is
+    // refused at once.
+    if (auto problem = WindowSession::displayProblem()) {
+        err << "sbsim window: " << *problem << '\n';
+        return ExitFailure;
+    }
     // The window starts from the set-up, or with --play from the steps played; the person
     // plays the rest.
     std::vector<Step> steps = std::move(scenario.steps);
@@ -58,9 +66,10 @@ int runWindowCommand(const WindowCommandOptions& parsed, std::ostream& out, std:
             err << "sbsim window: the trace " << *parsed.trace << " is also an input; name another file\n";
             return ExitFailure;
         }
+        errno = 0;
         file.open(*parsed.trace, std::ios::binary | std::ios::trunc);
         if (!file) {
-            err << "sbsim window: cannot write the trace to " << *parsed.trace << '\n';
+            err << "sbsim window: cannot write the trace to " << *parsed.trace << ": " << std::strerror(errno ? errno : EIO) << '\n';
             return ExitFailure;
         }
     }
@@ -75,6 +84,10 @@ int runWindowCommand(const WindowCommandOptions& parsed, std::ostream& out, std:
                                                  : std::filesystem::path(".");
     if (frames.empty())
         frames = ".";
+    if (parsed.frames && !makeOutputFolder(frames, message)) {
+        err << "sbsim window: " << message << '\n';
+        return ExitFailure;
+    }
 
     SimulatorOptions simulatorOptions;
     simulatorOptions.framesFolder = frames;
@@ -108,7 +121,8 @@ int runWindowCommand(const WindowCommandOptions& parsed, std::ostream& out, std:
     if (!played)
         err << "sbsim window: " << message << '\n';
     if (parsed.trace && !traceStream) {
-        err << "sbsim window: the trace could not be written completely\n";
+        err << "sbsim window: the trace could not be written completely: "
+            << (trace.failure().empty() ? "the output refused it" : trace.failure()) << '\n';
         return ExitFailure;
     }
     return played ? ended : ExitFailure;

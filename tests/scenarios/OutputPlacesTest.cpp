@@ -1,0 +1,50 @@
+#include "SbsimProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using namespace scenarios;
+namespace fs = std::filesystem;
+
+// A folder named for the frames is made as the demo's is; a trace or a frame that cannot be
+// written fails with one line that gives the system's reason.
+TEST(OutputPlaces, TheFramesFolderIsMadeAndAWriteThatFailsSaysWhy)
+{
+    TemporaryFolder folder;
+    fs::path root = folder.path() / "root";
+    makeRoot(root, true);
+    fs::path notAFolder = folder.path() / "plain-file";
+    std::ofstream(notAFolder) << "x";
+    std::string scenario = scenarioFile("test-extension.json").string();
+    std::string trace = (folder.path() / "trace.jsonl").string();
+
+    SbsimResult made
+        = runSbsim({ "run", scenario, "--root", root.string(), "--trace", trace, "--frames", (folder.path() / "new/frames").string() });
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_FALSE(fs::is_empty(folder.path() / "new/frames")) << "the frame steps wrote into the folder made for them";
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const Case cases[] = {
+        { { "--trace", "/dev/full" }, "sbsim run: the trace could not be written completely: No space left on device" },
+        { { "--trace", (folder.path() / "gone/trace.jsonl").string() },
+            "sbsim run: cannot write the trace to " + (folder.path() / "gone/trace.jsonl").string() + ": No such file or directory" },
+        { { "--trace", trace, "--frames", (notAFolder / "frames").string() },
+            "sbsim run: cannot make the folder " + (notAFolder / "frames").string() + ": Not a directory" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<std::string> args { "run", scenario, "--root", root.string() };
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SbsimResult result = runSbsim(args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, c.line + "\n");
+    }
+}
+
+}
