@@ -29,7 +29,7 @@ Ref<Object> getPackedLayoutStructForApplication(id self, SEL, Object* applicatio
     Ref<UIImage> icon = sb::applicationIcon(bundleIdentifier.get());
     Ref<NimbrelApplicationLayoutStruct> record
         = make<NimbrelApplicationLayoutStruct>()->initWithSnapshot(snapshot.get(), icon.get(), name.get(), bundleIdentifier.get());
-    recordCache()->setObject(record.get(), bundleIdentifier.get());
+    recordCache()->setObject(record, bundleIdentifier.get());
     return record;
 }
 

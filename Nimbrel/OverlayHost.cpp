@@ -58,7 +58,7 @@ void setupSubviews(id self, SEL)
     impactFeedbackGenerator = make<UIImpactFeedbackGenerator>()->initWithStyle(UIImpactFeedbackStyleMedium);
     impactFeedbackGenerator->prepare();
 
-    nimbrelBackgroundBlurView = make<UIVisualEffectView>()->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleProminent).get());
+    nimbrelBackgroundBlurView = make<UIVisualEffectView>()->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleProminent));
     router = make<RouterView>()->initWithBlurEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleSystemUltraThinMaterial).get(), nullptr);
     container = make<NimbrelApplicationLayoutContainer>()->init();
 

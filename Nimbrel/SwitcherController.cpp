@@ -41,7 +41,7 @@ namespace {
         Ref<NSString> playingIdentifier = playing ? sb::bundleIdentifier(playing.get()) : nullptr;
         if (!playingIdentifier)
             return kept;
-        kept->setObject(playingIdentifier.get(), playingIdentifier.get());
+        kept->setObject(playingIdentifier, playingIdentifier.get());
         for (NSUInteger i = 0; layouts && i < layouts->count(); ++i) {
             Ref<NSArray> items = sb::allItems(layouts->objectAtIndex(i));
             if (!items)
@@ -56,7 +56,7 @@ namespace {
                 continue;
             for (const Ref<Object>& item : items->objects()) {
                 if (Ref<NSString> identifier = sb::bundleIdentifier(item.get()))
-                    kept->setObject(identifier.get(), identifier.get());
+                    kept->setObject(identifier, identifier.get());
             }
         }
         return kept;

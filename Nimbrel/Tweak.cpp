@@ -1,6 +1,6 @@
 // The extension's load entry: the only constructor of the module. It opens the preferences
-// suite, reads the one setting and, when it is on, adds seventeen methods to and replaces eight
-// methods of SpringBoard's classes, in the order of the table below. Nothing is ever removed.
+// suite, reads the one setting and, when it is on, adds its methods to SpringBoard's classes and
+// replaces the ones it hooks, in the order of the table below. Nothing is ever removed.
 
 #include "Hooks.h"
 #include "ModuleState.h"

@@ -14,48 +14,23 @@
 // The frames of the real screens, SpringBoard's and the switcher's, are measured by
 // switch_bench, which draws the simulator's own window.
 
+#include "Timing.h"
+
 #include <quartz/Quartz.h>
 
 #include <ImageSurface.h>
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
-#include <cstring>
 #include <random>
 #include <vector>
 
 namespace {
 
-constexpr int framebufferWidth = 1170;
-constexpr int framebufferHeight = 2532;
+using bench::FramebufferCopy;
+using bench::secondsOf;
+
 constexpr double scale = 3;
-
-// One copy of a full-screen framebuffer, timed.
-class FramebufferCopy {
-public:
-    FramebufferCopy()
-        : m_from(bytes, 0x5a)
-        , m_to(bytes, 0)
-    {
-        // The pages are in before anything is timed.
-        for (int i = 0; i < 3; ++i)
-            copy();
-    }
-
-    double copy()
-    {
-        auto start = std::chrono::steady_clock::now();
-        std::memcpy(m_to.data(), m_from.data(), bytes);
-        benchmark::DoNotOptimize(m_to.data());
-        benchmark::ClobberMemory();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-
-private:
-    static constexpr std::size_t bytes = static_cast<std::size_t>(framebufferWidth) * framebufferHeight * 4;
-    std::vector<unsigned char> m_from, m_to;
-};
 
 // Runs the body once per iteration and reports its time against a framebuffer copy timed in
 // the same iteration, just before it, so that the ratio holds however busy the machine is
@@ -68,17 +43,13 @@ void runAgainstMemcpy(
     benchmark::State& state, Body body, Prepare prepare = [] {})
 {
     FramebufferCopy framebuffer;
-    double copies = 0, bodies = 0;
-    for (auto _ : state) {
+    double copies = 0;
+    double bodies = bench::timeIterations(state, [&] {
         prepare();
         framebuffer.copy();
         copies += framebuffer.copy();
-        auto start = std::chrono::steady_clock::now();
-        body();
-        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(elapsed);
-        bodies += elapsed;
-    }
+        return secondsOf(body);
+    });
     state.counters["x_memcpy"] = bodies / copies;
     state.counters["memcpy_ms"] = copies / static_cast<double>(state.iterations()) * 1e3;
 }
@@ -126,13 +97,13 @@ Ref<CGImage> snapshot(bool withPhotograph)
 {
     Ref<CALayer> screen = CALayer::layer();
     screen->setFrame({ {}, screenSize });
-    screen->setBackgroundColor(CGColorCreateSRGB(1, 1, 1, 1).get());
+    screen->setBackgroundColor(CGColorCreateSRGB(1, 1, 1, 1));
     auto add = [&](CGRect frame, Ref<CGColor> color, double radius) {
         Ref<CALayer> layer = CALayer::layer();
         layer->setFrame(frame);
-        layer->setBackgroundColor(color.get());
+        layer->setBackgroundColor(color);
         layer->setCornerRadius(radius);
-        screen->addSublayer(layer.get());
+        screen->addSublayer(layer);
     };
     add(CGRectMake(0, 0, screenSize.width, 187), CGColorCreateSRGB(0.2, 0.47, 0.96, 1), 0);
     for (double y = 195; y + 72 < screenSize.height - 30; y += 72) {
@@ -151,8 +122,8 @@ Ref<CGImage> snapshot(bool withPhotograph)
         photograph = CGImage::createWithPixels(width, height, scale, true, pixels.data());
         Ref<CALayer> photo = CALayer::layer();
         photo->setFrame(CGRectMake(0, screenSize.height * 3 / 4 - 30, screenSize.width, screenSize.height / 4));
-        photo->setContents(photograph.get());
-        screen->addSublayer(photo.get());
+        photo->setContents(photograph);
+        screen->addSublayer(photo);
     }
     return quartz::renderLayerToImage(screen.get(), scale, false);
 }

@@ -22,6 +22,8 @@
 //
 //     soak_run [swipes [applications]]    exit status 0 when every check holds
 
+#include "NullBuffer.h"
+
 #include <foundation/Foundation.h>
 #include <quartz/CALayer.h>
 #include <quartz/Clock.h>
@@ -75,11 +77,6 @@ constexpr bool sanitized = true;
 #else
 constexpr bool sanitized = false;
 #endif
-
-class NullBuffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return c; }
-};
 
 // The process's peak resident size in bytes, as the kernel counts it.
 double peakResidentBytes()
@@ -204,8 +201,8 @@ void addPhotoRegion(SpringBoard* springBoard, int application)
     Ref<CALayer> photo = CALayer::layer();
     photo->setFrame(CGRectMake(-offsetX / scale, -offsetY / scale, texture->size().width, texture->size().height));
     photo->setContents(texture);
-    window->addSublayer(photo.get());
-    screen->layer()->addSublayer(window.get());
+    window->addSublayer(photo);
+    screen->layer()->addSublayer(window);
 }
 
 std::string setUp()
@@ -250,7 +247,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "soak_run: %s: %s\n", error.pointer.c_str(), error.expected.c_str());
         return 1;
     }
-    NullBuffer nothing;
+    bench::NullBuffer nothing;
     std::ostream out(&nothing);
     sbsim::Trace trace(out, [] { return CAClock::shared().now(); });
     sbsim::SimulatorOptions options;

@@ -10,6 +10,9 @@
 //
 // Goal: both large cases in well under a second in the release build.
 
+#include "NullBuffer.h"
+#include "Timing.h"
+
 #include <quartz/Clock.h>
 
 #include <Scenario.h>
@@ -20,7 +23,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <stdexcept>
@@ -29,11 +31,6 @@
 namespace {
 
 // Swallows the trace: the benchmark measures the start, not the writing of JSON.
-class NullBuffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return c; }
-};
-
 nlohmann::json application(const std::string& bundleIdentifier, const std::string& name)
 {
     return { { "bundleID", bundleIdentifier }, { "name", name } };
@@ -60,7 +57,7 @@ double startInChild(const sbsim::Scenario& scenario)
         throw std::runtime_error("cannot fork");
     if (pid == 0) {
         ::close(result[0]);
-        NullBuffer buffer;
+        bench::NullBuffer buffer;
         std::ostream sink(&buffer);
         sbsim::Trace trace(sink, [] { return CAClock::shared().now(); });
         sbsim::SimulatorOptions options;
@@ -68,9 +65,8 @@ double startInChild(const sbsim::Scenario& scenario)
         // Never destroyed: the child ends at once, without tearing SpringBoard down.
         auto* simulator = new sbsim::Simulator(scenario, options, trace);
         std::string message;
-        auto start = std::chrono::steady_clock::now();
-        bool started = simulator->start(message);
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        bool started = false;
+        double seconds = bench::secondsOf([&] { started = simulator->start(message); });
         if (!started)
             seconds = -1;
         ssize_t written = ::write(result[1], &seconds, sizeof seconds);

@@ -38,6 +38,9 @@
 // The copy that every case is measured against is timed undisturbed: the median of copies
 // that follow nothing but other copies, before any case runs.
 
+#include "NullBuffer.h"
+#include "Timing.h"
+
 #include <quartz/Clock.h>
 #include <quartz/Render/CGContext.h>
 #include <quartz/Render/LayerRenderer.h>
@@ -52,9 +55,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -63,36 +64,20 @@
 
 namespace {
 
-constexpr int framebufferWidth = 1170;
-constexpr int framebufferHeight = 2532;
+using bench::secondsOf;
+using bench::timeIterations;
 
-// Seconds that one call of `work` takes on the steady clock.
-template<typename Work> double secondsOf(Work&& work)
-{
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// One copy of a full-size framebuffer, kept from being optimised away.
-void copyFramebuffer(const std::vector<unsigned char>& from, std::vector<unsigned char>& to)
-{
-    std::memcpy(to.data(), from.data(), to.size());
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-}
-
+// The median of copies that follow nothing but other copies, each the other way from the last.
 double memcpySeconds()
 {
     static const double seconds = [] {
-        std::size_t bytes = static_cast<std::size_t>(framebufferWidth) * framebufferHeight * 4;
-        std::vector<unsigned char> from(bytes, 0x5a), to(bytes, 0);
+        bench::FramebufferCopy framebuffer;
         for (int i = 0; i < 50; ++i)
-            copyFramebuffer(from, to);
+            framebuffer.copy();
         std::vector<double> samples;
         for (int i = 0; i < 101; ++i) {
-            samples.push_back(secondsOf([&] { copyFramebuffer(from, to); }));
-            std::swap(from, to);
+            samples.push_back(framebuffer.copy());
+            framebuffer.turnAround();
         }
         std::sort(samples.begin(), samples.end());
         return samples[samples.size() / 2];
@@ -110,12 +95,6 @@ void report(benchmark::State& state, double total, const quartz::ImageResidencyC
     state.counters["packs"] = static_cast<double>(now.packed - counted.packed) / iterations;
     state.counters["decodes"] = static_cast<double>(now.decoded - counted.decoded) / iterations;
 }
-
-// Swallows the trace: the benchmark measures the switch, not the writing of JSON.
-class NullBuffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return c; }
-};
 
 // Four applications opened one after another, each with a swipe released over nothing so
 // that each has a record; then the home screen, so that the router holds four cells.
@@ -149,7 +128,7 @@ sbsim::Step swipe(sbsim::SwipeStage stage, double x, double y)
 
 // SpringBoard with the extension, started once for the process (one run per process).
 struct Phone {
-    NullBuffer buffer;
+    bench::NullBuffer buffer;
     std::ostream sink { &buffer };
     sbsim::Trace trace { sink, [] { return CAClock::shared().now(); } };
     sbsim::Scenario scenario;
@@ -198,15 +177,9 @@ struct Phone {
 
 void Memcpy(benchmark::State& state)
 {
-    std::size_t bytes = static_cast<std::size_t>(framebufferWidth) * framebufferHeight * 4;
-    std::vector<unsigned char> from(bytes, 0x5a), to(bytes, 0);
-    double total = 0;
+    bench::FramebufferCopy framebuffer;
     quartz::ImageResidencyCounts counted = quartz::imageResidencyCounts();
-    for (auto _ : state) {
-        double elapsed = secondsOf([&] { copyFramebuffer(from, to); });
-        state.SetIterationTime(elapsed);
-        total += elapsed;
-    }
+    double total = timeIterations(state, [&] { return framebuffer.copy(); });
     report(state, total, counted);
 }
 BENCHMARK(Memcpy)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -217,21 +190,19 @@ void playUpdates(benchmark::State& state, const std::vector<sbsim::Step>& update
     Phone& phone = Phone::shared();
     phone.play(swipe(sbsim::SwipeStage::Begin, 195, 840));
     phone.advance(1);
-    double total = 0;
     quartz::ImageResidencyCounts counted = quartz::imageResidencyCounts();
     double between = 0;
     std::size_t i = 0;
-    for (auto _ : state) {
+    double total = timeIterations(state, [&] {
         const sbsim::Step& step = updates[i++ % updates.size()];
         double elapsed = secondsOf([&] { phone.playAlone(step); });
-        state.SetIterationTime(elapsed);
-        total += elapsed;
         phone.simulator->drainRemoteLog();
         // Updates arrive once a display frame; between them the clock moves on and the short
         // selection and fade animations end, as they do on the phone. Without it every update
         // would pile its animations on the ones before, which never happens in use.
         between += secondsOf([&] { phone.advance(1.0 / 120); });
-    }
+        return elapsed;
+    });
     report(state, total, counted);
     state.counters["x_memcpy_between"] = between / static_cast<double>(state.iterations()) / memcpySeconds();
     // Released where nothing is, so that nothing launches.
@@ -271,57 +242,44 @@ sbsim::Step homeStep()
     return home;
 }
 
-// The first swipe after an application came to the front: its screen has never been drawn
-// into a snapshot, so the begin pays for everything the first picture of it needs.
-void SwipeBeginFirst(benchmark::State& state)
+// Swipe begins in Mail, timed; between them the swipe ends and the clock runs out its
+// animations. With `firstInFront`, another application then comes to the front and Mail after
+// it, so that each begin is the first since Mail came to the front: its screen has never been
+// drawn into a snapshot, and the begin pays for everything the first picture of it needs.
+// Without, each begin follows a swipe in the same application.
+void swipeBegins(benchmark::State& state, bool firstInFront)
 {
     Phone& phone = Phone::shared();
     sbsim::Step begin = swipe(sbsim::SwipeStage::Begin, 195, 840);
     sbsim::Step end = swipe(sbsim::SwipeStage::End, 195, 840);
-    // Another application in between, so that each launch brings a screen to the front anew.
     sbsim::Step other = launchStep("com.example.notes");
     sbsim::Step launch = launchStep("com.example.mail");
     phone.play(launch);
-    double total = 0;
+    if (!firstInFront) {
+        phone.play(begin);
+        phone.play(end);
+        phone.advance(1);
+    }
     quartz::ImageResidencyCounts counted = quartz::imageResidencyCounts();
-    for (auto _ : state) {
+    double total = timeIterations(state, [&] {
         double elapsed = secondsOf([&] { phone.play(begin); });
-        state.SetIterationTime(elapsed);
-        total += elapsed;
         state.PauseTiming();
         phone.play(end);
         phone.advance(1);
-        phone.play(other);
-        phone.play(launch);
+        if (firstInFront) {
+            phone.play(other);
+            phone.play(launch);
+        }
         state.ResumeTiming();
-    }
+        return elapsed;
+    });
     report(state, total, counted);
 }
+
+void SwipeBeginFirst(benchmark::State& state) { swipeBegins(state, true); }
 BENCHMARK(SwipeBeginFirst)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A swipe in the application that was in front at the swipe before.
-void SwipeBeginWarm(benchmark::State& state)
-{
-    Phone& phone = Phone::shared();
-    sbsim::Step begin = swipe(sbsim::SwipeStage::Begin, 195, 840);
-    sbsim::Step end = swipe(sbsim::SwipeStage::End, 195, 840);
-    phone.play(launchStep("com.example.mail"));
-    phone.play(begin);
-    phone.play(end);
-    phone.advance(1);
-    double total = 0;
-    quartz::ImageResidencyCounts counted = quartz::imageResidencyCounts();
-    for (auto _ : state) {
-        double elapsed = secondsOf([&] { phone.play(begin); });
-        state.SetIterationTime(elapsed);
-        total += elapsed;
-        state.PauseTiming();
-        phone.play(end);
-        phone.advance(1);
-        state.ResumeTiming();
-    }
-    report(state, total, counted);
-}
+void SwipeBeginWarm(benchmark::State& state) { swipeBegins(state, false); }
 BENCHMARK(SwipeBeginWarm)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The display's framebuffer: the window drawn opaque at the screen's scale.
@@ -377,14 +335,11 @@ void showSpringFrames(benchmark::State& state, const sbsim::Step& setUpStep, boo
     if (newInstants)
         phone.advance(nextShowPhase());
     Framebuffer framebuffer(phone.simulator->springBoard()->window());
-    double total = 0;
     quartz::ImageResidencyCounts counted = quartz::imageResidencyCounts();
     int frame = 0;
-    for (auto _ : state) {
+    double total = timeIterations(state, [&] {
         phone.advance(1.0 / 120);
         double elapsed = framebuffer.draw();
-        state.SetIterationTime(elapsed);
-        total += elapsed;
         if (++frame == showFrames) {
             state.PauseTiming();
             phone.play(end);
@@ -396,7 +351,8 @@ void showSpringFrames(benchmark::State& state, const sbsim::Step& setUpStep, boo
             frame = 0;
             state.ResumeTiming();
         }
-    }
+        return elapsed;
+    });
     report(state, total, counted);
     phone.play(end);
     phone.advance(1);
@@ -425,22 +381,20 @@ void FrameCardCrossFade(benchmark::State& state)
     const sbsim::Step crossings[] = { swipe(sbsim::SwipeStage::Update, 325, 709), swipe(sbsim::SwipeStage::Update, 270, 654) };
     constexpr int fadeFrames = 48;
     Framebuffer framebuffer(phone.simulator->springBoard()->window());
-    double total = 0;
     quartz::ImageResidencyCounts counted = quartz::imageResidencyCounts();
     int frame = 0, crossing = 0;
     phone.play(crossings[crossing++ % 2]);
-    for (auto _ : state) {
+    double total = timeIterations(state, [&] {
         phone.advance(1.0 / 120);
         double elapsed = framebuffer.draw();
-        state.SetIterationTime(elapsed);
-        total += elapsed;
         if (++frame == fadeFrames) {
             state.PauseTiming();
             phone.play(crossings[crossing++ % 2]);
             frame = 0;
             state.ResumeTiming();
         }
-    }
+        return elapsed;
+    });
     report(state, total, counted);
     phone.play(swipe(sbsim::SwipeStage::End, 195, 840));
     phone.advance(1);
@@ -454,14 +408,11 @@ void FrameHomeScreen(benchmark::State& state)
     phone.play(homeStep());
     phone.advance(1);
     Framebuffer framebuffer(phone.simulator->springBoard()->window());
-    double total = 0;
     quartz::ImageResidencyCounts counted = quartz::imageResidencyCounts();
-    for (auto _ : state) {
+    double total = timeIterations(state, [&] {
         phone.advance(1.0 / 120);
-        double elapsed = framebuffer.draw();
-        state.SetIterationTime(elapsed);
-        total += elapsed;
-    }
+        return framebuffer.draw();
+    });
     report(state, total, counted);
 }
 BENCHMARK(FrameHomeScreen)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,10 +1,11 @@
 // Layout of the switcher's overlay made of the extension's own views, as a showing lays it out:
 // the background blur, the router (which builds its backdrop, stack cell and three buttons
-// itself) and the preview card (its six views and twenty-two constraints), in a host of the
+// itself) and the preview card (its views and their constraints), in a host of the
 // screen's size in a window. The host ties them to itself with constraints that live in the
 // loaded module; here they stand at the frames those constraints give on the default screen
 // (the extension's OverlayHostTest checks those frames in the real host), so what is timed is
-// the layout of the extension's views themselves.
+// the layout of the extension's views themselves. The records are the made-up applications'
+// that the pictures tool draws, with their icons and snapshots.
 //
 //     BuildOverlay                  the three views made, the router filled with five records,
 //                                   the card with one, everything laid out the first time
@@ -25,6 +26,7 @@
 #include <UI/Registration.h>
 #include <UI/Router/RouterView.h>
 
+#include <PictureScene.h>
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -38,24 +40,8 @@ constexpr CGRect hostFrame { { 0, 0 }, { 390, 844 } };
 constexpr CGRect routerFrame { { 45, 634 }, { 300, 300 } };
 constexpr CGRect cardFrame { { 16, 63 }, { 358, 539 } };
 
-Ref<NimbrelApplicationLayoutStruct> makeRecord(int index)
-{
-    Ref<UIImage> icon = UIImage::imageWithCGImage(CGImage::create(CGSizeMake(60, 60), 3).get(), 3);
-    Ref<UIImage> snapshot = UIImage::imageWithCGImage(CGImage::create(CGSizeMake(130, 281), 1).get(), 1);
-    std::string number = std::to_string(index);
-    Ref<NimbrelApplicationLayoutStruct> record = make<NimbrelApplicationLayoutStruct>();
-    record->initWithSnapshot(snapshot.get(), icon.get(), NSString::stringWithUTF8String(("Application " + number).c_str()).get(),
-        NSString::stringWithUTF8String(("com.example.application" + number).c_str()).get());
-    return record;
-}
-
-Ref<NSArray> makeRecords(int count)
-{
-    Ref<NSMutableArray> records = NSMutableArray::array();
-    for (int i = 0; i < count; ++i)
-        records->addObject(makeRecord(i).get());
-    return records->copy();
-}
+using pictures::makeRecord;
+using pictures::makeRecords;
 
 // The records SpringBoard's side makes before a showing, made once: four, five, and the one the
 // card shows.
@@ -78,18 +64,18 @@ public:
     {
         window = make<UIWindow>()->init();
         host = make<UIView>()->initWithFrame(hostFrame);
-        window->addSubview(host.get());
+        window->addSubview(host);
         Ref<UIVisualEffectView> blur
-            = make<UIVisualEffectView>()->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleProminent).get());
+            = make<UIVisualEffectView>()->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleProminent));
         router = make<RouterView>()->initWithBlurEffect(
             UIBlurEffect::effectWithStyle(UIBlurEffectStyleSystemUltraThinMaterial).get(), nullptr);
         card = make<NimbrelApplicationLayoutContainer>()->initWithLayoutStruct(records().front.get());
         blur->setFrame(hostFrame);
         router->setFrame(routerFrame);
         card->setFrame(cardFrame);
-        host->addSubview(blur.get());
-        host->addSubview(router.get());
-        host->addSubview(card.get());
+        host->addSubview(blur);
+        host->addSubview(router);
+        host->addSubview(card);
         showing(records().five.get());
     }
 

@@ -18,7 +18,7 @@ Ref<NSMutableArray> mapObjectsUsingBlock(NSArray* self, SEL, const NSArrayMapBlo
         // An array has no way to hold null, so an element whose result is null is left out
         // rather than given a placeholder that callers would have to know about.
         if (Ref<Object> result = block(element, index, stop))
-            results->addObject(result.get());
+            results->addObject(result);
     });
     // The mutable array itself, not a copy.
     return results;

@@ -28,13 +28,13 @@ Ref<NSMutableArray> NSMutableArray::arrayWithCapacity(NSUInteger capacity)
     return array;
 }
 
-void NSMutableArray::addObject(Object* object)
+void NSMutableArray::addObject(Ref<Object> object)
 {
     if (!object) {
         rt::reportDiagnostic("-[" + isa()->name() + " addObject:]: object cannot be nil");
         return;
     }
-    m_objects.emplace_back(object);
+    m_objects.push_back(std::move(object));
 }
 
 void NSMutableArray::addObjectsFromArray(NSArray* other)
@@ -46,7 +46,7 @@ void NSMutableArray::addObjectsFromArray(NSArray* other)
     m_objects.insert(m_objects.end(), objects.begin(), objects.end());
 }
 
-void NSMutableArray::insertObject(Object* object, NSUInteger index)
+void NSMutableArray::insertObject(Ref<Object> object, NSUInteger index)
 {
     if (!object) {
         rt::reportDiagnostic("-[" + isa()->name() + " insertObject:atIndex:]: object cannot be nil");
@@ -57,7 +57,7 @@ void NSMutableArray::insertObject(Object* object, NSUInteger index)
             + std::to_string(m_objects.size()) + ")");
         return;
     }
-    m_objects.insert(m_objects.begin() + static_cast<std::ptrdiff_t>(index), Ref<Object>(object));
+    m_objects.insert(m_objects.begin() + static_cast<std::ptrdiff_t>(index), std::move(object));
 }
 
 void NSMutableArray::removeObjectAtIndex(NSUInteger index)

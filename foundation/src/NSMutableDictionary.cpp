@@ -15,21 +15,20 @@ Class NSMutableDictionary::staticClass()
     return cls;
 }
 
-void NSMutableDictionary::setObject(Object* object, NSString* key)
+void NSMutableDictionary::setObject(Ref<Object> object, NSString* key)
 {
     if (!key || !object) {
         rt::reportDiagnostic("-[" + isa()->name() + " setObject:forKey:]: " + std::string(!key ? "key" : "object") + " cannot be nil");
         return;
     }
     // The old value goes only after the entry holds the new one: its teardown may look at us.
-    Ref<Object> keep = object;
     auto it = m_entries.find(key->utf8());
     if (it != m_entries.end()) {
         Ref<Object> old = std::move(it->second.object);
-        it->second.object = std::move(keep);
+        it->second.object = std::move(object);
         return;
     }
-    m_entries.emplace(key->utf8(), Entry { key->copy(), std::move(keep) });
+    m_entries.emplace(key->utf8(), Entry { key->copy(), std::move(object) });
 }
 
 void NSMutableDictionary::removeObjectForKey(NSString* key)

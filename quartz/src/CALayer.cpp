@@ -90,13 +90,12 @@ void CALayer::setOpacity(double opacity) { changeAnimatable(CALayerProperty::Opa
 void CALayer::setCornerRadius(double radius) { changeAnimatable(CALayerProperty::CornerRadius, radius); }
 void CALayer::setShadowOpacity(double opacity) { changeAnimatable(CALayerProperty::ShadowOpacity, opacity); }
 
-void CALayer::setBackgroundColor(CGColor* color)
+void CALayer::setBackgroundColor(Ref<CGColor> color)
 {
     // The model keeps the colour object itself (or none); an animation moves between the
     // components, with no colour counting as clear.
-    Ref<CGColor> keep = color;
-    changeAnimatable(CALayerProperty::BackgroundColor, componentsOf(color));
-    m_model.backgroundColor = std::move(keep);
+    changeAnimatable(CALayerProperty::BackgroundColor, componentsOf(color.get()));
+    m_model.backgroundColor = std::move(color);
 }
 
 void CALayer::setFrame(CGRect frame)
@@ -173,7 +172,7 @@ void CALayer::changeAnimatable(CALayerProperty property, const CAAnimationValue&
         return;
     }
     Ref<CAAnimation> animation = scope->timing().makeAnimation(property, from, newValue);
-    addAnimation(animation.get());
+    addAnimation(animation);
     scope->group()->addAnimation(animation.get());
 }
 
@@ -212,7 +211,7 @@ CAAnimation* CALayer::drawingAnimation(CALayerProperty property) const
     return nullptr;
 }
 
-bool CALayer::addAnimation(CAAnimation* animation)
+bool CALayer::addAnimation(Ref<CAAnimation> animation)
 {
     if (!animation)
         return false;
@@ -258,9 +257,9 @@ bool CALayer::isDescendantOf(const CALayer* ancestor) const
     return false;
 }
 
-void CALayer::addSublayer(CALayer* layer) { placeSublayer(layer, m_sublayers.size()); }
+void CALayer::addSublayer(Ref<CALayer> layer) { placeSublayer(layer.get(), m_sublayers.size()); }
 
-void CALayer::insertSublayer(CALayer* layer, unsigned index) { placeSublayer(layer, index); }
+void CALayer::insertSublayer(Ref<CALayer> layer, unsigned index) { placeSublayer(layer.get(), index); }
 
 void CALayer::placeSublayer(CALayer* layer, std::size_t index)
 {

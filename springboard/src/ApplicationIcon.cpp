@@ -79,28 +79,27 @@ double iconSideForFormat(int) { return homeScreenIconSide; }
 Ref<CALayer> makeIconLayer(SBApplication* application, double side)
 {
     Ref<CGColor> color = application ? Ref<CGColor>(application->color()) : rgb(0.56, 0.56, 0.58);
-    Ref<CALayer> icon = rectangle(CGRectMake(0, 0, side, side), color.get(), side * 0.225);
+    Ref<CALayer> icon = rectangle(CGRectMake(0, 0, side, side), color, side * 0.225);
     // A flat fill: a lighter band over the upper half left a hard edge across the middle.
     icon->setMasksToBounds(true);
     Ref<CGColor> white = rgb(1, 1, 1);
     if (!application) {
         Ref<CAShapeLayer> frame = shape(CGRectMake(0, 0, side, side),
-            CGPathCreateWithRoundedRect(CGRectMake(side * 0.25, side * 0.25, side * 0.5, side * 0.5), side * 0.08, side * 0.08, nullptr)
-                .get(),
+            CGPathCreateWithRoundedRect(CGRectMake(side * 0.25, side * 0.25, side * 0.5, side * 0.5), side * 0.08, side * 0.08, nullptr),
             nullptr);
-        frame->setStrokeColor(white.get());
+        frame->setStrokeColor(white);
         frame->setLineWidth(side * 0.05);
-        icon->addSublayer(frame.get());
+        icon->addSublayer(frame);
         return icon;
     }
     int kind = static_cast<int>((stableHash(application->bundleIdentifier()->utf8()) >> 16) % glyphCount);
-    Ref<CAShapeLayer> glyph = shape(CGRectMake(0, 0, side, side), glyphPath(kind, side).get(), white.get());
+    Ref<CAShapeLayer> glyph = shape(CGRectMake(0, 0, side, side), glyphPath(kind, side), white);
     if (kind == 1) {
         glyph->setFillColor(nullptr);
-        glyph->setStrokeColor(white.get());
+        glyph->setStrokeColor(white);
         glyph->setLineWidth(side * 0.09);
     }
-    icon->addSublayer(glyph.get());
+    icon->addSublayer(glyph);
     return icon;
 }
 

@@ -24,7 +24,7 @@ Ref<SBAppLayout> SBAppLayout::layoutWithBundleIdentifiers(const std::vector<std:
 {
     Ref<NSMutableArray> items = NSMutableArray::array();
     for (auto& identifier : bundleIdentifiers)
-        items->addObject(make<SBDisplayItem>(NSString::stringWithUTF8String(identifier.c_str()).get()).get());
+        items->addObject(make<SBDisplayItem>(NSString::stringWithUTF8String(identifier.c_str()).get()));
     return make<SBAppLayout>(items.get());
 }
 

@@ -27,20 +27,20 @@ void SBAppScreenView::build(double safeAreaTop)
     double w = area.size.width;
     double h = area.size.height;
     CALayer* root = layer();
-    root->setBackgroundColor(rgb(1, 1, 1).get());
+    root->setBackgroundColor(rgb(1, 1, 1));
     root->setMasksToBounds(true);
 
     CGColor* color = m_application ? m_application->color() : nullptr;
     Ref<CGColor> tint = color ? Ref<CGColor>(color) : rgb(0.5, 0.5, 0.5);
     double headerHeight = safeAreaTop + 140;
-    root->addSublayer(rectangle(CGRectMake(0, 0, w, headerHeight), tint.get()).get());
-    root->addSublayer(springboard::makeStatusBar(w, safeAreaTop, rgb(1, 1, 1).get()).get());
+    root->addSublayer(rectangle(CGRectMake(0, 0, w, headerHeight), tint));
+    root->addSublayer(springboard::makeStatusBar(w, safeAreaTop, rgb(1, 1, 1)));
 
     std::string name = m_application && m_application->displayName() ? m_application->displayName()->utf8() : "";
     quartz::FontDescription titleFont { .pointSize = 34, .weight = quartz::FontWeight::Bold };
-    root->addSublayer(text(fitted(name, titleFont, w - 40), titleFont, rgb(1, 1, 1).get(), 20, safeAreaTop + 40).get());
+    root->addSublayer(text(fitted(name, titleFont, w - 40), titleFont, rgb(1, 1, 1), 20, safeAreaTop + 40));
     // A search field under the title, as lists on the phone have.
-    root->addSublayer(rectangle(CGRectMake(16, headerHeight - 10 - 36, w - 32, 36), rgb(1, 1, 1, 0.25).get(), 10).get());
+    root->addSublayer(rectangle(CGRectMake(16, headerHeight - 10 - 36, w - 32, 36), rgb(1, 1, 1, 0.25), 10));
 
     // Rows of content whose line lengths vary from row to row and from application to
     // application, always the same for one application.
@@ -57,10 +57,10 @@ void SBAppScreenView::build(double safeAreaTop)
         double second = 0.3 + ((bits >> 8) % 45) / 100.0;
         double textLeft = 16 + 48 + 12;
         double textWidth = w - textLeft - 16;
-        root->addSublayer(rectangle(CGRectMake(16, y + 12, 48, 48), avatar.get(), 24).get());
-        root->addSublayer(rectangle(CGRectMake(textLeft, y + 20, textWidth * first, 12), strong.get(), 6).get());
-        root->addSublayer(rectangle(CGRectMake(textLeft, y + 42, textWidth * second, 10), soft.get(), 5).get());
-        root->addSublayer(rectangle(CGRectMake(textLeft, y + rowHeight - 0.5, w - textLeft, 0.5), separator.get()).get());
+        root->addSublayer(rectangle(CGRectMake(16, y + 12, 48, 48), avatar, 24));
+        root->addSublayer(rectangle(CGRectMake(textLeft, y + 20, textWidth * first, 12), strong, 6));
+        root->addSublayer(rectangle(CGRectMake(textLeft, y + 42, textWidth * second, 10), soft, 5));
+        root->addSublayer(rectangle(CGRectMake(textLeft, y + rowHeight - 0.5, w - textLeft, 0.5), separator));
     }
-    root->addSublayer(springboard::makeHomeIndicator(w, h, rgb(0, 0, 0, 0.85).get()).get());
+    root->addSublayer(springboard::makeHomeIndicator(w, h, rgb(0, 0, 0, 0.85)));
 }

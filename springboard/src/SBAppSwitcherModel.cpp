@@ -54,10 +54,10 @@ void SBAppSwitcherModel::setLayouts(NSArray* layouts)
     }
 }
 
-void SBAppSwitcherModel::insertAtHead(SBAppLayout* layout)
+void SBAppSwitcherModel::insertAtHead(Ref<SBAppLayout> layout)
 {
     ensureList()->insertObject(layout, 0);
-    index(layout, +1);
+    index(layout.get(), +1);
 }
 
 NSMutableArray* SBAppSwitcherModel::ensureList()
@@ -67,10 +67,10 @@ NSMutableArray* SBAppSwitcherModel::ensureList()
     return m_layouts.get();
 }
 
-void SBAppSwitcherModel::addLayoutToFront(SBAppLayout* layout)
+void SBAppSwitcherModel::addLayoutToFront(Ref<SBAppLayout> layout)
 {
     if (layout)
-        insertAtHead(layout);
+        insertAtHead(std::move(layout));
 }
 
 SBAppLayout* SBAppSwitcherModel::layoutShowing(NSString* bundleIdentifier) const
@@ -92,11 +92,11 @@ SBAppLayout* SBAppSwitcherModel::bringApplicationToFront(NSString* bundleIdentif
     NSMutableArray* list = ensureList();
     if (Ref<SBAppLayout> existing = layoutShowing(bundleIdentifier)) {
         list->removeObjectAtIndex(list->indexOfObject(existing.get()));
-        list->insertObject(existing.get(), 0);
+        list->insertObject(existing, 0);
         return existing.get();
     }
     Ref<SBAppLayout> fresh = SBAppLayout::layoutWithBundleIdentifiers({ bundleIdentifier->utf8() });
-    insertAtHead(fresh.get());
+    insertAtHead(fresh);
     return fresh.get();
 }
 

@@ -26,9 +26,9 @@ void SBDeckSwitcherViewController::loadView()
     root->initWithFrame(screen);
     m_passThrough = SBFTouchPassThroughView::create(screen);
     m_content = SBDeckSwitcherContentView::create(screen);
-    m_passThrough->addSubview(m_content.get());
-    root->addSubview(m_passThrough.get());
-    setView(root.get());
+    m_passThrough->addSubview(m_content);
+    root->addSubview(m_passThrough);
+    setView(root);
 }
 
 bool SBDeckSwitcherViewController::locationOf(Object* gesture, CGPoint& location)
@@ -55,7 +55,7 @@ void SBDeckSwitcherViewController::handleSwitcherGestureBegan(Object* gesture)
             return;
         m_card->setFrame(m_content->bounds());
         m_card->layer()->setMasksToBounds(true);
-        m_content->addSubview(m_card.get());
+        m_content->addSubview(m_card);
     }
     // A swipe that starts while the last card is still settling takes that card over.
     m_start = location;
@@ -181,9 +181,9 @@ void SBDeckSwitcherViewController::showDeck()
     // A dimmed home screen behind the cards.
     m_deckBackdrop = make<UIView>();
     m_deckBackdrop->initWithFrame(area);
-    m_deckBackdrop->setBackgroundColor(UIColor::colorWithWhite(0, 0.35).get());
+    m_deckBackdrop->setBackgroundColor(UIColor::colorWithWhite(0, 0.35));
     m_deckBackdrop->setAlpha(0);
-    m_content->insertSubview(m_deckBackdrop.get(), 0);
+    m_content->insertSubview(m_deckBackdrop, 0);
 
     // Older cards stand to the left, each under the next newer one.
     for (std::size_t i = others.size(); i-- > 0;) {

@@ -27,7 +27,7 @@ Ref<CALayer> wallpaperShapes(CGRect bounds)
 {
     double w = bounds.size.width;
     double h = bounds.size.height;
-    Ref<CALayer> layer = rectangle(bounds, rgb(0.11, 0.16, 0.29, 1).get());
+    Ref<CALayer> layer = rectangle(bounds, rgb(0.11, 0.16, 0.29, 1));
     layer->setMasksToBounds(true);
     struct Blob {
         double x, y, r;
@@ -41,8 +41,7 @@ Ref<CALayer> wallpaperShapes(CGRect bounds)
     for (auto& b : blobs) {
         double r = b.r * w;
         CGRect box = CGRectMake(b.x * w - r, b.y * h - r, 2 * r, 2 * r);
-        layer->addSublayer(
-            shape(bounds, CGPathCreateWithEllipseInRect(box, nullptr).get(), rgb(b.red, b.green, b.blue, b.alpha).get()).get());
+        layer->addSublayer(shape(bounds, CGPathCreateWithEllipseInRect(box, nullptr), rgb(b.red, b.green, b.blue, b.alpha)));
     }
     return layer;
 }
@@ -57,14 +56,13 @@ Ref<CALayer> wallpaper(CGRect bounds)
         return shapes;
     Ref<CALayer> layer = CALayer::layer();
     layer->setFrame(bounds);
-    layer->setContents(picture.get());
+    layer->setContents(picture);
     // In the dark appearance the same picture is dimmed, as the phone dims its wallpaper at
     // night: black at 0.55 over it leaves 0.45 of every colour, and the colour follows the
     // appearance when it is drawn, so the picture itself never needs drawing again.
     constexpr double dimmed = 0.45;
-    layer->addSublayer(rectangle(
-        CGRectMake(0, 0, bounds.size.width, bounds.size.height), CGColorCreateDynamic({ 0, 0, 0, 0 }, { 0, 0, 0, 1 - dimmed }).get())
-                           .get());
+    layer->addSublayer(
+        rectangle(CGRectMake(0, 0, bounds.size.width, bounds.size.height), CGColorCreateDynamic({ 0, 0, 0, 0 }, { 0, 0, 0, 1 - dimmed })));
     return layer;
 }
 
@@ -73,12 +71,12 @@ void addIcon(CALayer* parent, SBApplication* application, double x, double y, bo
 {
     Ref<CALayer> icon = springboard::makeIconLayer(application, iconSide);
     icon->setPosition(CGPointMake(x + iconSide / 2, y + iconSide / 2));
-    parent->addSublayer(icon.get());
+    parent->addSublayer(icon);
     if (!withName || !application || !application->displayName())
         return;
     quartz::FontDescription font { .pointSize = 12, .weight = quartz::FontWeight::Medium };
     std::string name = fitted(application->displayName()->utf8(), font, iconSide + 18);
-    parent->addSublayer(text(name, font, rgb(1, 1, 1).get(), x + iconSide / 2, y + iconSide + 5, Alignment::Center).get());
+    parent->addSublayer(text(name, font, rgb(1, 1, 1), x + iconSide / 2, y + iconSide + 5, Alignment::Center));
 }
 
 }
@@ -118,8 +116,8 @@ void SBHomeScreenView::build(NSArray* applications, double safeAreaTop)
     double w = area.size.width;
     double h = area.size.height;
     CALayer* root = layer();
-    root->addSublayer(wallpaper(area).get());
-    root->addSublayer(springboard::makeStatusBar(w, safeAreaTop, rgb(1, 1, 1).get()).get());
+    root->addSublayer(wallpaper(area));
+    root->addSublayer(springboard::makeStatusBar(w, safeAreaTop, rgb(1, 1, 1)));
 
     std::vector<SBApplication*> all;
     if (applications) {
@@ -150,10 +148,10 @@ void SBHomeScreenView::build(NSArray* applications, double safeAreaTop)
     // Page dots above the dock: this is the first of two pages.
     for (int i = 0; i < 2; ++i) {
         double x = w / 2 - 8 + i * 16;
-        root->addSublayer(rectangle(CGRectMake(x - 3.5, dockTop - 22, 7, 7), rgb(1, 1, 1, i == 0 ? 0.95 : 0.4).get(), 3.5).get());
+        root->addSublayer(rectangle(CGRectMake(x - 3.5, dockTop - 22, 7, 7), rgb(1, 1, 1, i == 0 ? 0.95 : 0.4), 3.5));
     }
 
-    root->addSublayer(rectangle(CGRectMake(dockMargin, dockTop, w - 2 * dockMargin, dockHeight), rgb(1, 1, 1, 0.28).get(), 32).get());
+    root->addSublayer(rectangle(CGRectMake(dockMargin, dockTop, w - 2 * dockMargin, dockHeight), rgb(1, 1, 1, 0.28), 32));
     double dockGap = (w - 2 * dockMargin - dockCapacity * iconSide) / (dockCapacity + 1);
     for (std::size_t i = 0; i < dock.size(); ++i) {
         double x = dockMargin + dockGap + static_cast<double>(i) * (iconSide + dockGap);
@@ -162,5 +160,5 @@ void SBHomeScreenView::build(NSArray* applications, double safeAreaTop)
         place(dock[i], CGRectMake(x, y, iconSide, iconSide));
         ++m_dockIcons;
     }
-    root->addSublayer(springboard::makeHomeIndicator(w, h, rgb(1, 1, 1, 0.9).get()).get());
+    root->addSublayer(springboard::makeHomeIndicator(w, h, rgb(1, 1, 1, 0.9)));
 }

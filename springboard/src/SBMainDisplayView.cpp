@@ -17,7 +17,7 @@ Ref<SBMainDisplayView> SBMainDisplayView::create(CGRect bounds, double safeAreaT
     view->initWithFrame(bounds);
     view->m_safeAreaTop = safeAreaTop;
     view->m_homeScreen = SBHomeScreenView::create(bounds, SBWorkspace::shared()->applications()->allApplications(), safeAreaTop);
-    view->addSubview(view->m_homeScreen.get());
+    view->addSubview(view->m_homeScreen);
     view->update();
     return view;
 }
@@ -100,24 +100,23 @@ void SBMainDisplayView::setSearchVisible(bool visible)
     m_search = make<UIView>();
     m_search->initWithFrame(area);
     CALayer* layer = m_search->layer();
-    layer->addSublayer(rectangle(area, rgb(0.05, 0.07, 0.12, 0.55).get()).get());
-    layer->addSublayer(rectangle(CGRectMake(16, m_safeAreaTop + 12, area.size.width - 32, 40), rgb(1, 1, 1, 0.9).get(), 12).get());
+    layer->addSublayer(rectangle(area, rgb(0.05, 0.07, 0.12, 0.55)));
+    layer->addSublayer(rectangle(CGRectMake(16, m_safeAreaTop + 12, area.size.width - 32, 40), rgb(1, 1, 1, 0.9), 12));
     quartz::FontDescription font { .pointSize = 17 };
-    Ref<CATextLayer> placeholder = text("Search", font, rgb(0.45, 0.45, 0.48).get(), 48, 0);
+    Ref<CATextLayer> placeholder = text("Search", font, rgb(0.45, 0.45, 0.48), 48, 0);
     CGRect frame = placeholder->frame();
     placeholder->setFrame(CGRectMake(frame.origin.x, m_safeAreaTop + 32 - frame.size.height / 2, frame.size.width, frame.size.height));
-    layer->addSublayer(placeholder.get());
+    layer->addSublayer(placeholder);
     // A magnifying glass: the lens and its handle.
     Ref<CGMutablePath> glass = CGPathCreateMutable();
     glass->addEllipseInRect(CGRectMake(1, 1, 11, 11));
     glass->moveToPoint(CGPointMake(10.5, 10.5));
     glass->addLineToPoint(CGPointMake(16, 16));
-    Ref<CAShapeLayer> lens = shape(CGRectMake(24, m_safeAreaTop + 22, 18, 18), glass.get(), nullptr);
-    lens->setStrokeColor(rgb(0.45, 0.45, 0.48).get());
+    Ref<CAShapeLayer> lens = shape(CGRectMake(24, m_safeAreaTop + 22, 18, 18), glass, nullptr);
+    lens->setStrokeColor(rgb(0.45, 0.45, 0.48));
     lens->setLineWidth(2);
-    layer->addSublayer(lens.get());
+    layer->addSublayer(lens);
     layer->addSublayer(
-        rectangle(CGRectMake(0, area.size.height * 0.62, area.size.width, area.size.height * 0.38), rgb(0.82, 0.83, 0.86, 0.96).get())
-            .get());
-    addSubview(m_search.get());
+        rectangle(CGRectMake(0, area.size.height * 0.62, area.size.width, area.size.height * 0.38), rgb(0.82, 0.83, 0.86, 0.96)));
+    addSubview(m_search);
 }

@@ -21,7 +21,7 @@ void SBMainSwitcherViewController::loadView()
 {
     Ref<UIView> root = make<UIView>();
     root->initWithFrame(UIScreen::mainScreen()->bounds());
-    setView(root.get());
+    setView(root);
 }
 
 void SBMainSwitcherViewController::viewDidLoad()

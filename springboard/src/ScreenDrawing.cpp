@@ -19,25 +19,26 @@ Ref<CGColor> lighter(const CGColor* color, double amount)
     return rgb(mix(color->red()), mix(color->green()), mix(color->blue()), color->alpha());
 }
 
-Ref<CALayer> rectangle(CGRect frame, CGColor* fill, double cornerRadius)
+Ref<CALayer> rectangle(CGRect frame, Ref<CGColor> fill, double cornerRadius)
 {
     Ref<CALayer> layer = CALayer::layer();
     layer->setFrame(frame);
-    layer->setBackgroundColor(fill);
+    layer->setBackgroundColor(std::move(fill));
     layer->setCornerRadius(cornerRadius);
     return layer;
 }
 
-Ref<CAShapeLayer> shape(CGRect frame, CGPath* path, CGColor* fill)
+Ref<CAShapeLayer> shape(CGRect frame, Ref<CGPath> path, Ref<CGColor> fill)
 {
     Ref<CAShapeLayer> layer = CAShapeLayer::layer();
     layer->setFrame(frame);
-    layer->setPath(path);
-    layer->setFillColor(fill);
+    layer->setPath(std::move(path));
+    layer->setFillColor(std::move(fill));
     return layer;
 }
 
-Ref<CATextLayer> text(const std::string& utf8, const quartz::FontDescription& font, CGColor* color, double x, double y, Alignment alignment)
+Ref<CATextLayer> text(
+    const std::string& utf8, const quartz::FontDescription& font, Ref<CGColor> color, double x, double y, Alignment alignment)
 {
     CGSize size = quartz::measureText(utf8, font);
     double left = x;
@@ -48,7 +49,7 @@ Ref<CATextLayer> text(const std::string& utf8, const quartz::FontDescription& fo
     Ref<CATextLayer> layer = CATextLayer::layer();
     layer->setString(utf8);
     layer->setFont(font);
-    layer->setForegroundColor(color);
+    layer->setForegroundColor(std::move(color));
     layer->setFrame(CGRectMake(left, y, size.width, size.height));
     return layer;
 }

@@ -19,8 +19,8 @@ Ref<CGColor> rgb(double red, double green, double blue, double alpha = 1);
 // The colour mixed with white by `amount` (0 keeps it, 1 is white).
 Ref<CGColor> lighter(const CGColor*, double amount);
 
-Ref<CALayer> rectangle(CGRect frame, CGColor* fill, double cornerRadius = 0);
-Ref<CAShapeLayer> shape(CGRect frame, CGPath* path, CGColor* fill);
+Ref<CALayer> rectangle(CGRect frame, Ref<CGColor> fill, double cornerRadius = 0);
+Ref<CAShapeLayer> shape(CGRect frame, Ref<CGPath> path, Ref<CGColor> fill);
 
 enum class Alignment {
     Left,
@@ -30,7 +30,8 @@ enum class Alignment {
 
 // A line of text whose box is its measured size, placed so that the given x is its left edge,
 // centre or right edge, and y the top of the line.
-Ref<CATextLayer> text(const std::string& utf8, const quartz::FontDescription&, CGColor*, double x, double y, Alignment = Alignment::Left);
+Ref<CATextLayer> text(
+    const std::string& utf8, const quartz::FontDescription&, Ref<CGColor>, double x, double y, Alignment = Alignment::Left);
 
 // Text cut to fit a width, with an ellipsis when it had to be cut: the longest run of whole
 // characters from the start that fits with the ellipsis. Only about twice what fits is ever

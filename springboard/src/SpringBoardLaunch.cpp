@@ -24,7 +24,7 @@ namespace {
         if (!config.switcher.empty()) {
             Ref<NSMutableArray> layouts = NSMutableArray::array();
             for (auto& items : config.switcher)
-                layouts->addObject(SBAppLayout::layoutWithBundleIdentifiers(items).get());
+                layouts->addObject(SBAppLayout::layoutWithBundleIdentifiers(items));
             workspace->switcher()->setLayouts(layouts.get());
         }
         if (config.frontMost)
@@ -59,7 +59,7 @@ SpringBoard* launch(const SpringBoardConfiguration& config)
     springBoard->m_window = make<UIWindow>();
     springBoard->m_window->init();
     springBoard->m_display = SBMainDisplayView::create(screen, config.safeAreaTop);
-    springBoard->m_window->addSubview(springBoard->m_display.get());
+    springBoard->m_window->addSubview(springBoard->m_display);
     springBoard->m_window->makeKeyAndVisible();
     SBWorkspace::shared()->addChangeHandler([display = WeakRef<SBMainDisplayView>(springBoard->m_display.get())] {
         // A launch or a return home takes system search away.
@@ -79,17 +79,17 @@ SpringBoard* launch(const SpringBoardConfiguration& config)
     // Loading the view sends loadView and viewDidLoad through the run time.
     Ref<UIView> switcherView = mainSwitcher->view();
     msgSend<void>(mainSwitcher, NIM_SEL("viewWillAppear:"), false);
-    springBoard->m_window->addSubview(switcherView.get());
+    springBoard->m_window->addSubview(switcherView);
     msgSend<void>(mainSwitcher, NIM_SEL("viewDidAppear:"), false);
 
     // 4. The deck switcher; its pass-through view enters the window with the deck's view.
     Ref<SBDeckSwitcherViewController> deck = make<SBDeckSwitcherViewController>();
     deck->init();
-    mainSwitcher->addChildViewController(deck.get());
-    mainSwitcher->setDeckSwitcher(deck.get());
+    mainSwitcher->addChildViewController(deck);
+    mainSwitcher->setDeckSwitcher(deck);
     deck->setMainDisplay(springBoard->m_display.get());
     Ref<UIView> deckView = deck->view();
-    switcherView->addSubview(deckView.get());
+    switcherView->addSubview(deckView);
     deck->didMoveToParentViewController(mainSwitcher.get());
     // A launch or a return home by any other way than the deck's own taps takes the deck away.
     SBWorkspace::shared()->addChangeHandler([weakDeck = WeakRef<SBDeckSwitcherViewController>(deck.get())] {

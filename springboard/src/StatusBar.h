@@ -8,8 +8,8 @@
 namespace springboard {
 
 // A layer as wide as the screen and as tall as the safe area's top.
-Ref<CALayer> makeStatusBar(double width, double height, CGColor*);
+Ref<CALayer> makeStatusBar(double width, double height, Ref<CGColor>);
 // The bar at the bottom of a screen of that size.
-Ref<CALayer> makeHomeIndicator(double width, double height, CGColor*);
+Ref<CALayer> makeHomeIndicator(double width, double height, Ref<CGColor>);
 
 }

@@ -127,8 +127,8 @@ TEST_F(ExtensionsTest, ParentViewControllerWalksToTheNearestController)
     middle->init();
     Ref<UIView> deep = make<UIView>();
     deep->init();
-    root->addSubview(middle.get());
-    middle->addSubview(deep.get());
+    root->addSubview(middle);
+    middle->addSubview(deep);
     Ref<UIView> loose = make<UIView>();
     loose->init();
 
@@ -152,7 +152,7 @@ TEST_F(ExtensionsTest, ParentViewControllerWalksToTheNearestController)
     child->init();
     Ref<UIView> inChild = make<UIView>();
     inChild->init();
-    child->view()->addSubview(inChild.get());
+    child->view()->addSubview(inChild);
     deep->addSubview(child->view());
     EXPECT_EQ(msgSend<Ref<UIViewController>>(inChild.get(), NIM_SEL("parentViewController")).get(), child.get());
 }

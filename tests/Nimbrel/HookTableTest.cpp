@@ -9,15 +9,13 @@
 #include <foundation/Foundation.h>
 #include <springboard/SpringBoardClasses.h>
 #include <substrate/Substrate.h>
+#include <support/TemporaryFolder.h>
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -110,22 +108,17 @@ const std::vector<Step> expectedTable = {
     { "SBFluidSwitcherSpaceTitleItem", "subtitleText", "replace", "@@:" },
 };
 
-TEST(HookTable, TheLoadEntryInstallsTheTwentyFiveStepsInOrder)
+TEST(HookTable, TheLoadEntryInstallsTheTableInOrder)
 {
-    ASSERT_EQ(expectedTable.size(), 25u);
-
     // An empty preferences root: the setting is on by its registered default.
-    char pattern[] = "/tmp/nimbrel-hook-table-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    fs::path root = pattern;
-    NSUserDefaults::setPreferencesRoot(root.string());
+    support::TemporaryFolder root("nimbrel-hook-table");
+    NSUserDefaults::setPreferencesRoot(root.path().string());
     springboard::registerClasses();
     springboard::registerViewClasses();
 
     g_recording = true;
     void* module = dlopen(NIMBREL_MODULE_PATH, RTLD_NOW | RTLD_GLOBAL);
     g_recording = false;
-    fs::remove_all(root);
     ASSERT_NE(module, nullptr) << dlerror();
 
     const std::vector<Step>& steps = recorded();

@@ -24,7 +24,7 @@ protected:
         m_card = make<NimbrelApplicationLayoutContainer>();
         m_card->init();
         m_card->setFrame(cardFrame);
-        m_window->addSubview(m_card.get());
+        m_window->addSubview(m_card);
         m_a = makeRecord("com.example.alpha", "Alpha");
         m_b = makeRecord("com.example.beta", "Beta");
     }
@@ -68,7 +68,8 @@ TEST_F(NimbrelApplicationLayoutContainerTest, RightAfterInit)
     EXPECT_EQ(row[1].get(), m_card->applicationNameLabel());
     EXPECT_EQ(row[2].get(), m_card->applicationBundleIDLabel());
 
-    // The twenty-two constraints, wherever the layout keeps them.
+    // The card's constraints, wherever the layout keeps them: one lost or made twice changes
+    // their number.
     std::set<Object*> active;
     std::vector<UIView*> views { m_card.get() };
     for (const Ref<UIView>& view : subviews)

@@ -47,7 +47,7 @@ TEST(NimbrelApplicationLayoutStructTest, SettersCopyStringsAndReplaceImages)
     Ref<UIImage> replacement = picture();
     Ref<NSMutableString> name = NSMutableString::stringWithString(NS("New"));
 
-    record->setIcon(replacement.get());
+    record->setIcon(replacement);
     record->setAppName(name.get());
     name->appendString(NS("er"));
     record->setAppBundleID(nullptr);

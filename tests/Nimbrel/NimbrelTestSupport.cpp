@@ -57,7 +57,7 @@ Ref<NSArray> makeRecords(std::size_t count)
 {
     Ref<NSMutableArray> records = NSMutableArray::array();
     for (std::size_t i = 0; i < count; ++i)
-        records->addObject(makeRecord("com.example.app" + std::to_string(i), "App " + std::to_string(i)).get());
+        records->addObject(makeRecord("com.example.app" + std::to_string(i), "App " + std::to_string(i)));
     return records->copy();
 }
 
@@ -91,7 +91,7 @@ Ref<RouterView> NimbrelTest::makeRouter(CGRect frame, UIColor* backgroundColor)
     Ref<RouterView> router = make<RouterView>();
     router->initWithBlurEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleSystemUltraThinMaterial).get(), backgroundColor);
     router->setFrame(frame);
-    m_window->addSubview(router.get());
+    m_window->addSubview(router);
     return router;
 }
 

@@ -13,6 +13,7 @@
 #include <runtime/MsgSend.h>
 #include <springboard/SBDeckSwitcherViewController.h>
 #include <springboard/SpringBoard.h>
+#include <support/GeometryExpectations.h>
 #include <support/TemporaryFolder.h>
 #include <uikit/NSLayoutConstraint.h>
 #include <uikit/UILabel.h>
@@ -56,13 +57,7 @@ constexpr std::string_view showMail = R"json({
   ]
 })json";
 
-void expectRect(CGRect actual, CGRect expected, double tolerance = 1e-9)
-{
-    EXPECT_NEAR(actual.origin.x, expected.origin.x, tolerance) << "x";
-    EXPECT_NEAR(actual.origin.y, expected.origin.y, tolerance) << "y";
-    EXPECT_NEAR(actual.size.width, expected.size.width, tolerance) << "width";
-    EXPECT_NEAR(actual.size.height, expected.size.height, tolerance) << "height";
-}
+using support::expectRect;
 
 class OverlayHostTest : public ::testing::Test {
 protected:
@@ -147,7 +142,7 @@ TEST_F(OverlayHostTest, TheHostPlacesTheBlurTheRouterAndTheCard)
     expectRect(card()->frame(), CGRectMake(16, 63, 358, 539));
 }
 
-TEST_F(OverlayHostTest, TwelveConstraintsTieTheOverlayToTheHost)
+TEST_F(OverlayHostTest, TheHostTiesTheOverlayToItselfOnce)
 {
     // Those between the three views and the host are held by the host, the router's two size
     // constants by the router; no other constraint of the host's names them, so the host made

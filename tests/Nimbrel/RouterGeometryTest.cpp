@@ -1,5 +1,7 @@
 #include "NimbrelTestSupport.h"
 
+#include <support/GeometryExpectations.h>
+
 #include <UI/Router/RouterView.h>
 
 #include <cmath>
@@ -15,8 +17,7 @@ constexpr double referenceTolerance = 0.005 + 1e-9;
 
 void expectOffset(CGPoint actual, CGPoint expected, double tolerance = referenceTolerance)
 {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    support::expectPoint(actual, expected, tolerance);
 }
 
 // Frames come out of a floating-point solve, a few units in the last place off.

@@ -20,8 +20,8 @@ protected:
     {
         Ref<UIView> host = make<UIView>();
         host->initWithFrame(CGRectMake(0, 0, 200, 200));
-        m_window->addSubview(host.get());
-        host->addSubview(cell.get());
+        m_window->addSubview(host);
+        host->addSubview(cell);
         cell->setTranslatesAutoresizingMaskIntoConstraints(false);
         NSLayoutConstraint::activateConstraints(
             NSArray::arrayWithObjects({

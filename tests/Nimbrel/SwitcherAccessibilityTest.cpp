@@ -134,8 +134,8 @@ TEST_F(SwitcherAccessibilityTest, RefilledCellsReadTheirNewRecords)
 {
     m_router->updateCellsWithNewApplications(makeRecords(2).get(), false);
     Ref<NSMutableArray> others = NSMutableArray::array();
-    others->addObject(makeRecord("com.example.maps", "Maps").get());
-    others->addObject(makeRecord("com.example.clock", "Clock").get());
+    others->addObject(makeRecord("com.example.maps", "Maps"));
+    others->addObject(makeRecord("com.example.clock", "Clock"));
     m_router->updateCellsWithNewApplications(others.get(), false);
     std::vector<Read> read = readAll(m_router.get());
     ASSERT_GE(read.size(), 3u);
@@ -172,7 +172,7 @@ TEST_F(SwitcherAccessibilityTest, TheCardReadsItsRecordAndIsSkippedWhileTranspar
     Ref<NimbrelApplicationLayoutContainer> card = make<NimbrelApplicationLayoutContainer>();
     card->init();
     card->setFrame(CGRectMake(16, 63, 358, 341));
-    m_window->addSubview(card.get());
+    m_window->addSubview(card);
     EXPECT_TRUE(card->isAccessibilityElement());
 
     Ref<NimbrelApplicationLayoutStruct> notes = makeRecord("com.example.notes", "Notes");

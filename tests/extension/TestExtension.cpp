@@ -130,7 +130,7 @@ Ref<Object> getPackedLayoutStructForApplication(id, SEL, id application)
     Ref<TestExtensionRecord> record = make<TestExtensionRecord>(bundleID.get(), name.get());
     if (!mutableReusableContainersData.object)
         mutableReusableContainersData = make<NSMutableDictionary>().get();
-    mutableReusableContainersData.object->setObject(record.get(), bundleID.get());
+    mutableReusableContainersData.object->setObject(record, bundleID.get());
     return record;
 }
 

@@ -25,10 +25,10 @@ TEST(NSMutableDictionary, SetReplaceAndRemove)
     Ref<NSMutableDictionary> cache = NSMutableDictionary::dictionary();
     Ref<NSObject> first = make<NSObject>();
     Ref<NSObject> second = make<NSObject>();
-    cache->setObject(first.get(), NS("com.apple.mobilemail"));
+    cache->setObject(first, NS("com.apple.mobilemail"));
     msgSend<void>(cache, NIM_SEL("setObject:forKey:"), second.get(), NS("com.apple.Maps"));
     EXPECT_EQ(cache->count(), 2u);
-    cache->setObject(second.get(), NS("com.apple.mobilemail"));
+    cache->setObject(second, NS("com.apple.mobilemail"));
     EXPECT_EQ(cache->count(), 2u) << "at most one entry per key";
     EXPECT_EQ(cache->objectForKey(NS("com.apple.mobilemail")), second.get());
     EXPECT_EQ(first->refCount(), 1u) << "the replaced value was released";
@@ -67,8 +67,8 @@ TEST(NSMutableDictionary, RefusesNullKeyOrObject)
 TEST(NSDictionary, KeysComeBackInByteOrderAndEqualityIsByContent)
 {
     Ref<NSMutableDictionary> a = NSMutableDictionary::dictionary();
-    a->setObject(NSNumber::numberWithInt(2).get(), NS("b"));
-    a->setObject(NSNumber::numberWithInt(1).get(), NS("a"));
+    a->setObject(NSNumber::numberWithInt(2), NS("b"));
+    a->setObject(NSNumber::numberWithInt(1), NS("a"));
     std::vector<std::string> keys;
     Ref<NSArray> allKeys = a->allKeys();
     for (const Ref<Object>& key : *allKeys)

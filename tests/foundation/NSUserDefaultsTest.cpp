@@ -4,6 +4,7 @@
 #include <support/BinaryPlist.h>
 #include <support/DiagnosticCapture.h>
 #include <support/SystemLogCapture.h>
+#include <support/TemporaryFolder.h>
 
 #include <gtest/gtest.h>
 #include <plist/plist.h>
@@ -14,9 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,19 +23,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using support::readFile;
 
+// The suite's folders do not exist until a test writes a file into them.
 void writeFile(const fs::path& path, const std::string& bytes)
 {
     fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
+    support::writeFile(path, bytes);
 }
 
 // What is at the path, for comparing before and after: a folder's one file, a named pipe's
@@ -79,20 +72,8 @@ struct ParsedFile {
 
 class UserDefaults : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "nimbrel-defaults-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(pattern.data()));
-        root = pattern;
-        NSUserDefaults::setPreferencesRoot(root.string());
-        file = root / "Library" / "Preferences" / "dr.tavisk.nimbrelprefs.plist";
-    }
-    void TearDown() override
-    {
-        NSUserDefaults::setPreferencesRoot("");
-        std::error_code error;
-        fs::remove_all(root, error);
-    }
+    void SetUp() override { NSUserDefaults::setPreferencesRoot(root.string()); }
+    void TearDown() override { NSUserDefaults::setPreferencesRoot(""); }
 
     // The suite as the load-time entry opens it, with its registered default.
     Ref<NSUserDefaults> openPrefs()
@@ -104,8 +85,9 @@ protected:
 
     bool isEnabled(NSUserDefaults* prefs) { return msgSend<bool>(prefs->objectForKey(NS("isEnabled")), NIM_SEL("boolValue")); }
 
-    fs::path root;
-    fs::path file;
+    support::TemporaryFolder temporary { "nimbrel-defaults" };
+    const fs::path& root { temporary.path() };
+    const fs::path file { root / "Library" / "Preferences" / "dr.tavisk.nimbrelprefs.plist" };
 };
 
 TEST_F(UserDefaults, AnEmptySuiteGivesTheRegisteredDefault)
@@ -213,9 +195,7 @@ TEST_F(UserDefaults, BadFilesReadAsAnEmptySuiteAndAreNeverOverwritten)
         // file must read as corrupt before the library sees it.
         { "binary key with zero characters inside",
             [](const fs::path& p) {
-                std::ifstream in(std::string(std::getenv("NIMBREL_SOURCE_DIR")) + "/fuzz/corpus/preferences/regression-nul-in-key.plist",
-                    std::ios::binary);
-                writeFile(p, std::string((std::istreambuf_iterator<char>(in)), {}));
+                writeFile(p, readFile(fs::path(std::getenv("NIMBREL_SOURCE_DIR")) / "fuzz/corpus/preferences/regression-nul-in-key.plist"));
             },
             NSUserDefaults::SuiteStatus::Corrupt },
         { "XML key with a reference to character zero",
@@ -415,7 +395,7 @@ TEST_F(UserDefaults, ValuesRoundTrip)
         Ref<Object> value;
     };
     Ref<NSMutableDictionary> nested = NSMutableDictionary::dictionary();
-    nested->setObject(NSNumber::numberWithInt(1).get(), NS("a"));
+    nested->setObject(NSNumber::numberWithInt(1), NS("a"));
     const std::vector<Case> cases = {
         { "boolean", NSNumber::numberWithBool(true) },
         { "negative integer", NSNumber::numberWithInt(-5) },

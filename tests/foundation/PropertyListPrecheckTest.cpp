@@ -2,15 +2,14 @@
 
 #include <foundation/PropertyListPrecheck.h>
 #include <support/BinaryPlist.h>
+#include <support/TemporaryFolder.h>
 
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -33,8 +32,7 @@ std::string libplistBinary()
 
 std::string sourceFile(const std::string& relative)
 {
-    std::ifstream in(std::filesystem::path(std::getenv("NIMBREL_SOURCE_DIR")) / relative, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return support::readFile(std::filesystem::path(std::getenv("NIMBREL_SOURCE_DIR")) / relative);
 }
 
 // An array that holds itself, under a dictionary.

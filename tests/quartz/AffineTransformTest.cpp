@@ -1,4 +1,5 @@
 #include <quartz/AffineTransform.h>
+#include <support/GeometryExpectations.h>
 
 #include <gtest/gtest.h>
 
@@ -6,11 +7,7 @@
 
 namespace {
 
-void expectNear(CGPoint actual, CGPoint expected)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-12);
-    EXPECT_NEAR(actual.y, expected.y, 1e-12);
-}
+void expectNear(CGPoint actual, CGPoint expected) { support::expectPoint(actual, expected, 1e-12); }
 
 void expectNear(const CGAffineTransform& actual, const CGAffineTransform& expected)
 {

@@ -302,8 +302,8 @@ TEST_F(Animations, OneCompletionWaitsForTheLastOfItsAnimations)
     Ref<CABasicAnimation> fade = make<CABasicAnimation>(CALayerProperty::Opacity, 0.0, 1.0, 0.3, 0.0, CAMediaTimingFunction::linear());
     Ref<CABasicAnimation> round
         = make<CABasicAnimation>(CALayerProperty::CornerRadius, 0.0, 30.0, 0.2, 0.3, CAMediaTimingFunction::linear());
-    ASSERT_TRUE(layer->addAnimation(fade.get()));
-    ASSERT_TRUE(layer->addAnimation(round.get()));
+    ASSERT_TRUE(layer->addAnimation(fade));
+    ASSERT_TRUE(layer->addAnimation(round));
     EXPECT_TRUE(group->addAnimation(fade.get()));
     EXPECT_TRUE(group->addAnimation(round.get()));
     group->seal();
@@ -365,7 +365,7 @@ TEST_F(Animations, EveryAnimatablePropertyMovesComponentByComponent)
     Ref<CALayer> layer = CALayer::layer();
     layer->setFrame(CGRectMake(0, 0, 100, 50));
     Ref<CGColor> red = CGColorCreateSRGB(1, 0, 0, 1);
-    layer->setBackgroundColor(red.get());
+    layer->setBackgroundColor(red);
     {
         CAAnimationScope scope(linear(1));
         layer->setFrame(CGRectMake(100, 100, 200, 150));
@@ -407,10 +407,10 @@ TEST_F(Animations, LayersRefuseAnimationsThatDoNotFit)
     Ref<CALayer> layer = CALayer::layer();
     Ref<CABasicAnimation> wrongKind
         = make<CABasicAnimation>(CALayerProperty::Position, 0.0, 1.0, 1.0, 0.0, CAMediaTimingFunction::linear());
-    EXPECT_FALSE(layer->addAnimation(wrongKind.get()));
+    EXPECT_FALSE(layer->addAnimation(wrongKind));
     Ref<CABasicAnimation> fade = make<CABasicAnimation>(CALayerProperty::Opacity, 0.0, 1.0, 0.1, 0.0, CAMediaTimingFunction::linear());
-    EXPECT_TRUE(layer->addAnimation(fade.get()));
-    EXPECT_FALSE(CALayer::layer()->addAnimation(fade.get()));
+    EXPECT_TRUE(layer->addAnimation(fade));
+    EXPECT_FALSE(CALayer::layer()->addAnimation(fade));
     diagnostics.stop();
     EXPECT_EQ(diagnostics.lines,
         (std::vector<std::string> { "CALayer: an animation of position has values of another kind; refused",

@@ -104,7 +104,7 @@ TEST(ImageResidency, CompressedImageDrawsAsBefore)
         Ref<CGImage> image = CGImage::createWithPixels(side, side, 1, c.opaque, c.pixels.data());
         Ref<CALayer> layer = CALayer::layer();
         layer->setFrame(CGRectMake(0, 0, side, side));
-        layer->setContents(image.get());
+        layer->setContents(image);
         Ref<CGImage> before = quartz::renderLayerToImage(layer.get(), 1, true);
 
         std::vector<Ref<CGImage>> newer = pushAside();

@@ -118,21 +118,21 @@ TEST(LayerTree, KeepsSublayersInOrderAndMovesThemBetweenSuperlayers)
     Ref<CALayer> icon = CALayer::layer();
     Ref<CALayer> label = CALayer::layer();
     Ref<CALayer> ring = CALayer::layer();
-    cell->addSublayer(icon.get());
-    cell->addSublayer(label.get());
-    cell->addSublayer(ring.get());
+    cell->addSublayer(icon);
+    cell->addSublayer(label);
+    cell->addSublayer(ring);
     EXPECT_EQ(sublayersOf(*cell), (std::vector<CALayer*> { icon.get(), label.get(), ring.get() })) << "each added in front of the others";
 
-    cell->addSublayer(icon.get());
+    cell->addSublayer(icon);
     EXPECT_EQ(sublayersOf(*cell), (std::vector<CALayer*> { label.get(), ring.get(), icon.get() })) << "adding again brings it to the front";
 
-    cell->insertSublayer(icon.get(), 0);
+    cell->insertSublayer(icon, 0);
     EXPECT_EQ(sublayersOf(*cell), (std::vector<CALayer*> { icon.get(), label.get(), ring.get() }));
-    cell->insertSublayer(ring.get(), 99);
+    cell->insertSublayer(ring, 99);
     EXPECT_EQ(sublayersOf(*cell), (std::vector<CALayer*> { icon.get(), label.get(), ring.get() })) << "an index past the end is the end";
 
     Ref<CALayer> other = CALayer::layer();
-    other->addSublayer(label.get());
+    other->addSublayer(label);
     EXPECT_EQ(label->superlayer(), other.get());
     EXPECT_EQ(sublayersOf(*cell), (std::vector<CALayer*> { icon.get(), ring.get() })) << "a layer has one superlayer";
 }
@@ -143,10 +143,10 @@ TEST(LayerTree, RefusesLoops)
     Ref<CALayer> root = CALayer::layer();
     Ref<CALayer> child = CALayer::layer();
     Ref<CALayer> grandchild = CALayer::layer();
-    root->addSublayer(child.get());
-    child->addSublayer(grandchild.get());
-    grandchild->addSublayer(root.get());
-    child->addSublayer(child.get());
+    root->addSublayer(child);
+    child->addSublayer(grandchild);
+    grandchild->addSublayer(root);
+    child->addSublayer(child);
     diagnostics.stop();
     EXPECT_EQ(root->superlayer(), nullptr);
     EXPECT_EQ(child->superlayer(), root.get());
@@ -163,8 +163,8 @@ TEST(LayerTree, OwnsSublayersAndForgetsAGoneSuperlayer)
         Ref<CALayer> parent = CALayer::layer();
         Ref<CALayer> child = CALayer::layer();
         weakChild = child.get();
-        parent->addSublayer(child.get());
-        parent->addSublayer(kept.get());
+        parent->addSublayer(child);
+        parent->addSublayer(kept);
         child = nullptr;
         EXPECT_TRUE(weakChild.get()) << "the superlayer keeps its sublayers";
     }
@@ -177,7 +177,7 @@ TEST(LayerTree, OwnsSublayersAndForgetsAGoneSuperlayer)
     {
         Ref<CALayer> only = CALayer::layer();
         weakOnly = only.get();
-        parent->addSublayer(only.get());
+        parent->addSublayer(only);
     }
     weakOnly.get()->removeFromSuperlayer();
     EXPECT_FALSE(weakOnly.get()) << "released once the call is over, not during it";
@@ -243,10 +243,10 @@ TEST(LayerGeometry, ConvertsPointsBetweenLayers)
     router->setBounds(CGRectMake(0, 0, 300, 300));
     router->setPosition({ 200, 400 });
     router->setAffineTransform(CGAffineTransformMakeScale(0.5, 0.5));
-    root->addSublayer(router.get());
+    root->addSublayer(router);
     Ref<CALayer> cell = CALayer::layer();
     cell->setFrame(CGRectMake(240, 150, 60, 60));
-    router->addSublayer(cell.get());
+    router->addSublayer(cell);
 
     // The router's origin sits at (200 - 75, 400 - 75) in the root, each router point half a point.
     EXPECT_EQ(router->convertPointToLayer({ 0, 0 }, root.get()), CGPointMake(125, 325));
@@ -262,7 +262,7 @@ TEST(LayerProperties, PresentationWithoutAnimationsIsTheModel)
 {
     Ref<CALayer> layer = CALayer::layer();
     Ref<CGColor> grey = CGColorCreateSRGB(0.5, 0.5, 0.5, 0.8);
-    layer->setBackgroundColor(grey.get());
+    layer->setBackgroundColor(grey);
     layer->setOpacity(0.3);
     layer->setCornerRadius(30);
     CALayerProperties drawn = layer->presentation();

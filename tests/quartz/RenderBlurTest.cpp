@@ -13,17 +13,17 @@ using namespace rendertest;
 // A 120-point opaque root of vertical stripes, 2 points of black and 2 of white, with a
 // backdrop of 80 points at (20, 20) over them.
 struct Stripes {
-    Ref<CALayer> root = layer({ { 0, 0 }, { 120, 120 } }, rgb(1, 1, 1).get());
+    Ref<CALayer> root = layer({ { 0, 0 }, { 120, 120 } }, rgb(1, 1, 1));
     Ref<CABackdropLayer> backdrop = CABackdropLayer::layer();
 
     explicit Stripes(bool withBackdrop = true)
     {
         for (int x = 0; x < 120; x += 4)
-            root->addSublayer(layer({ { static_cast<double>(x), 0 }, { 2, 120 } }, rgb(0, 0, 0).get()).get());
+            root->addSublayer(layer({ { static_cast<double>(x), 0 }, { 2, 120 } }, rgb(0, 0, 0)));
         backdrop->setFrame({ { 20, 20 }, { 80, 80 } });
         backdrop->setBlurRadius(8);
         if (withBackdrop)
-            root->addSublayer(backdrop.get());
+            root->addSublayer(backdrop);
     }
 };
 
@@ -57,32 +57,11 @@ TEST(RenderBlur, ABlurViewOverStripesShowsNoStripes)
     }
 }
 
-TEST(RenderBlur, StylesTintTheBlurAsThePhonesMaterialsDo)
-{
-    struct Case {
-        long style;
-        double whiteOverBlack; // the white tint's alpha: what it makes of black
-    } cases[] = { { 5, 0.7 }, { 6, 0.35 } };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "style " << c.style);
-        Ref<CALayer> root = layer({ { 0, 0 }, { 40, 40 } }, rgb(0, 0, 0).get());
-        Ref<CABackdropLayer> backdrop = CABackdropLayer::layer();
-        backdrop->setFrame({ { 0, 0 }, { 40, 40 } });
-        ASSERT_TRUE(backdrop->setStyle(c.style));
-        root->addSublayer(backdrop.get());
-        Ref<CGImage> image = draw(root.get(), 2, true);
-        int grey = static_cast<int>(std::lround(255 * c.whiteOverBlack));
-        EXPECT_TRUE(near(pixel(*image, 40, 40), { 255, grey, grey, grey }, 3));
-    }
-    Ref<CABackdropLayer> backdrop = CABackdropLayer::layer();
-    EXPECT_FALSE(backdrop->setStyle(99));
-    EXPECT_EQ(backdrop->style(), -1);
-}
-
-// Over black, a style's tint shows as it is. Prominent and the materials take a dark tint of the
-// same translucency in the dark appearance, on a backdrop made while it was light; the fixed
-// light style keeps its white; and back in the light appearance the first tint returns.
-TEST(RenderBlur, AdaptiveStylesTakeTheAppearancesTintAtTheirOwnTranslucency)
+// Over black, a style's tint shows as it is, drawn first in the light appearance. Prominent and
+// the materials take a dark tint of the same translucency in the dark appearance, on a backdrop
+// made while it was light; the fixed light style keeps its white; and back in the light
+// appearance the first tint returns.
+TEST(RenderBlur, StylesTintTheBlurInEachAppearanceAtTheirOwnTranslucency)
 {
     struct Case {
         long style;
@@ -94,34 +73,42 @@ TEST(RenderBlur, AdaptiveStylesTakeTheAppearancesTintAtTheirOwnTranslucency)
         { 6, 89, 9 }, // ultra-thin material: white at 0.35, then grey 0.1 at 0.35
         { 16, 9, 9 }, // the dark ultra-thin material stays dark
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "style " << c.style);
-        Ref<CALayer> root = layer({ { 0, 0 }, { 40, 40 } }, rgb(0, 0, 0).get());
+    auto overBlack = [](long style) {
+        Ref<CALayer> root = layer({ { 0, 0 }, { 40, 40 } }, rgb(0, 0, 0));
         Ref<CABackdropLayer> backdrop = CABackdropLayer::layer();
         backdrop->setFrame({ { 0, 0 }, { 40, 40 } });
-        ASSERT_TRUE(backdrop->setStyle(c.style));
-        root->addSublayer(backdrop.get());
-        for (auto [appearance, grey] :
+        EXPECT_TRUE(backdrop->setStyle(style));
+        root->addSublayer(backdrop);
+        return root;
+    };
+    quartz::setCurrentAppearance(quartz::Appearance::Light);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style);
+        EXPECT_TRUE(near(pixel(*draw(overBlack(c.style).get(), 2, true), 40, 40), grey(c.light), 3)) << "first drawn light";
+        Ref<CALayer> root = overBlack(c.style);
+        for (auto [appearance, level] :
             { std::pair { quartz::Appearance::Dark, c.dark }, std::pair { quartz::Appearance::Light, c.light } }) {
             quartz::setCurrentAppearance(appearance);
             Ref<CGImage> image = draw(root.get(), 2, true);
-            EXPECT_TRUE(near(pixel(*image, 40, 40), { 255, grey, grey, grey }, 3))
-                << (appearance == quartz::Appearance::Dark ? "dark" : "light") << ": " << pixel(*image, 40, 40).r;
+            EXPECT_TRUE(near(pixel(*image, 40, 40), grey(level), 3)) << (appearance == quartz::Appearance::Dark ? "dark" : "light");
         }
     }
+    Ref<CABackdropLayer> backdrop = CABackdropLayer::layer();
+    EXPECT_FALSE(backdrop->setStyle(99)) << "no such style";
+    EXPECT_EQ(backdrop->style(), -1);
 }
 
 TEST(RenderBlur, SaturationMovesColoursFromTheirGrey)
 {
     // A flat colour blurs to itself; saturation 0 then leaves its luminance, 0.2126 of red.
-    Ref<CALayer> root = layer({ { 0, 0 }, { 40, 40 } }, rgb(1, 0, 0).get());
+    Ref<CALayer> root = layer({ { 0, 0 }, { 40, 40 } }, rgb(1, 0, 0));
     Ref<CABackdropLayer> backdrop = CABackdropLayer::layer();
     backdrop->setFrame({ { 0, 0 }, { 40, 40 } });
     backdrop->setBlurRadius(5);
-    root->addSublayer(backdrop.get());
-    EXPECT_TRUE(near(pixel(*draw(root.get(), 1, true), 20, 20), { 255, 255, 0, 0 }, 1)) << "a flat colour blurs to itself";
+    root->addSublayer(backdrop);
+    EXPECT_TRUE(near(pixel(*draw(root.get(), 1, true), 20, 20), red, 1)) << "a flat colour blurs to itself";
     backdrop->setSaturation(0);
-    EXPECT_TRUE(near(pixel(*draw(root.get(), 1, true), 20, 20), { 255, 54, 54, 54 }, 2));
+    EXPECT_TRUE(near(pixel(*draw(root.get(), 1, true), 20, 20), grey(54), 2));
 }
 
 TEST(RenderBlur, KeepsToItsRoundedBounds)
@@ -193,10 +180,10 @@ TEST(RenderBlur, InsideATranslucentGroupItStillBlursWhatIsBehind)
         scene.backdrop->removeFromSuperlayer();
         Ref<CALayer> parent = layer({ { 0, 0 }, { 120, 120 } });
         parent->setOpacity(0.5);
-        parent->addSublayer(scene.backdrop.get());
+        parent->addSublayer(scene.backdrop);
         if (withSibling)
-            parent->addSublayer(layer({ { 110, 110 }, { 5, 5 } }, rgb(1, 0, 0).get()).get());
-        scene.root->addSublayer(parent.get());
+            parent->addSublayer(layer({ { 110, 110 }, { 5, 5 } }, rgb(1, 0, 0)));
+        scene.root->addSublayer(parent);
         Ref<CGImage> image = draw(scene.root.get(), 1, true);
         for (int x = 40; x < 80; ++x) {
             int sharp = (x % 4) < 2 ? 0 : 255;
@@ -209,12 +196,12 @@ TEST(RenderBlur, SeesWhatItsSuperlayersDrewBeforeIt)
 {
     // The blur takes what is drawn so far, wherever it came from: here the superlayer's own
     // background, half red and half blue under it.
-    Ref<CALayer> root = layer({ { 0, 0 }, { 60, 20 } }, rgb(1, 0, 0).get());
-    root->addSublayer(layer({ { 30, 0 }, { 30, 20 } }, rgb(0, 0, 1).get()).get());
+    Ref<CALayer> root = layer({ { 0, 0 }, { 60, 20 } }, rgb(1, 0, 0));
+    root->addSublayer(layer({ { 30, 0 }, { 30, 20 } }, rgb(0, 0, 1)));
     Ref<CABackdropLayer> backdrop = CABackdropLayer::layer();
     backdrop->setFrame({ { 0, 0 }, { 60, 20 } });
     backdrop->setBlurRadius(6);
-    root->addSublayer(backdrop.get());
+    root->addSublayer(backdrop);
     Ref<CGImage> image = draw(root.get(), 1, true);
     Pixel middle = pixel(*image, 30, 10);
     EXPECT_NEAR(middle.r, 128, 25) << "red and blue meet in the middle";

@@ -23,12 +23,6 @@ Ref<CGImage> fourColumns()
     return image;
 }
 
-const Pixel green { 255, 0, 255, 0 };
-const Pixel red { 255, 255, 0, 0 };
-const Pixel blue { 255, 0, 0, 255 };
-const Pixel yellow { 255, 255, 255, 0 };
-const Pixel clear { 0, 0, 0, 0 };
-
 // Colours are probed at the middle of the image's pixels, where bilinear enlarging still mixes
 // in a little of the neighbours.
 constexpr int mixed = 16;
@@ -40,10 +34,10 @@ TEST(RenderContents, AspectFillCropsAndAspectFitLetterboxes)
     auto drawn = [&](CALayerContentsGravity gravity) {
         Ref<CALayer> root = layer({ { 0, 0 }, { 40, 40 } });
         Ref<CALayer> view = layer({ { 10, 10 }, { 20, 20 } });
-        view->setContents(columns.get());
+        view->setContents(columns);
         view->setContentsGravity(gravity);
         view->setMasksToBounds(true);
-        root->addSublayer(view.get());
+        root->addSublayer(view);
         return draw(root.get(), 2);
     };
     // Fill: 40 by 20 points, from x = 0 to 40: each column 10 points; only red and blue (x 10
@@ -77,10 +71,10 @@ TEST(RenderContents, AnImageMaskedToRoundedBoundsIsCutToTheCurve)
     Ref<CGImage> columns = fourColumns();
     Ref<CALayer> root = layer({ { 0, 0 }, { 20, 20 } });
     Ref<CALayer> disc = layer({ { 0, 0 }, { 20, 20 } });
-    disc->setContents(columns.get());
+    disc->setContents(columns);
     disc->setCornerRadius(10);
     disc->setMasksToBounds(true);
-    root->addSublayer(disc.get());
+    root->addSublayer(disc);
     Ref<CGImage> image = draw(root.get(), 2);
     EXPECT_EQ(pixel(*image, 1, 1).a, 0) << "outside the disc";
     EXPECT_EQ(pixel(*image, 38, 38).a, 0);
@@ -98,11 +92,11 @@ TEST(RenderContents, ScaledImagesFollowChangesToTheirPixels)
     // image's pixels must show at the next drawing.
     Ref<CGImage> columns = fourColumns();
     Ref<CALayer> root = layer({ { 0, 0 }, { 40, 20 } });
-    root->setContents(columns.get());
+    root->setContents(columns);
     EXPECT_TRUE(near(pixel(*draw(root.get(), 1), 5, 10), green, mixed));
     Ref<CGContext> context = CGContext::create(columns.get());
     context->fillRect({ { 0, 0 }, { 1, 2 } }, rgb(1, 0, 1).get());
-    EXPECT_TRUE(near(pixel(*draw(root.get(), 1), 5, 10), { 255, 255, 0, 255 }, mixed)) << "the new colour, not the kept copy";
+    EXPECT_TRUE(near(pixel(*draw(root.get(), 1), 5, 10), magenta, mixed)) << "the new colour, not the kept copy";
 }
 
 TEST(RenderContents, ATurnedImageTurnsWithItsLayer)
@@ -111,9 +105,9 @@ TEST(RenderContents, ATurnedImageTurnsWithItsLayer)
     Ref<CGImage> columns = fourColumns();
     Ref<CALayer> root = layer({ { 0, 0 }, { 40, 20 } });
     Ref<CALayer> picture = layer({ { 0, 0 }, { 40, 20 } });
-    picture->setContents(columns.get());
+    picture->setContents(columns);
     picture->setAffineTransform(CGAffineTransformMakeRotation(M_PI));
-    root->addSublayer(picture.get());
+    root->addSublayer(picture);
     Ref<CGImage> image = draw(root.get(), 1);
     EXPECT_TRUE(near(pixel(*image, 35, 10), green, mixed));
     EXPECT_TRUE(near(pixel(*image, 5, 10), yellow, mixed));
@@ -126,10 +120,10 @@ TEST(RenderContents, TemplateImagesAreFilledWithTheTint)
     Ref<CGImage> mask = CGImage::create({ 2, 1 }, 1);
     CGContext::create(mask.get())->fillRect({ { 0, 0 }, { 1, 1 } }, rgb(0.3, 0.3, 0.3, 0.5).get());
     Ref<CALayer> root = layer({ { 0, 0 }, { 20, 10 } });
-    root->setContents(mask.get());
-    root->setContentsTintColor(rgb(0, 0, 1).get());
+    root->setContents(mask);
+    root->setContentsTintColor(rgb(0, 0, 1));
     Ref<CGImage> image = draw(root.get(), 1);
-    EXPECT_TRUE(near(pixel(*image, 3, 5), { 128, 0, 0, 128 }, 2));
+    EXPECT_TRUE(near(pixel(*image, 3, 5), atOpacity(blue, 0.5), 2));
     EXPECT_EQ(pixel(*image, 17, 5).a, 0);
 }
 
@@ -153,17 +147,17 @@ TEST(RenderContents, SymbolsAreTemplatesDrawnInTheTint)
         SCOPED_TRACE(probe.name);
         // A 24-point symbol on black: a white tint draws it white, and nothing of any other
         // colour appears.
-        Ref<CALayer> root = layer({ { 0, 0 }, { 24, 24 } }, rgb(0, 0, 0).get());
+        Ref<CALayer> root = layer({ { 0, 0 }, { 24, 24 } }, rgb(0, 0, 0));
         Ref<CALayer> glyph = layer({ { 0, 0 }, { 24, 24 } });
         glyph->setContentsSymbol(probe.name);
-        glyph->setContentsTintColor(rgb(1, 1, 1).get());
-        root->addSublayer(glyph.get());
+        glyph->setContentsTintColor(rgb(1, 1, 1));
+        root->addSublayer(glyph);
         Ref<CGImage> image = draw(root.get(), 3, true);
         auto at = [&](CGPoint unit) { return pixel(*image, static_cast<int>(unit.x * 72), static_cast<int>(unit.y * 72)); };
         for (CGPoint p : probe.inked)
-            EXPECT_TRUE(near(at(p), { 255, 255, 255, 255 }, 8)) << "ink at " << p.x << "," << p.y;
+            EXPECT_TRUE(near(at(p), white, 8)) << "ink at " << p.x << "," << p.y;
         for (CGPoint p : probe.blank)
-            EXPECT_TRUE(near(at(p), { 255, 0, 0, 0 }, 8)) << "no ink at " << p.x << "," << p.y;
+            EXPECT_TRUE(near(at(p), black, 8)) << "no ink at " << p.x << "," << p.y;
         int inked = 0;
         for (int y = 0; y < 72; ++y) {
             for (int x = 0; x < 72; ++x) {
@@ -175,10 +169,10 @@ TEST(RenderContents, SymbolsAreTemplatesDrawnInTheTint)
         EXPECT_GT(inked, 72 * 72 / 20) << "a glyph of some weight";
 
         // Another tint, at the layer's opacity.
-        glyph->setContentsTintColor(rgb(1, 0, 0).get());
+        glyph->setContentsTintColor(rgb(1, 0, 0));
         glyph->setOpacity(0.5);
         image = draw(root.get(), 3, true);
-        EXPECT_TRUE(near(at(probe.inked[0]), { 255, 128, 0, 0 }, 8));
+        EXPECT_TRUE(near(at(probe.inked[0]), over(atOpacity(red, 0.5), black), 8));
     }
 }
 
@@ -188,8 +182,8 @@ TEST(RenderContents, SymbolsFitTheLargestSquareOfTheirView)
     Ref<CALayer> root = layer({ { 0, 0 }, { 48, 24 } });
     Ref<CALayer> glyph = layer({ { 0, 0 }, { 48, 24 } });
     glyph->setContentsSymbol("xmark");
-    glyph->setContentsTintColor(rgb(1, 1, 1).get());
-    root->addSublayer(glyph.get());
+    glyph->setContentsTintColor(rgb(1, 1, 1));
+    root->addSublayer(glyph);
     Ref<CGImage> image = draw(root.get(), 1);
     EXPECT_GT(pixel(*image, 24, 12).a, 200) << "the crossing, in the middle";
     EXPECT_GT(pixel(*image, 12 + 6, 6).a, 200) << "a stroke a quarter in";
@@ -210,12 +204,12 @@ TEST(RenderContents, TextIsDrawnWhereItsLayerIs)
 {
     // Black text on white in a 100 by 30 layer at (30, 20): the ink starts at the layer's left
     // edge, is centred in its height, and nothing is drawn elsewhere.
-    Ref<CALayer> root = layer({ { 0, 0 }, { 200, 80 } }, rgb(1, 1, 1).get());
+    Ref<CALayer> root = layer({ { 0, 0 }, { 200, 80 } }, rgb(1, 1, 1));
     Ref<CATextLayer> label = CATextLayer::layer();
     label->setFrame({ { 30, 20 }, { 100, 30 } });
     label->setString("Hello");
     label->setFont({ .pointSize = 17 });
-    root->addSublayer(label.get());
+    root->addSublayer(label);
     for (double scale : { 1.0, 3.0 }) {
         SCOPED_TRACE(testing::Message() << "scale " << scale);
         Ref<CGImage> image = draw(root.get(), scale, true);
@@ -241,7 +235,7 @@ TEST(RenderContents, TextIsDrawnWhereItsLayerIs)
         EXPECT_NEAR((top + bottom) / 2, 35, 3.5);
     }
     // A foreground colour is used as it is.
-    label->setForegroundColor(rgb(1, 0, 0).get());
+    label->setForegroundColor(rgb(1, 0, 0));
     Ref<CGImage> image = draw(root.get(), 2, true);
     bool redInk = false;
     for (int x = 60; x < 120 && !redInk; ++x) {
@@ -257,12 +251,12 @@ TEST(RenderContents, TextIsDrawnWhereItsLayerIs)
 // the end it is cut to the layer's width, an ellipsis standing at the end of what is left.
 TEST(RenderContents, TruncatedTextEndsInsideItsLayer)
 {
-    Ref<CALayer> root = layer({ { 0, 0 }, { 300, 60 } }, rgb(1, 1, 1).get());
+    Ref<CALayer> root = layer({ { 0, 0 }, { 300, 60 } }, rgb(1, 1, 1));
     Ref<CATextLayer> label = CATextLayer::layer();
     label->setFrame({ { 20, 10 }, { 80, 30 } });
     label->setString("com.example.enterprise.productivity");
     label->setFont({ .pointSize = 16 });
-    root->addSublayer(label.get());
+    root->addSublayer(label);
     ASSERT_GT(quartz::measureText(label->string(), label->font()).width, 150);
     auto inkRight = [&] {
         Ref<CGImage> image = draw(root.get(), 2, true);
@@ -288,11 +282,11 @@ TEST(RenderContents, ShapeLayersFillThenStrokeTheirPath)
     Ref<CALayer> root = layer({ { 0, 0 }, { 40, 40 } });
     Ref<CAShapeLayer> shape = CAShapeLayer::layer();
     shape->setFrame({ { 0, 0 }, { 40, 40 } });
-    shape->setPath(CGPathCreateWithRect({ { 10, 10 }, { 20, 20 } }, nullptr).get());
-    shape->setFillColor(rgb(0, 0, 1).get());
-    shape->setStrokeColor(rgb(1, 0, 0).get());
+    shape->setPath(CGPathCreateWithRect({ { 10, 10 }, { 20, 20 } }, nullptr));
+    shape->setFillColor(rgb(0, 0, 1));
+    shape->setStrokeColor(rgb(1, 0, 0));
     shape->setLineWidth(4);
-    root->addSublayer(shape.get());
+    root->addSublayer(shape);
     Ref<CGImage> image = draw(root.get(), 1);
     EXPECT_TRUE(near(pixel(*image, 20, 20), blue, 0));
     EXPECT_TRUE(near(pixel(*image, 9, 20), red, 0)) << "outer half of the stroke";

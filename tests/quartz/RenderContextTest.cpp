@@ -102,7 +102,7 @@ TEST(RenderContext, MakeImageKeepsThePixelsOfTheMoment)
 // draws: through its own calls, the renderer, or not at all before it closes.
 TEST(RenderContext, PictureStaysAsTakenWhateverTheContextDoesNext)
 {
-    Ref<CALayer> red = layer({ { 0, 0 }, { 4, 4 } }, rgb(1, 0, 0).get());
+    Ref<CALayer> red = layer({ { 0, 0 }, { 4, 4 } }, rgb(1, 0, 0));
     Ref<CGImage> image = CGImage::create({ 4, 4 }, 1);
     Ref<CGContext> context = CGContext::create(image.get());
     context->fillRect({ { 0, 0 }, { 4, 4 } }, rgb(0, 1, 0).get());

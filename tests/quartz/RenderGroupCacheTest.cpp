@@ -19,10 +19,10 @@ using namespace rendertest;
 // A card as the switcher fades it: a background with a shadow, an image, a label and a ring
 // over one another inside a translucent layer, in a clipping holder over a white root.
 struct Card {
-    Ref<CALayer> root = layer(CGRectMake(0, 0, 40, 40), rgb(1, 1, 1).get());
+    Ref<CALayer> root = layer(CGRectMake(0, 0, 40, 40), rgb(1, 1, 1));
     Ref<CALayer> holder = layer(CGRectMake(0, 0, 40, 40));
     Ref<CALayer> card = layer(CGRectMake(4, 4, 32, 32));
-    Ref<CALayer> background = layer(CGRectMake(0, 0, 32, 32), rgb(1, 0, 0).get());
+    Ref<CALayer> background = layer(CGRectMake(0, 0, 32, 32), rgb(1, 0, 0));
     Ref<CALayer> picture = layer(CGRectMake(4, 4, 12, 12));
     Ref<CGImage> image = CGImage::create(CGSizeMake(12, 12), 2, true);
     Ref<CATextLayer> label = CATextLayer::layer();
@@ -35,20 +35,20 @@ struct Card {
         background->setShadowRadius(2);
         Ref<CGContext> context = CGContext::create(image.get());
         context->fillRect(CGRectMake(0, 0, 12, 12), rgb(0, 0, 1).get());
-        picture->setContents(image.get());
+        picture->setContents(image);
         label->setFrame(CGRectMake(2, 20, 28, 10));
         label->setString("Mail");
         label->setFont({ "Inter", 8, quartz::FontWeight::Regular });
         ring->setFrame(CGRectMake(18, 4, 12, 12));
-        ring->setPath(CGPathCreateWithEllipseInRect(CGRectMake(1, 1, 10, 10), nullptr).get());
+        ring->setPath(CGPathCreateWithEllipseInRect(CGRectMake(1, 1, 10, 10), nullptr));
         ring->setFillColor(nullptr);
-        ring->setStrokeColor(rgb(0, 1, 0).get());
+        ring->setStrokeColor(rgb(0, 1, 0));
         ring->setLineWidth(1);
         for (CALayer* part : { background.get(), picture.get(), static_cast<CALayer*>(label.get()), static_cast<CALayer*>(ring.get()) })
             card->addSublayer(part);
         holder->setMasksToBounds(true);
-        holder->addSublayer(card.get());
-        root->addSublayer(holder.get());
+        holder->addSublayer(card);
+        root->addSublayer(holder);
     }
 };
 
@@ -76,7 +76,7 @@ TEST(RenderGroupCache, AFadingLayerPaintsItsKeptGroupAndAnyOtherChangeDrawsItAne
     const GroupCase cases[] = {
         { "only the opacity", [](Card& c) { c.card->setOpacity(0.3); }, false },
         { "nothing", [](Card&) {}, false },
-        { "a part's colour", [](Card& c) { c.background->setBackgroundColor(rgb(1, 1, 0).get()); }, true },
+        { "a part's colour", [](Card& c) { c.background->setBackgroundColor(rgb(1, 1, 0)); }, true },
         { "a part moved", [](Card& c) { c.picture->setPosition(CGPointMake(12, 12)); }, true },
         { "a part hidden", [](Card& c) { c.ring->setHidden(true); }, true },
         { "a part faded", [](Card& c) { c.picture->setOpacity(0.5); }, true },
@@ -84,7 +84,7 @@ TEST(RenderGroupCache, AFadingLayerPaintsItsKeptGroupAndAnyOtherChangeDrawsItAne
         { "the image's pixels", [](Card& c) { CGContext::create(c.image.get())->fillRect(CGRectMake(0, 0, 6, 6), rgb(0, 1, 0).get()); },
             true },
         { "the label's text", [](Card& c) { c.label->setString("Maps"); }, true },
-        { "the ring's path", [](Card& c) { c.ring->setPath(CGPathCreateWithRect(CGRectMake(1, 1, 10, 10), nullptr).get()); }, true },
+        { "the ring's path", [](Card& c) { c.ring->setPath(CGPathCreateWithRect(CGRectMake(1, 1, 10, 10), nullptr)); }, true },
         { "the card moved", [](Card& c) { c.card->setPosition(CGPointMake(21, 20)); }, true },
         { "the card clipped", [](Card& c) { c.card->setMasksToBounds(true); }, true },
         // The holder's own coordinates stay those of the root: only the clip changes.
@@ -116,7 +116,7 @@ TEST(RenderGroupCache, AGroupNotPaintedForAFewRendersIsGivenBack)
         quartz::render::releaseRenderCaches();
         Card card;
         ASSERT_TRUE(draw(card.root.get(), 2, true));
-        Ref<CALayer> elsewhere = layer(CGRectMake(0, 0, 10, 10), rgb(0, 0, 0).get());
+        Ref<CALayer> elsewhere = layer(CGRectMake(0, 0, 10, 10), rgb(0, 0, 0));
         for (int i = 0; i < others; ++i)
             ASSERT_TRUE(draw(elsewhere.get(), 1, true));
         std::size_t drawn = quartz::render::groupsDrawn();
@@ -130,7 +130,7 @@ TEST(RenderGroupCache, AnAppearanceChangeRedrawsAdaptiveColours)
 {
     quartz::render::releaseRenderCaches();
     Card card;
-    card.background->setBackgroundColor(CGColorCreateDynamic({ 1, 0, 0, 1 }, { 0, 0, 1, 1 }).get());
+    card.background->setBackgroundColor(CGColorCreateDynamic({ 1, 0, 0, 1 }, { 0, 0, 1, 1 }));
     ASSERT_TRUE(draw(card.root.get(), 2, true));
     quartz::setCurrentAppearance(quartz::Appearance::Dark);
     Ref<CGImage> dark = draw(card.root.get(), 2, true);
@@ -150,10 +150,10 @@ TEST(RenderGroupCache, AGroupWithABackdropIsDrawnEveryTime)
     Ref<CABackdropLayer> backdrop = CABackdropLayer::layer();
     backdrop->setFrame(CGRectMake(0, 0, 32, 32));
     backdrop->setBlurRadius(2);
-    card.card->insertSublayer(backdrop.get(), 0);
+    card.card->insertSublayer(backdrop, 0);
     ASSERT_TRUE(draw(card.root.get(), 2, true));
     std::size_t drawn = quartz::render::groupsDrawn();
-    card.root->setBackgroundColor(rgb(0, 0, 0).get());
+    card.root->setBackgroundColor(rgb(0, 0, 0));
     Ref<CGImage> again = draw(card.root.get(), 2, true);
     EXPECT_EQ(quartz::render::groupsDrawn(), drawn);
     quartz::render::releaseRenderCaches();
@@ -170,25 +170,25 @@ struct Home {
     Ref<CALayer> home = layer(CGRectMake(0, 0, 120, 120));
     Ref<CALayer> wallpaper = layer(CGRectMake(0, 0, 120, 120));
     Ref<CGImage> picture = CGImage::create(CGSizeMake(120, 120), 3, true);
-    Ref<CALayer> icon = layer(CGRectMake(10, 10, 20, 20), rgb(0, 0.5, 1).get());
+    Ref<CALayer> icon = layer(CGRectMake(10, 10, 20, 20), rgb(0, 0.5, 1));
     Ref<CATextLayer> label = CATextLayer::layer();
-    Ref<CALayer> dock = layer(CGRectMake(5, 90, 110, 25), rgb(1, 1, 1, 0.4).get());
+    Ref<CALayer> dock = layer(CGRectMake(5, 90, 110, 25), rgb(1, 1, 1, 0.4));
 
     Home()
     {
         Ref<CGContext> context = CGContext::create(picture.get());
         context->fillRect(CGRectMake(0, 0, 120, 120), rgb(0.2, 0.3, 0.6).get());
         context->fillRect(CGRectMake(30, 30, 50, 40), rgb(0.8, 0.4, 0.2, 0.7).get());
-        wallpaper->setContents(picture.get());
+        wallpaper->setContents(picture);
         icon->setCornerRadius(5);
         label->setFrame(CGRectMake(8, 32, 40, 10));
         label->setString("Mail");
         label->setFont({ "Inter", 7, quartz::FontWeight::Regular });
-        label->setForegroundColor(rgb(1, 1, 1).get());
+        label->setForegroundColor(rgb(1, 1, 1));
         dock->setCornerRadius(8);
         for (CALayer* part : { wallpaper.get(), icon.get(), static_cast<CALayer*>(label.get()), dock.get() })
             home->addSublayer(part);
-        root->addSublayer(home.get());
+        root->addSublayer(home);
     }
 };
 
@@ -206,14 +206,14 @@ TEST(RenderKeptPicture, AnOpaqueSubtreeThatDrawsTheSameIsCopiedWithTheSamePixels
         { "opaque background instead of a picture",
             [](Home& h) {
                 h.wallpaper->setContents(nullptr);
-                h.wallpaper->setBackgroundColor(rgb(0.1, 0.6, 0.3).get());
+                h.wallpaper->setBackgroundColor(rgb(0.1, 0.6, 0.3));
             },
             true },
         { "translucent picture",
             [](Home& h) {
                 h.picture = CGImage::create(CGSizeMake(120, 120), 3, false);
                 CGContext::create(h.picture.get())->fillRect(CGRectMake(0, 0, 120, 120), rgb(0.2, 0.3, 0.6).get());
-                h.wallpaper->setContents(h.picture.get());
+                h.wallpaper->setContents(h.picture);
             },
             false },
         { "wallpaper short of the dock", [](Home& h) { h.wallpaper->setFrame(CGRectMake(0, 0, 120, 80)); }, false },
@@ -257,7 +257,7 @@ TEST(RenderKeptPicture, AChangeDrawsTheSubtreeAnew)
         { "the wallpaper's pixels",
             [](Home& h) { CGContext::create(h.picture.get())->fillRect(CGRectMake(0, 0, 30, 30), rgb(1, 0, 0).get()); } },
         { "the label's text", [](Home& h) { h.label->setString("Maps"); } },
-        { "the dock's colour", [](Home& h) { h.dock->setBackgroundColor(rgb(0, 0, 0, 0.4).get()); } },
+        { "the dock's colour", [](Home& h) { h.dock->setBackgroundColor(rgb(0, 0, 0, 0.4)); } },
     };
     for (const auto& [name, change] : changes) {
         SCOPED_TRACE(name);
@@ -295,10 +295,10 @@ TEST(RenderKeptPicture, ABlurOverAKeptPictureIsMadeOnceForThePixelsItReads)
             2 },
         { "the blur's radius", [](Home&, CABackdropLayer& b) { b.setBlurRadius(6); }, 1 },
         { "its saturation", [](Home&, CABackdropLayer& b) { b.setSaturation(0.5); }, 1 },
-        { "its tint", [](Home&, CABackdropLayer& b) { b.setTintColor(rgb(1, 1, 1, 0.3).get()); }, 1 },
+        { "its tint", [](Home&, CABackdropLayer& b) { b.setTintColor(rgb(1, 1, 1, 0.3)); }, 1 },
         { "a smaller blur", [](Home&, CABackdropLayer& b) { b.setFrame(CGRectMake(10, 10, 60, 60)); }, 1 },
         { "a layer drawn between",
-            [](Home& h, CABackdropLayer&) { h.root->insertSublayer(layer(CGRectMake(40, 40, 20, 20), rgb(0, 1, 0).get()).get(), 1); }, 2 },
+            [](Home& h, CABackdropLayer&) { h.root->insertSublayer(layer(CGRectMake(40, 40, 20, 20), rgb(0, 1, 0)), 1); }, 2 },
     };
     for (const BlurCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,7 +307,7 @@ TEST(RenderKeptPicture, ABlurOverAKeptPictureIsMadeOnceForThePixelsItReads)
         Ref<CABackdropLayer> blur = CABackdropLayer::layer();
         blur->setFrame(CGRectMake(0, 0, 120, 120));
         blur->setBlurRadius(4);
-        home.root->addSublayer(blur.get());
+        home.root->addSublayer(blur);
         // Drawn, kept, copied: from the third drawing on the blur is made no more.
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE(draw(home.root.get(), 3, true));

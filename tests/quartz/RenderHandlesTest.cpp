@@ -1,42 +1,32 @@
 // The owners of cairo and GObject handles, and the renderer's surface cache built on them:
-// each reference they take over is released exactly once, whether the owner is moved,
-// reset, evicted beyond the budget or cleared.
+// each reference they take over is released exactly once, whether the owner is let go of,
+// evicted beyond the budget or cleared.
 
 #include "CairoHandles.h"
 #include "Render/SurfaceCache.h"
 
 #include <gtest/gtest.h>
 
-#include <type_traits>
-
 namespace {
 
 using quartz::SurfaceHandle;
 
-static_assert(!std::is_copy_constructible_v<SurfaceHandle> && std::is_nothrow_move_constructible_v<SurfaceHandle>);
-
-TEST(RenderHandlesTest, AMovedOwnerReleasesItsReferenceOnce)
+// Each owner's deleter is the library's own release: letting go of the owner gives back the
+// one reference it was handed, and leaves the others.
+TEST(RenderHandlesTest, AnOwnerReleasesTheReferenceItWasGivenOnce)
 {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 4, 4);
-    SurfaceHandle first(cairo_surface_reference(surface));
+    SurfaceHandle owner(cairo_surface_reference(surface));
     ASSERT_EQ(cairo_surface_get_reference_count(surface), 2u);
-    SurfaceHandle second(std::move(first));
-    EXPECT_EQ(first.get(), nullptr);
-    EXPECT_EQ(cairo_surface_get_reference_count(surface), 2u);
-    first.reset();
-    EXPECT_EQ(cairo_surface_get_reference_count(surface), 2u);
-    second.reset();
+    owner.reset();
     EXPECT_EQ(cairo_surface_get_reference_count(surface), 1u);
-
-    // A GObject's owner takes over the reference it was given, and gives it back once.
-    quartz::GObjectHandle<GObject> object(G_OBJECT(g_object_new(G_TYPE_OBJECT, nullptr)));
-    g_object_ref(object.get());
-    GObject* raw = object.get();
-    quartz::GObjectHandle<GObject> moved(std::move(object));
-    moved.reset();
-    EXPECT_EQ(raw->ref_count, 1u);
-    g_object_unref(raw);
     cairo_surface_destroy(surface);
+
+    GObject* object = G_OBJECT(g_object_new(G_TYPE_OBJECT, nullptr));
+    quartz::GObjectHandle<GObject> objectOwner(G_OBJECT(g_object_ref(object)));
+    objectOwner.reset();
+    EXPECT_EQ(object->ref_count, 1u);
+    g_object_unref(object);
 }
 
 TEST(RenderHandlesTest, TheCacheReleasesEvictedAndClearedSurfacesOnce)

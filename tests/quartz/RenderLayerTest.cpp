@@ -12,22 +12,17 @@ namespace {
 
 using namespace rendertest;
 
-const Pixel clear { 0, 0, 0, 0 };
-const Pixel red { 255, 255, 0, 0 };
-const Pixel blue { 255, 0, 0, 255 };
-const Pixel white { 255, 255, 255, 255 };
-
 TEST(RenderLayer, RoundedMaskedCornerIsTransparentOutsideTheCurve)
 {
     // A card of 40 points with a corner radius of 10, masking a sublayer that overflows it on
     // every side, drawn at scale 2: the corner's circle has its centre 20 pixels in from each
     // edge of the card and a radius of 20 pixels.
     Ref<CALayer> root = layer({ { 0, 0 }, { 60, 60 } });
-    Ref<CALayer> card = layer({ { 10, 10 }, { 40, 40 } }, rgb(1, 0, 0).get());
+    Ref<CALayer> card = layer({ { 10, 10 }, { 40, 40 } }, rgb(1, 0, 0));
     card->setCornerRadius(10);
     card->setMasksToBounds(true);
-    card->addSublayer(layer({ { -10, -10 }, { 60, 60 } }, rgb(0, 0, 1).get()).get());
-    root->addSublayer(card.get());
+    card->addSublayer(layer({ { -10, -10 }, { 60, 60 } }, rgb(0, 0, 1)));
+    root->addSublayer(card);
     Ref<CGImage> image = draw(root.get(), 2);
 
     const double cx = 40, cy = 40, radius = 20; // the top-left corner's circle, in pixels
@@ -56,10 +51,10 @@ TEST(RenderLayer, RoundedMaskedCornerIsTransparentOutsideTheCurve)
 TEST(RenderLayer, RoundedBackgroundWithoutMaskingStillRoundsAndLetsSublayersOut)
 {
     Ref<CALayer> root = layer({ { 0, 0 }, { 60, 60 } });
-    Ref<CALayer> card = layer({ { 10, 10 }, { 40, 40 } }, rgb(1, 0, 0).get());
+    Ref<CALayer> card = layer({ { 10, 10 }, { 40, 40 } }, rgb(1, 0, 0));
     card->setCornerRadius(10);
-    card->addSublayer(layer({ { 35, 35 }, { 20, 20 } }, rgb(0, 0, 1).get()).get());
-    root->addSublayer(card.get());
+    card->addSublayer(layer({ { 35, 35 }, { 20, 20 } }, rgb(0, 0, 1)));
+    root->addSublayer(card);
     Ref<CGImage> image = draw(root.get(), 1);
     EXPECT_TRUE(near(pixel(*image, 10, 10), clear, 0)) << "the background's own corner is round";
     EXPECT_TRUE(near(pixel(*image, 30, 30), red, 0));
@@ -79,9 +74,9 @@ TEST(RenderLayer, RoundedBackgroundsMatchTheirOutlineWhereverTheyLand)
         SCOPED_TRACE(testing::Message() << "at " << c.origin.x << "," << c.origin.y << " scale " << c.scale);
         CGRect card { c.origin, { 100, 60 } };
         Ref<CALayer> root = layer({ { 0, 0 }, { 120, 80 } });
-        Ref<CALayer> rounded = layer(card, rgb(0, 0, 1).get());
+        Ref<CALayer> rounded = layer(card, rgb(0, 0, 1));
         rounded->setCornerRadius(12);
-        root->addSublayer(rounded.get());
+        root->addSublayer(rounded);
         Ref<CGImage> image = draw(root.get(), c.scale);
 
         // The outline filled by cairo into a surface of the same pixels.
@@ -117,9 +112,9 @@ TEST(RenderLayer, KeptShapeMasksStayWithinTheirBudget)
     // 16 MB hold fewer than 200 of them, and the newest is always there to be drawn.
     quartz::render::clearShapeMasks();
     Ref<CALayer> root = layer({ { 0, 0 }, { 110, 110 } });
-    Ref<CALayer> card = layer({ { 0, 0 }, { 100, 100 } }, rgb(0, 0, 1).get());
+    Ref<CALayer> card = layer({ { 0, 0 }, { 100, 100 } }, rgb(0, 0, 1));
     card->setCornerRadius(20);
-    root->addSublayer(card.get());
+    root->addSublayer(card);
     for (int i = 0; i < 200; ++i) {
         card->setBounds({ { 0, 0 }, { 100 + i * 0.05, 100 } });
         Ref<CGImage> image = draw(root.get(), 3);
@@ -135,26 +130,28 @@ TEST(RenderLayer, HalfOpacityWithAChildIsOneGroup)
     // Red with a blue child over white, the red layer at half opacity. Drawn as a group, the
     // overlap is half blue over white: (127.5, 127.5, 255). Drawn layer by layer it would be
     // half blue over half red over white: (127.5, 63.75, 191.25).
-    Ref<CALayer> root = layer({ { 0, 0 }, { 30, 30 } }, rgb(1, 1, 1).get());
-    Ref<CALayer> parent = layer({ { 0, 0 }, { 20, 20 } }, rgb(1, 0, 0).get());
+    Ref<CALayer> root = layer({ { 0, 0 }, { 30, 30 } }, rgb(1, 1, 1));
+    Ref<CALayer> parent = layer({ { 0, 0 }, { 20, 20 } }, rgb(1, 0, 0));
     parent->setOpacity(0.5);
-    parent->addSublayer(layer({ { 10, 10 }, { 20, 20 } }, rgb(0, 0, 1).get()).get());
-    root->addSublayer(parent.get());
+    parent->addSublayer(layer({ { 10, 10 }, { 20, 20 } }, rgb(0, 0, 1)));
+    root->addSublayer(parent);
     Ref<CGImage> image = draw(root.get(), 1, true);
-    EXPECT_TRUE(near(pixel(*image, 15, 15), { 255, 128, 128, 255 }, 2)) << "the overlap: the child hides the parent inside the group";
-    EXPECT_TRUE(near(pixel(*image, 5, 5), { 255, 255, 128, 128 }, 2)) << "the parent alone";
-    EXPECT_TRUE(near(pixel(*image, 25, 25), { 255, 128, 128, 255 }, 2)) << "the child outside its parent, at the group's opacity";
+    EXPECT_TRUE(near(pixel(*image, 15, 15), over(atOpacity(blue, 0.5), white), 2))
+        << "the overlap: the child hides the parent inside the group";
+    EXPECT_TRUE(near(pixel(*image, 5, 5), over(atOpacity(red, 0.5), white), 2)) << "the parent alone";
+    EXPECT_TRUE(near(pixel(*image, 25, 25), over(atOpacity(blue, 0.5), white), 2))
+        << "the child outside its parent, at the group's opacity";
     EXPECT_TRUE(near(pixel(*image, 25, 5), white, 0));
 }
 
 TEST(RenderLayer, TranslucentLeafTakesItsOpacityDirectly)
 {
-    Ref<CALayer> root = layer({ { 0, 0 }, { 10, 10 } }, rgb(1, 1, 1).get());
-    Ref<CALayer> veil = layer({ { 0, 0 }, { 10, 10 } }, rgb(0, 0, 0).get());
+    Ref<CALayer> root = layer({ { 0, 0 }, { 10, 10 } }, rgb(1, 1, 1));
+    Ref<CALayer> veil = layer({ { 0, 0 }, { 10, 10 } }, rgb(0, 0, 0));
     veil->setOpacity(0.25);
-    root->addSublayer(veil.get());
+    root->addSublayer(veil);
     Ref<CGImage> image = draw(root.get(), 1, true);
-    EXPECT_TRUE(near(pixel(*image, 5, 5), { 255, 191, 191, 191 }, 1));
+    EXPECT_TRUE(near(pixel(*image, 5, 5), over(atOpacity(black, 0.25), white), 1));
 }
 
 TEST(RenderLayer, TransformsTurnAndScaleAboutTheAnchorPoint)
@@ -174,11 +171,11 @@ TEST(RenderLayer, TransformsTurnAndScaleAboutTheAnchorPoint)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Ref<CALayer> root = layer({ { 0, 0 }, { 100, 100 } });
-        Ref<CALayer> square = layer({ { 0, 0 }, { 20, 20 } }, rgb(1, 0, 0).get());
+        Ref<CALayer> square = layer({ { 0, 0 }, { 20, 20 } }, rgb(1, 0, 0));
         square->setAnchorPoint(c.anchor);
         square->setPosition({ 50, 50 });
         square->setAffineTransform(c.transform);
-        root->addSublayer(square.get());
+        root->addSublayer(square);
         Ref<CGImage> image = draw(root.get(), 1);
         for (int y = 0; y < 100; y += 2) {
             for (int x = 0; x < 100; x += 2) {
@@ -192,14 +189,14 @@ TEST(RenderLayer, TransformsTurnAndScaleAboutTheAnchorPoint)
 TEST(RenderLayer, LaterSublayersAreDrawnInFront)
 {
     Ref<CALayer> root = layer({ { 0, 0 }, { 10, 10 } });
-    root->addSublayer(layer({ { 0, 0 }, { 10, 10 } }, rgb(1, 0, 0).get()).get());
-    root->addSublayer(layer({ { 5, 0 }, { 5, 10 } }, rgb(0, 0, 1).get()).get());
+    root->addSublayer(layer({ { 0, 0 }, { 10, 10 } }, rgb(1, 0, 0)));
+    root->addSublayer(layer({ { 5, 0 }, { 5, 10 } }, rgb(0, 0, 1)));
     Ref<CGImage> image = draw(root.get(), 1);
     EXPECT_TRUE(near(pixel(*image, 2, 5), red, 0));
     EXPECT_TRUE(near(pixel(*image, 7, 5), blue, 0));
 
     // Moving the red one to the front changes what covers the right half.
-    root->addSublayer(root->sublayers()[0].get());
+    root->addSublayer(root->sublayers()[0]);
     image = draw(root.get(), 1);
     EXPECT_TRUE(near(pixel(*image, 7, 5), red, 0));
 }
@@ -219,11 +216,11 @@ TEST(RenderLayer, HiddenTransparentAndCollapsedLayersDrawNothingOfTheirSubtrees)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Ref<CALayer> root = layer({ { 0, 0 }, { 20, 20 } });
-        Ref<CALayer> parent = layer({ { 0, 0 }, { 20, 20 } }, rgb(1, 0, 0).get());
-        Ref<CALayer> child = layer({ { 0, 0 }, { 20, 20 } }, rgb(0, 0, 1).get());
+        Ref<CALayer> parent = layer({ { 0, 0 }, { 20, 20 } }, rgb(1, 0, 0));
+        Ref<CALayer> child = layer({ { 0, 0 }, { 20, 20 } }, rgb(0, 0, 1));
         child->setShadowOpacity(1);
-        parent->addSublayer(child.get());
-        root->addSublayer(parent.get());
+        parent->addSublayer(child);
+        root->addSublayer(parent);
         c.apply(*parent);
         Ref<CGImage> image = draw(root.get(), 2);
         for (int y = 0; y < 40; y += 3) {
@@ -246,7 +243,7 @@ TEST(RenderLayer, WhatIsTooSmallToMapLeavesTheContextWorking)
         nested->setAnchorPoint({ 0, 0 });
         nested->setPosition({ 0, 0 });
         nested->setAffineTransform(CGAffineTransformMakeScale(1e-5, 1e-5));
-        parent->addSublayer(nested.get());
+        parent->addSublayer(nested);
         parent = nested.get();
     }
     // So are layers too small for cairo to map their image, symbol or shadow into.
@@ -254,16 +251,16 @@ TEST(RenderLayer, WhatIsTooSmallToMapLeavesTheContextWorking)
     for (int kind = 0; kind < 3; ++kind) {
         Ref<CALayer> speck = layer({ { 0, 0 }, { 1e-170, 1e-170 } }, kind == 2 ? rgb(0, 1, 0).get() : nullptr);
         if (kind == 0)
-            speck->setContents(picture.get());
+            speck->setContents(picture);
         if (kind == 1)
             speck->setContentsSymbol("xmark");
         if (kind == 2)
             speck->setShadowOpacity(1);
         // Turned, so that the drawing takes cairo's transforms rather than kept masks.
         speck->setAffineTransform(CGAffineTransformMakeRotation(0.3));
-        root->addSublayer(speck.get());
+        root->addSublayer(speck);
     }
-    root->addSublayer(layer({ { 0, 0 }, { 5, 10 } }, rgb(0, 0, 1).get()).get());
+    root->addSublayer(layer({ { 0, 0 }, { 5, 10 } }, rgb(0, 0, 1)));
     Ref<CGImage> image = CGImage::create({ 10, 10 }, 1);
     Ref<CGContext> context = CGContext::create(image.get());
     EXPECT_TRUE(quartz::renderLayerInContext(root.get(), context.get()));
@@ -276,8 +273,8 @@ TEST(RenderLayer, DrawsPresentationValuesAtTheClocksTime)
 {
     CAClock& clock = CAClock::shared();
     Ref<CALayer> root = layer({ { 0, 0 }, { 40, 10 } });
-    Ref<CALayer> box = layer({ { 0, 0 }, { 10, 10 } }, rgb(0, 0, 1).get());
-    root->addSublayer(box.get());
+    Ref<CALayer> box = layer({ { 0, 0 }, { 10, 10 } }, rgb(0, 0, 1));
+    root->addSublayer(box);
     {
         CAAnimationScope scope(CAAnimationTiming::basic(1, 0, CAMediaTimingFunction::linear()));
         box->setPosition({ 35, 5 });
@@ -287,25 +284,25 @@ TEST(RenderLayer, DrawsPresentationValuesAtTheClocksTime)
     clock.advanceBy(0.5);
     Ref<CGImage> image = draw(root.get(), 1);
     EXPECT_EQ(pixel(*image, 3, 5).a, 0) << "left where it started";
-    EXPECT_TRUE(near(pixel(*image, 20, 5), { 191, 0, 0, 191 }, 2)) << "at its place halfway, at opacity 0.75";
+    EXPECT_TRUE(near(pixel(*image, 20, 5), atOpacity(blue, 0.75), 2)) << "at its place halfway, at opacity 0.75";
     EXPECT_EQ(pixel(*image, 36, 5).a, 0) << "not at its model place yet";
     clock.advanceBy(0.6);
     image = draw(root.get(), 1);
-    EXPECT_TRUE(near(pixel(*image, 36, 5), { 128, 0, 0, 128 }, 2)) << "at the model values once the animation is over";
+    EXPECT_TRUE(near(pixel(*image, 36, 5), atOpacity(blue, 0.5), 2)) << "at the model values once the animation is over";
 }
 
 TEST(RenderLayer, OpacityAboveOneFromASpringIsDrawnAsOne)
 {
     CAClock& clock = CAClock::shared();
-    Ref<CALayer> root = layer({ { 0, 0 }, { 10, 10 } }, rgb(1, 1, 1).get());
-    Ref<CALayer> veil = layer({ { 0, 0 }, { 10, 10 } }, rgb(0, 0, 0).get());
-    root->addSublayer(veil.get());
+    Ref<CALayer> root = layer({ { 0, 0 }, { 10, 10 } }, rgb(1, 1, 1));
+    Ref<CALayer> veil = layer({ { 0, 0 }, { 10, 10 } }, rgb(0, 0, 0));
+    root->addSublayer(veil);
     Ref<CABasicAnimation> overshoot = make<CABasicAnimation>(CALayerProperty::Opacity, 1.3, 1.3, 1.0, 0.0, CAMediaTimingFunction::linear());
-    ASSERT_TRUE(veil->addAnimation(overshoot.get()));
+    ASSERT_TRUE(veil->addAnimation(overshoot));
     clock.advanceBy(0.25);
     ASSERT_GT(std::get<double>(veil->presentationValue(CALayerProperty::Opacity)), 1);
     Ref<CGImage> image = draw(root.get(), 1, true);
-    EXPECT_TRUE(near(pixel(*image, 5, 5), { 255, 0, 0, 0 }, 0)) << "fully opaque black, nothing beyond";
+    EXPECT_TRUE(near(pixel(*image, 5, 5), black, 0)) << "fully opaque black, nothing beyond";
     clock.advanceBy(1);
 }
 
@@ -313,7 +310,7 @@ TEST(RenderLayer, DrawsALayerInItsOwnCoordinatesAtTheContextsTransform)
 {
     // renderLayerInContext leaves out the layer's own position and transform: its bounds land
     // where they are in the context's coordinates, here moved by 5 and 2 points.
-    Ref<CALayer> tile = layer({ { 100, 100 }, { 4, 4 } }, rgb(0, 0, 1).get());
+    Ref<CALayer> tile = layer({ { 100, 100 }, { 4, 4 } }, rgb(0, 0, 1));
     tile->setBounds({ { 2, 2 }, { 4, 4 } });
     tile->setAffineTransform(CGAffineTransformMakeScale(3, 3));
     Ref<CGImage> image = CGImage::create({ 12, 12 }, 1);

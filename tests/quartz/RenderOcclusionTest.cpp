@@ -18,11 +18,24 @@ struct OcclusionCase {
     bool redShows;
 };
 
+// Draws the root and looks at one pixel: either some of the red layer shows there, or the blue
+// cover alone does.
+void expectSeen(CALayer& root, int x, int y, bool redShows)
+{
+    Ref<CGImage> image = draw(&root, 1, true);
+    ASSERT_TRUE(image);
+    Pixel seen = pixel(*image, x, y);
+    if (redShows)
+        EXPECT_GT(seen.r, 0) << seen;
+    else
+        EXPECT_TRUE(near(seen, blue, 0));
+}
+
 TEST(RenderOcclusion, OnlyWhatAnOpaqueLaterSiblingHidesIsLeftOut)
 {
     const OcclusionCase cases[] = {
         { "opaque square cover hides", [](CALayer&, CALayer&) {}, 10, 10, false },
-        { "translucent background", [](CALayer& cover, CALayer&) { cover.setBackgroundColor(rgb(0, 0, 1, 0.5).get()); }, 10, 10, true },
+        { "translucent background", [](CALayer& cover, CALayer&) { cover.setBackgroundColor(rgb(0, 0, 1, 0.5)); }, 10, 10, true },
         { "translucent layer", [](CALayer& cover, CALayer&) { cover.setOpacity(0.5); }, 10, 10, true },
         { "rounded corners", [](CALayer& cover, CALayer&) { cover.setCornerRadius(8); }, 0, 0, true },
         { "turned cover", [](CALayer& cover, CALayer&) { cover.setAffineTransform(CGAffineTransformMakeRotation(0.5)); }, 0, 0, true },
@@ -32,25 +45,19 @@ TEST(RenderOcclusion, OnlyWhatAnOpaqueLaterSiblingHidesIsLeftOut)
             [](CALayer& cover, CALayer& under) {
                 cover.setFrame(CGRectMake(0, 0, 20, 10));
                 under.setFrame(CGRectMake(0, 0, 20, 10));
-                under.addSublayer(layer(CGRectMake(0, 12, 4, 4), rgb(1, 0, 0).get()).get());
+                under.addSublayer(layer(CGRectMake(0, 12, 4, 4), rgb(1, 0, 0)));
             },
             2, 14, true },
     };
     for (const OcclusionCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Ref<CALayer> root = layer(CGRectMake(0, 0, 20, 20), rgb(0, 0, 0).get());
-        Ref<CALayer> under = layer(CGRectMake(0, 0, 20, 20), rgb(1, 0, 0).get());
-        Ref<CALayer> cover = layer(CGRectMake(0, 0, 20, 20), rgb(0, 0, 1).get());
-        root->addSublayer(under.get());
-        root->addSublayer(cover.get());
+        Ref<CALayer> root = layer(CGRectMake(0, 0, 20, 20), rgb(0, 0, 0));
+        Ref<CALayer> under = layer(CGRectMake(0, 0, 20, 20), rgb(1, 0, 0));
+        Ref<CALayer> cover = layer(CGRectMake(0, 0, 20, 20), rgb(0, 0, 1));
+        root->addSublayer(under);
+        root->addSublayer(cover);
         c.setUp(*cover, *under);
-        Ref<CGImage> image = draw(root.get(), 1, true);
-        ASSERT_TRUE(image);
-        Pixel seen = pixel(*image, c.x, c.y);
-        if (c.redShows)
-            EXPECT_GT(seen.r, 0) << seen;
-        else
-            EXPECT_TRUE(near(seen, { 255, 0, 0, 255 }, 0));
+        expectSeen(*root, c.x, c.y, c.redShows);
     }
 }
 
@@ -102,56 +109,50 @@ TEST(RenderOcclusion, ACoverInsideContainersHidesOnlyWhatItReallyHides)
         { "blur drawn before the cover",
             [&](Layers l) {
                 upperHalf(l);
-                l.outer.insertSublayer(blur().get(), 0);
+                l.outer.insertSublayer(blur(), 0);
             },
             10, 11, true },
         { "blur drawn before the cover, inside its container",
             [&](Layers l) {
                 upperHalf(l);
-                l.inner.insertSublayer(blur().get(), 0);
+                l.inner.insertSublayer(blur(), 0);
             },
             10, 11, true },
         { "cover inside the blurring layer",
             [&](Layers l) {
                 upperHalf(l);
                 Ref<CABackdropLayer> backdrop = blur();
-                l.inner.addSublayer(backdrop.get());
+                l.inner.addSublayer(backdrop);
                 backdrop->addSublayer(&l.cover);
             },
             10, 11, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Ref<CALayer> root = layer(CGRectMake(0, 0, 20, 20), rgb(0, 0, 0).get());
-        Ref<CALayer> under = layer(CGRectMake(0, 0, 20, 20), rgb(1, 0, 0).get());
+        Ref<CALayer> root = layer(CGRectMake(0, 0, 20, 20), rgb(0, 0, 0));
+        Ref<CALayer> under = layer(CGRectMake(0, 0, 20, 20), rgb(1, 0, 0));
         Ref<CALayer> outer = layer(CGRectMake(0, 0, 20, 20));
         Ref<CALayer> inner = layer(CGRectMake(0, 0, 20, 20));
-        Ref<CALayer> cover = layer(CGRectMake(0, 0, 20, 20), rgb(0, 0, 1).get());
-        root->addSublayer(under.get());
-        root->addSublayer(outer.get());
-        outer->addSublayer(inner.get());
-        inner->addSublayer(cover.get());
+        Ref<CALayer> cover = layer(CGRectMake(0, 0, 20, 20), rgb(0, 0, 1));
+        root->addSublayer(under);
+        root->addSublayer(outer);
+        outer->addSublayer(inner);
+        inner->addSublayer(cover);
         c.setUp({ *under, *outer, *inner, *cover });
-        Ref<CGImage> image = draw(root.get(), 1, true);
-        ASSERT_TRUE(image);
-        Pixel seen = pixel(*image, c.x, c.y);
-        if (c.redShows)
-            EXPECT_GT(seen.r, 0) << seen;
-        else
-            EXPECT_TRUE(near(seen, { 255, 0, 0, 255 }, 0)) << seen;
+        expectSeen(*root, c.x, c.y, c.redShows);
     }
 }
 
 // What comes after the cover is drawn over it as usual.
 TEST(RenderOcclusion, LaterLayersStillDrawOverTheCover)
 {
-    Ref<CALayer> root = layer(CGRectMake(0, 0, 20, 20), rgb(0, 0, 0).get());
-    root->addSublayer(layer(CGRectMake(0, 0, 20, 20), rgb(1, 0, 0).get()).get());
-    root->addSublayer(layer(CGRectMake(0, 0, 20, 20), rgb(0, 0, 1).get()).get());
-    root->addSublayer(layer(CGRectMake(5, 5, 5, 5), rgb(0, 1, 0).get()).get());
+    Ref<CALayer> root = layer(CGRectMake(0, 0, 20, 20), rgb(0, 0, 0));
+    root->addSublayer(layer(CGRectMake(0, 0, 20, 20), rgb(1, 0, 0)));
+    root->addSublayer(layer(CGRectMake(0, 0, 20, 20), rgb(0, 0, 1)));
+    root->addSublayer(layer(CGRectMake(5, 5, 5, 5), rgb(0, 1, 0)));
     Ref<CGImage> image = draw(root.get(), 2, true);
-    EXPECT_TRUE(near(pixel(*image, 15, 15), { 255, 0, 255, 0 }, 0));
-    EXPECT_TRUE(near(pixel(*image, 2, 2), { 255, 0, 0, 255 }, 0));
+    EXPECT_TRUE(near(pixel(*image, 15, 15), green, 0));
+    EXPECT_TRUE(near(pixel(*image, 2, 2), blue, 0));
 }
 
 }

@@ -66,13 +66,13 @@ struct Case {
 const Case cases[] = {
     { "rounded background",
         [] {
-            Ref<CALayer> made = layer({ { 20, 20 }, { 60, 60 } }, rgb(0.1, 0.3, 0.9).get());
+            Ref<CALayer> made = layer({ { 20, 20 }, { 60, 60 } }, rgb(0.1, 0.3, 0.9));
             made->setCornerRadius(14);
             return made;
         } },
     { "shadow of a rounded layer",
         [] {
-            Ref<CALayer> made = layer({ { 30, 30 }, { 40, 40 } }, rgb(0, 0, 0, 0.001).get());
+            Ref<CALayer> made = layer({ { 30, 30 }, { 40, 40 } }, rgb(0, 0, 0, 0.001));
             made->setCornerRadius(8);
             made->setShadowOpacity(1);
             made->setShadowRadius(4);
@@ -82,7 +82,7 @@ const Case cases[] = {
         4, 1 },
     { "shadow around an opaque card, which hides the part under it",
         [] {
-            Ref<CALayer> made = layer({ { 25, 20 }, { 50, 60 } }, rgb(1, 1, 1).get());
+            Ref<CALayer> made = layer({ { 25, 20 }, { 50, 60 } }, rgb(1, 1, 1));
             made->setCornerRadius(10);
             made->setShadowOpacity(0.6);
             made->setShadowRadius(5);
@@ -93,7 +93,7 @@ const Case cases[] = {
     { "shadow of a path, the layer drawing nothing else",
         [] {
             Ref<CALayer> made = layer({ { 26, 26 }, { 48, 48 } });
-            made->setShadowPath(CGPathCreateWithRoundedRect({ { 10, 10 }, { 28, 28 } }, 9, 9, nullptr).get());
+            made->setShadowPath(CGPathCreateWithRoundedRect({ { 10, 10 }, { 28, 28 } }, 9, 9, nullptr));
             made->setShadowOpacity(0.4);
             made->setShadowRadius(5);
             made->setShadowOffset({ 0, 0 });
@@ -104,7 +104,7 @@ const Case cases[] = {
         [] {
             Ref<CALayer> made = layer({ { 36, 36 }, { 28, 28 } });
             made->setContentsSymbol("xmark");
-            made->setContentsTintColor(rgb(1, 1, 1).get());
+            made->setContentsTintColor(rgb(1, 1, 1));
             made->setShadowOpacity(1);
             made->setShadowRadius(2);
             made->setShadowOffset({ 0, 0 });
@@ -115,13 +115,13 @@ const Case cases[] = {
         [] {
             Ref<CALayer> made = layer({ { 30, 30 }, { 40, 40 } });
             made->setContentsSymbol("magnifyingglass");
-            made->setContentsTintColor(rgb(0.9, 0.2, 0.1).get());
+            made->setContentsTintColor(rgb(0.9, 0.2, 0.1));
             return made;
         } },
     { "rounded image view showing a resampled image",
         [] {
             Ref<CALayer> made = layer({ { 20, 20 }, { 60, 60 } });
-            made->setContents(gradientImage().get());
+            made->setContents(gradientImage());
             made->setCornerRadius(12);
             made->setMasksToBounds(true);
             return made;
@@ -146,8 +146,8 @@ struct Scene {
     Scene(const Case& kind, CGAffineTransform atRest)
     {
         group->setAffineTransform(atRest);
-        group->addSublayer(kind.make().get());
-        root->addSublayer(group.get());
+        group->addSublayer(kind.make());
+        root->addSublayer(group);
     }
 
     // Starts the group's motion from the start scale to the one it rests at, linear in time.
@@ -156,7 +156,7 @@ struct Scene {
         Ref<CABasicAnimation> motion
             = make<CABasicAnimation>(CALayerProperty::Transform, CGAffineTransformMakeScale(startScale, startScale),
                 group->affineTransform(), motionSeconds, 0.0, CAMediaTimingFunction::linear());
-        ASSERT_TRUE(group->addAnimation(motion.get()));
+        ASSERT_TRUE(group->addAnimation(motion));
     }
 
     Ref<CGImage> draw() const { return rendertest::draw(root.get(), drawingScale); }
@@ -305,7 +305,7 @@ TEST(RenderScaling, ALayerMovedAtTheScaleItRestsAtIsDrawnExactly)
             CGAffineTransform start = CGAffineTransformTranslate(scene.group->affineTransform(), 7.3, -2.1);
             Ref<CABasicAnimation> motion = make<CABasicAnimation>(
                 CALayerProperty::Transform, start, scene.group->affineTransform(), motionSeconds, 0.0, CAMediaTimingFunction::linear());
-            ASSERT_TRUE(scene.group->addAnimation(motion.get()));
+            ASSERT_TRUE(scene.group->addAnimation(motion));
             clock.advanceBy(0.37);
             Ref<CGImage> inMotion = scene.draw();
             CGAffineTransform drawn = scene.group->presentation().transform;

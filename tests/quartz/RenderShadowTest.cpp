@@ -26,14 +26,14 @@ double upperTail(double t) { return 0.5 * std::erfc(t / std::sqrt(2.0)); }
 // at full opacity with no offset; its own background is clear black, so only the shadow shows.
 struct ShadowScene {
     Ref<CALayer> root = layer({ { 0, 0 }, { 100, 100 } });
-    Ref<CALayer> square = layer({ { 40, 40 }, { 20, 20 } }, rgb(0, 0, 0, 0.001).get());
+    Ref<CALayer> square = layer({ { 40, 40 }, { 20, 20 } }, rgb(0, 0, 0, 0.001));
 
     ShadowScene()
     {
         square->setShadowOpacity(1);
         square->setShadowRadius(4);
         square->setShadowOffset({ 0, 0 });
-        root->addSublayer(square.get());
+        root->addSublayer(square);
     }
 };
 
@@ -69,10 +69,10 @@ TEST(RenderShadow, IsClippedByNothingAroundIt)
 
     ShadowScene inSmallParent;
     Ref<CALayer> parent = layer({ { 40, 40 }, { 20, 20 } });
-    inSmallParent.root->addSublayer(parent.get());
+    inSmallParent.root->addSublayer(parent);
     inSmallParent.square->setFrame({ { 0, 0 }, { 20, 20 } });
-    parent->addSublayer(inSmallParent.square.get());
-    parent->addSublayer(layer({ { 5, 5 }, { 2, 2 } }, rgb(0, 0, 0, 0.001).get()).get());
+    parent->addSublayer(inSmallParent.square);
+    parent->addSublayer(layer({ { 5, 5 }, { 2, 2 } }, rgb(0, 0, 0, 0.001)));
     Ref<CGImage> nested = draw(inSmallParent.root.get(), 1);
 
     parent->setOpacity(0.5);
@@ -103,10 +103,10 @@ TEST(RenderShadow, PositiveOffsetsMoveItRightAndDown)
 TEST(RenderShadow, TakesItsColourAndOpacityAndIsMaskedWithTheLayer)
 {
     ShadowScene scene;
-    scene.square->setShadowColor(rgb(0, 0, 1).get());
+    scene.square->setShadowColor(rgb(0, 0, 1));
     scene.square->setShadowOpacity(0.5);
     Ref<CGImage> image = draw(scene.root.get(), 1);
-    EXPECT_TRUE(near(pixel(*image, 50, 50), { 128, 0, 0, 128 }, 3)) << "half-opaque blue under the middle of the square";
+    EXPECT_TRUE(near(pixel(*image, 50, 50), atOpacity(blue, 0.5), 3)) << "half-opaque blue under the middle of the square";
 
     // Masking to bounds cuts the shadow to the layer's bounds, as the phone does.
     scene.square->setMasksToBounds(true);
@@ -120,12 +120,12 @@ TEST(RenderShadow, UnderAnOpaqueLayerShowsAllAroundItAsUnderATranslucentOne)
     // An opaque white rounded card leaves the shadow under it out; what shows around it must be
     // the same as around a card that lets the shadow show through (by a hair).
     auto drawn = [](double alpha) {
-        Ref<CALayer> root = layer({ { 0, 0 }, { 100, 100 } }, rgb(1, 0, 0).get());
-        Ref<CALayer> card = layer({ { 30, 25 }, { 40, 50 } }, rgb(1, 1, 1, alpha).get());
+        Ref<CALayer> root = layer({ { 0, 0 }, { 100, 100 } }, rgb(1, 0, 0));
+        Ref<CALayer> card = layer({ { 30, 25 }, { 40, 50 } }, rgb(1, 1, 1, alpha));
         card->setCornerRadius(8);
         card->setShadowOpacity(0.6);
         card->setShadowRadius(5);
-        root->addSublayer(card.get());
+        root->addSublayer(card);
         return draw(root.get(), 3, true);
     };
     Ref<CGImage> opaque = drawn(1);
@@ -136,7 +136,7 @@ TEST(RenderShadow, UnderAnOpaqueLayerShowsAllAroundItAsUnderATranslucentOne)
             bool onCard = x >= 90 + 24 && x < 210 - 24 && y >= 75 + 24 && y < 225 - 24;
             Pixel p = pixel(*opaque, x, y);
             if (onCard) {
-                ASSERT_TRUE(near(p, { 255, 255, 255, 255 }, 0)) << "pixel " << x << "," << y;
+                ASSERT_TRUE(near(p, white, 0)) << "pixel " << x << "," << y;
                 continue;
             }
             ASSERT_TRUE(near(p, pixel(*reference, x, y), 1)) << "pixel " << x << "," << y;
@@ -150,7 +150,7 @@ TEST(RenderShadow, AShadowPathCastsItsOwnShape)
 {
     ShadowScene scene;
     // A thin bar under the square's bottom edge, blurred by 1 point.
-    scene.square->setShadowPath(CGPathCreateWithRect({ { 0, 18 }, { 20, 6 } }, nullptr).get());
+    scene.square->setShadowPath(CGPathCreateWithRect({ { 0, 18 }, { 20, 6 } }, nullptr));
     scene.square->setShadowRadius(1);
     Ref<CGImage> image = draw(scene.root.get(), 3);
     EXPECT_LT(pixel(*image, 150, 135).a, 5) << "nothing where the path is not";
@@ -206,12 +206,12 @@ TEST(RenderShadow, OnlyShadowsHeldStillBetweenPixelsKeepCopiesOfTheirMasks)
     draw(scene.root.get(), 3);
     EXPECT_EQ(quartz::render::shadowCacheEntryCount(), 2u);
 
-    Ref<CALayer> twin = layer({ { 10, 10 }, { 20, 20 } }, rgb(0, 0, 0, 0.001).get());
+    Ref<CALayer> twin = layer({ { 10, 10 }, { 20, 20 } }, rgb(0, 0, 0, 0.001));
     twin->setShadowOpacity(1);
     twin->setShadowRadius(4);
     twin->setShadowOffset({ 0, 0 });
     twin->setPosition({ 20.2, 20.5 });
-    scene.root->addSublayer(twin.get());
+    scene.root->addSublayer(twin);
     draw(scene.root.get(), 3);
     EXPECT_EQ(quartz::render::shadowCacheEntryCount(), 2u) << "the twin's fraction is new";
     draw(scene.root.get(), 3);
@@ -235,10 +235,10 @@ TEST(RenderShadow, BetweenPixelsItIsExactlyItsMaskFilteredThere)
     auto caster = [&](bool card, CGPoint position, CGColor* colour, double opacity, bool forMask) {
         Ref<CALayer> made = layer({ { 0, 0 }, size });
         if (card) {
-            made->setBackgroundColor(rgb(1, 1, 1, forMask ? 0.001 : 1).get());
+            made->setBackgroundColor(rgb(1, 1, 1, forMask ? 0.001 : 1));
             made->setCornerRadius(4);
         } else {
-            made->setShadowPath(CGPathCreateWithRoundedRect({ { 2, 3 }, { 26, 14 } }, 5, 5, nullptr).get());
+            made->setShadowPath(CGPathCreateWithRoundedRect({ { 2, 3 }, { 26, 14 } }, 5, 5, nullptr));
         }
         made->setPosition(position);
         made->setShadowColor(colour);
@@ -248,8 +248,8 @@ TEST(RenderShadow, BetweenPixelsItIsExactlyItsMaskFilteredThere)
         return made;
     };
     auto background = [] {
-        Ref<CALayer> made = layer({ { 0, 0 }, { 80, 80 } }, rgb(0.93, 0.35, 0.12).get());
-        made->addSublayer(layer({ { 10, 30 }, { 60, 12 } }, rgb(0.1, 0.8, 0.3, 0.6).get()).get());
+        Ref<CALayer> made = layer({ { 0, 0 }, { 80, 80 } }, rgb(0.93, 0.35, 0.12));
+        made->addSublayer(layer({ { 10, 30 }, { 60, 12 } }, rgb(0.1, 0.8, 0.3, 0.6)));
         return made;
     };
     Ref<CGColor> colour = rgb(0.2, 0.5, 0.9);
@@ -258,7 +258,7 @@ TEST(RenderShadow, BetweenPixelsItIsExactlyItsMaskFilteredThere)
     for (bool card : { false, true }) {
         // At (40, 40) the mask's corner falls on a whole device pixel.
         Ref<CALayer> alone = layer({ { 0, 0 }, { 80, 80 } });
-        alone->addSublayer(caster(card, { 40, 40 }, rgb(0, 0, 0).get(), 1, true).get());
+        alone->addSublayer(caster(card, { 40, 40 }, rgb(0, 0, 0).get(), 1, true));
         Ref<CGImage> onWholePixels = draw(alone.get(), scale);
         int side = onWholePixels->pixelWidth();
         SurfaceHandle mask = createImageSurface(CAIRO_FORMAT_A8, side, side);
@@ -281,7 +281,7 @@ TEST(RenderShadow, BetweenPixelsItIsExactlyItsMaskFilteredThere)
             quartz::render::clearShadowCache();
             CGPoint position { 40 + move.dx, 40 + move.dy };
             Ref<CALayer> scene = background();
-            scene->addSublayer(caster(card, position, colour.get(), opacity, false).get());
+            scene->addSublayer(caster(card, position, colour.get(), opacity, false));
             Ref<CGImage> first = draw(scene.get(), scale);
             EXPECT_EQ(quartz::render::shadowCacheEntryCount(), 1u) << "the mask alone";
             Ref<CGImage> again = draw(scene.get(), scale);
@@ -307,7 +307,7 @@ TEST(RenderShadow, BetweenPixelsItIsExactlyItsMaskFilteredThere)
             if (card) {
                 Ref<CALayer> onTop = layer({ { 0, 0 }, { 80, 80 } });
                 Ref<CALayer> plain = caster(true, position, colour.get(), 0, false);
-                onTop->addSublayer(plain.get());
+                onTop->addSublayer(plain);
                 quartz::renderLayerInContext(onTop.get(), CGContext::create(expected.get()).get());
             }
             for (const Ref<CGImage>& drawn : { first, again }) {

@@ -1,48 +1,38 @@
 #pragma once
 
 // Small helpers for the renderer's tests: layers made in one line, and pixels read back as
-// premultiplied channels from 0 to 255.
+// premultiplied channels from 0 to 255, with the colours they are compared with named.
 
 #include <quartz/Quartz.h>
+#include <support/ImagePixels.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <ostream>
-
 namespace rendertest {
 
-struct Pixel {
-    int a, r, g, b;
-};
+using support::atOpacity;
+using support::grey;
+using support::near;
+using support::over;
+using support::Pixel;
+using support::pixel;
 
-inline std::ostream& operator<<(std::ostream& out, const Pixel& p)
-{
-    return out << "(a " << p.a << ", r " << p.r << ", g " << p.g << ", b " << p.b << ")";
-}
-
-inline Pixel pixel(const CGImage& image, int x, int y)
-{
-    std::uint32_t v = image.pixelAt(x, y);
-    return { static_cast<int>(v >> 24), static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff), static_cast<int>(v & 0xff) };
-}
-
-// Whether every channel is within the tolerance of the expected one.
-inline testing::AssertionResult near(const Pixel& actual, const Pixel& expected, int tolerance)
-{
-    auto close = [&](int a, int b) { return a - b <= tolerance && b - a <= tolerance; };
-    if (close(actual.a, expected.a) && close(actual.r, expected.r) && close(actual.g, expected.g) && close(actual.b, expected.b))
-        return testing::AssertionSuccess();
-    return testing::AssertionFailure() << actual << " is not within " << tolerance << " of " << expected;
-}
+using support::black;
+using support::blue;
+using support::clear;
+using support::green;
+using support::magenta;
+using support::red;
+using support::white;
+using support::yellow;
 
 inline Ref<CGColor> rgb(double r, double g, double b, double a = 1) { return CGColorCreateSRGB(r, g, b, a); }
 
-inline Ref<CALayer> layer(CGRect frame, CGColor* background = nullptr)
+inline Ref<CALayer> layer(CGRect frame, Ref<CGColor> background = nullptr)
 {
     Ref<CALayer> made = CALayer::layer();
     made->setFrame(frame);
-    made->setBackgroundColor(background);
+    made->setBackgroundColor(std::move(background));
     return made;
 }
 

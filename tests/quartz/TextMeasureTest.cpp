@@ -101,29 +101,29 @@ TEST(TextMeasure, ReplacesBytesThatAreNotUTF8)
     EXPECT_GT(broken.width, quartz::measureText("ab", font).width) << "the stray byte is drawn as a replacement character";
 }
 
-TEST(FontWeights, MapToNumericWeightsInOrder)
+// The named weights, lightest first, stand for 100 to 900 in steps of a hundred, so that
+// regular is the font's normal weight (400) and bold its bold (700). Between two names the
+// weight is interpolated; beyond the ends, and for what is not a number, it keeps to the range.
+TEST(FontWeights, NamedWeightsStandForTheHundredsInOrder)
 {
+    const double named[] = { FontWeight::UltraLight, FontWeight::Thin, FontWeight::Light, FontWeight::Regular, FontWeight::Medium,
+        FontWeight::Semibold, FontWeight::Bold, FontWeight::Heavy, FontWeight::Black };
+    for (std::size_t i = 0; i < std::size(named); ++i) {
+        SCOPED_TRACE(named[i]);
+        EXPECT_EQ(quartz::numericFontWeight(named[i]), static_cast<int>(100 * (i + 1)));
+    }
     struct Case {
+        const char* name;
         double weight;
         int numeric;
     } cases[] = {
-        { -1, 100 },
-        { FontWeight::UltraLight, 100 },
-        { FontWeight::Thin, 200 },
-        { FontWeight::Light, 300 },
-        { FontWeight::Regular, 400 },
-        { FontWeight::Medium, 500 },
-        { FontWeight::Semibold, 600 },
-        { FontWeight::Bold, 700 },
-        { FontWeight::Heavy, 800 },
-        { FontWeight::Black, 900 },
-        { 1, 900 },
-        // Halfway between regular (0) and medium (0.23).
-        { 0.115, 450 },
-        { std::nan(""), 100 },
+        { "halfway between regular and medium", (FontWeight::Regular + FontWeight::Medium) / 2, 450 },
+        { "lighter than the lightest", FontWeight::UltraLight - 1, 100 },
+        { "heavier than the heaviest", FontWeight::Black + 1, 900 },
+        { "not a number", std::nan(""), 100 },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.weight);
+        SCOPED_TRACE(c.name);
         EXPECT_EQ(quartz::numericFontWeight(c.weight), c.numeric);
     }
 }

@@ -6,15 +6,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <map>
 
 namespace {
 
 using namespace scenarios;
 namespace fs = std::filesystem;
-
-void writeBytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // Every file under the folder with its content, and every folder, to compare before and after.
 std::map<std::string, std::string> snapshot(const fs::path& folder)
@@ -54,22 +51,22 @@ protected:
         m_bare = m_folder.path() / "bare";
         fs::create_directories(m_bare);
         fs::create_directories(dir("a-folder.json"));
-        writeBytes(dir("good.json"), R"({"remoteLog": ")" + ownReceiver() + R"(", "steps": [{"post": "Fine"}]})");
-        writeBytes(dir("empty.json"), "");
-        writeBytes(dir("truncated.json"), R"({"steps": [{"swipe": "begin", "x": 1)");
-        writeBytes(dir("wrong-type.json"), R"({"steps": [{"swipe": "begin", "x": "left", "y": 2}]})");
-        writeBytes(dir("steps-not-array.json"), R"({"steps": {"post": "x"}})");
-        writeBytes(dir("unknown-step.json"), R"({"steps": [{"teleport": true}]})");
-        writeBytes(dir("unknown-app.json"), R"({"steps": [{"delete": "com.example.ghost"}]})");
-        writeBytes(dir("time-back.json"), R"({"steps": [{"advance": 3}, {"at": 1, "home": true}]})");
-        writeBytes(dir("huge-number.json"), R"({"steps": [{"at": 1e400, "home": true}]})");
-        writeBytes(dir("huge-advance.json"), R"({"steps": [{"advance": 1e308}]})");
-        writeBytes(dir("huge-integer.json"), R"({"steps": [{"orientation": 123456789012345678901234567890}]})");
-        writeBytes(dir("huge-screen.json"), R"({"screen": {"width": 1e300}, "steps": []})");
-        writeBytes(dir("not-utf8.json"), "{\"steps\": [{\"post\": \"caf\xe9\"}]}");
-        writeBytes(dir("not-an-object.json"), "[1, 2, 3]");
-        writeBytes(dir("nul-bytes.json"), std::string("{\"steps\": [\0]}", 14));
-        writeBytes(m_root / "Library" / "Preferences" / "dr.tavisk.nimbrelprefs.plist", "this is not a property list");
+        writeFile(dir("good.json"), R"({"remoteLog": ")" + ownReceiver() + R"(", "steps": [{"post": "Fine"}]})");
+        writeFile(dir("empty.json"), "");
+        writeFile(dir("truncated.json"), R"({"steps": [{"swipe": "begin", "x": 1)");
+        writeFile(dir("wrong-type.json"), R"({"steps": [{"swipe": "begin", "x": "left", "y": 2}]})");
+        writeFile(dir("steps-not-array.json"), R"({"steps": {"post": "x"}})");
+        writeFile(dir("unknown-step.json"), R"({"steps": [{"teleport": true}]})");
+        writeFile(dir("unknown-app.json"), R"({"steps": [{"delete": "com.example.ghost"}]})");
+        writeFile(dir("time-back.json"), R"({"steps": [{"advance": 3}, {"at": 1, "home": true}]})");
+        writeFile(dir("huge-number.json"), R"({"steps": [{"at": 1e400, "home": true}]})");
+        writeFile(dir("huge-advance.json"), R"({"steps": [{"advance": 1e308}]})");
+        writeFile(dir("huge-integer.json"), R"({"steps": [{"orientation": 123456789012345678901234567890}]})");
+        writeFile(dir("huge-screen.json"), R"({"screen": {"width": 1e300}, "steps": []})");
+        writeFile(dir("not-utf8.json"), "{\"steps\": [{\"post\": \"caf\xe9\"}]}");
+        writeFile(dir("not-an-object.json"), "[1, 2, 3]");
+        writeFile(dir("nul-bytes.json"), std::string("{\"steps\": [\0]}", 14));
+        writeFile(m_root / "Library" / "Preferences" / "dr.tavisk.nimbrelprefs.plist", "this is not a property list");
     }
 
     fs::path dir(const std::string& name) const { return m_folder.path() / name; }
@@ -167,13 +164,13 @@ TEST_F(BadInput, RunLeavesAPreferenceFileThatIsNotAPlistAsItIs)
 TEST_F(BadInput, DefaultsRefusesEachWithOneLineAndLeavesTheSuites)
 {
     fs::path preferences = m_root / "Library" / "Preferences";
-    writeBytes(preferences / "xml.plist", R"(<?xml version="1.0"?><plist version="1.0"><dict><key>a</key>)");
-    writeBytes(preferences / "binary.plist", std::string("bplist00\xd1\x01\x02\x51", 12));
-    writeBytes(preferences / "array.plist", R"(<?xml version="1.0"?><plist version="1.0"><array><true/></array></plist>)");
-    writeBytes(preferences / "bytes.plist", "\xff\xfe\x00\x01garbage");
+    writeFile(preferences / "xml.plist", R"(<?xml version="1.0"?><plist version="1.0"><dict><key>a</key>)");
+    writeFile(preferences / "binary.plist", std::string("bplist00\xd1\x01\x02\x51", 12));
+    writeFile(preferences / "array.plist", R"(<?xml version="1.0"?><plist version="1.0"><array><true/></array></plist>)");
+    writeFile(preferences / "bytes.plist", "\xff\xfe\x00\x01garbage");
     // A binary list whose one-byte key is not UTF-8: it would read, but writing it back made
     // a file that no longer read, so the whole suite was lost by one write.
-    writeBytes(preferences / "latin.plist",
+    writeFile(preferences / "latin.plist",
         readFile(fs::path(NIMBREL_SOURCE_DIR) / "fuzz/corpus/preferences/regression-non-utf8-key-written-back.plist"));
     fs::create_directories(preferences / "folder.plist");
 
@@ -270,7 +267,7 @@ TEST_F(BadInput, DemoAndWindowRefuseBadArguments)
     EXPECT_EQ(windowInvalid.status, 2);
     EXPECT_EQ(windowInvalid.err, "sbsim window: " + dir("wrong-type.json").string() + ": /steps/0/x: expected a number (window points)\n");
     fs::path file = dir("a-file-as-out");
-    writeBytes(file, "keep");
+    writeFile(file, "keep");
     SbsimResult demoIntoFile = runSbsim({ "--root", m_root.string(), "demo", "--out", file.string() });
     EXPECT_NE(demoIntoFile.status, 0);
     EXPECT_EQ(lineCount(demoIntoFile.err), 1u) << demoIntoFile.err;

@@ -2,20 +2,18 @@
 // assert while the filter was read, which took the whole process down at start.
 
 #include <substrate/Loader.h>
+#include <support/TemporaryFolder.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
 TEST(FilterInput, AStringWithANulInsideIsJudgedAndNeverStopsTheProcess)
 {
     substrate::ProcessIdentity process { "com.apple.springboard", "SpringBoard", [](const std::string&) { return false; } };
-    std::ifstream in(std::filesystem::path(NIMBREL_SOURCE_DIR) / "fuzz/corpus/filter/regression-nul-in-string.plist", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::string bytes = support::readFile(std::filesystem::path(NIMBREL_SOURCE_DIR) / "fuzz/corpus/filter/regression-nul-in-string.plist");
     ASSERT_FALSE(bytes.empty());
     EXPECT_NE(substrate::evaluateFilter(bytes, process).verdict, substrate::FilterVerdict::Matches);
 

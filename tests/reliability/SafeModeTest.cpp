@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -35,8 +34,6 @@ std::string longScenario()
 }
 
 std::string shortScenario() { return nlohmann::json { { "steps", { { { "post", "Short" } } } } }.dump(); }
-
-void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // Starts a long run, waits until its extension is loaded, and kills it there.
 void killWhileLoaded(const fs::path& scenario, const fs::path& root)
@@ -70,8 +67,8 @@ protected:
     void SetUp() override
     {
         makeRoot(root(), true);
-        writeText(longFile(), longScenario());
-        writeText(shortFile(), shortScenario());
+        writeFile(longFile(), longScenario());
+        writeFile(shortFile(), shortScenario());
     }
     fs::path root() const { return m_folder.path() / "root"; }
     fs::path longFile() const { return m_folder.path() / "long.json"; }
@@ -138,7 +135,7 @@ TEST_F(SafeMode, AKilledSafeRunKeepsTheMarkerUntilItIsCleared)
 
 TEST_F(SafeMode, ClearingWithAScenarioClearsAHandMadeMarkerAndThenRunsWithExtensions)
 {
-    writeText(root() / ".sbsim-extensions-loaded", "");
+    writeFile(root() / ".sbsim-extensions-loaded", "");
     SbsimResult result = runShort({ "--clear-safe-mode" });
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");

@@ -20,6 +20,43 @@ TEST(Ref, CountsStrongReferences)
     EXPECT_EQ(upcast.get(), static_cast<Object*>(a.get()));
 }
 
+// leakRef has one contract on both kinds of reference: the caller gets the holder's reference
+// and must release it; the count does not change on the way.
+TEST(Ref, LeakRefHandsTheHoldersReferenceToTheCaller)
+{
+    Ref<Animal> owner = make<Animal>();
+    Animal* animal = owner.get();
+    animal->retain(); // keeps it readable after the last Ref goes
+
+    Ref<Animal> held = owner;
+    Animal* leaked = held.leakRef();
+    EXPECT_EQ(leaked, animal);
+    EXPECT_FALSE(held) << "a Ref that hands its reference over is left empty";
+    EXPECT_EQ(animal->refCount(), 3u) << "the caller holds the reference the Ref held";
+    Ref<Animal> adopted = Ref<Animal>::adopt(leaked);
+    EXPECT_EQ(animal->refCount(), 3u) << "adopt takes the leaked reference back without adding one";
+
+    Animal* fromNonnull = NonnullRef<Animal>(*animal).leakRef();
+    EXPECT_EQ(fromNonnull, animal);
+    EXPECT_EQ(animal->refCount(), 4u) << "a NonnullRef going away leaves its reference with the caller";
+    fromNonnull->release();
+
+    adopted = nullptr;
+    owner = nullptr;
+    EXPECT_EQ(animal->refCount(), 1u);
+    animal->release();
+}
+
+// A NonnullRef cannot be left empty, so one that stays cannot hand its reference over.
+template<typename Holder>
+concept CanLeak = requires(Holder holder)
+{
+    std::forward<Holder>(holder).leakRef();
+};
+static_assert(!CanLeak<NonnullRef<Animal>&>);
+static_assert(CanLeak<NonnullRef<Animal>&&>);
+static_assert(CanLeak<Ref<Animal>&>);
+
 class SelfAware : public Animal {
 public:
     static Class staticClass()

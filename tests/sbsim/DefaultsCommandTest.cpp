@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -110,16 +109,14 @@ TEST_F(DefaultsCommandTest, BadArgumentsGetOneClearLineAndChangeNothing)
 TEST_F(DefaultsCommandTest, ACorruptSuiteIsReportedAndNeverOverwritten)
 {
     fs::create_directories(suitePath("s").parent_path());
-    std::ofstream(suitePath("s")) << "not a plist at all";
+    support::writeFile(suitePath("s"), "not a plist at all");
     for (auto args :
         std::vector<std::vector<std::string>> { { "read", "s" }, { "write", "s", "k", "-int", "1" }, { "delete", "s", "k" } }) {
         SCOPED_TRACE(args[0]);
         Result r = run(args);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find("is not a property list with a dictionary at its root; it was left as it is"), std::string::npos) << r.err;
-        std::ifstream in(suitePath("s"));
-        std::string content((std::istreambuf_iterator<char>(in)), {});
-        EXPECT_EQ(content, "not a plist at all");
+        EXPECT_EQ(support::readFile(suitePath("s")), "not a plist at all");
     }
     EXPECT_EQ(run({ "delete", "s" }).status, 0) << "deleting the whole suite is what the user asked for";
     EXPECT_FALSE(fs::exists(suitePath("s")));

@@ -47,14 +47,6 @@ std::optional<PngSize> pngSize(const fs::path& path)
     return PngSize { word(16), word(20) };
 }
 
-std::string fileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 class DemoCommandTest : public testing::Test {
 protected:
     void SetUp() override
@@ -157,7 +149,8 @@ TEST_F(DemoCommandTest, WritesTraceFramesAndContactSheet)
         EXPECT_EQ(sheet->width, 1680u);
         EXPECT_EQ(sheet->height, 1856u);
     }
-    EXPECT_NE(fileBytes(out / "contact-sheet.png"), fileBytes(out / "contact-sheet-dark.png")) << "the dark sheet is drawn dark";
+    EXPECT_NE(support::readFile(out / "contact-sheet.png"), support::readFile(out / "contact-sheet-dark.png"))
+        << "the dark sheet is drawn dark";
 }
 
 TEST_F(DemoCommandTest, RefusesAnUnknownArgument)
@@ -200,7 +193,7 @@ TEST_F(DemoCommandTest, AFailedDemoLeavesAnEarlierDemosPicturesAsTheyWere)
     std::map<std::string, std::string> before;
     for (auto& entry : fs::directory_iterator(out)) {
         if (entry.path().extension() == ".png")
-            before[entry.path().filename().string()] = fileBytes(entry.path());
+            before[entry.path().filename().string()] = support::readFile(entry.path());
     }
     ASSERT_FALSE(before.empty());
 
@@ -210,7 +203,7 @@ TEST_F(DemoCommandTest, AFailedDemoLeavesAnEarlierDemosPicturesAsTheyWere)
     for (auto& entry : fs::directory_iterator(out)) {
         EXPECT_TRUE(entry.path().extension() == ".png" || entry.path().filename() == "trace.jsonl") << entry.path();
         if (entry.path().extension() == ".png")
-            after[entry.path().filename().string()] = fileBytes(entry.path());
+            after[entry.path().filename().string()] = support::readFile(entry.path());
     }
     EXPECT_TRUE(after == before) << "the earlier pictures changed";
 }

@@ -240,8 +240,8 @@ TEST_F(DumpTest, ReadsTheExtensionsStateWhereItLivesThroughItsExportsAndSelector
     card->m_id = label("com.example.notes").get();
     Ref<FakeBlur> blur = make<FakeBlur>();
     Ref<NSMutableDictionary> cache = make<NSMutableDictionary>();
-    cache->setObject(notes.get(), NS("com.example.notes"));
-    cache->setObject(make<NSObject>().get(), NS("com.example.unnumbered"));
+    cache->setObject(notes, NS("com.example.notes"));
+    cache->setObject(make<NSObject>(), NS("com.example.unnumbered"));
     Ref<NSArray> layouts = SBWorkspace::shared()->switcher()->recentAppLayouts();
 
     router = fakeRouter.get();

@@ -1,12 +1,11 @@
+#include <support/PNGPixels.h>
+#include <support/TemporaryFolder.h>
+
 #include <FrameWriter.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,45 +15,8 @@ namespace fs = std::filesystem;
 
 class FrameWriter : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "frame-writer-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        ASSERT_TRUE(::mkdtemp(name.data()));
-        m_folder = name.data();
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
-
-    // The file read back as RGBA, whatever its colour type; empty when it cannot be read.
-    static std::vector<std::uint8_t> readRGBA(const fs::path& path, png_uint_32& width, png_uint_32& height, png_uint_32& format)
-    {
-        png_image png;
-        std::memset(&png, 0, sizeof png);
-        png.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&png, path.c_str()))
-            return {};
-        width = png.width;
-        height = png.height;
-        format = png.format;
-        png.format = PNG_FORMAT_RGBA;
-        std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(png));
-        if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr))
-            return {};
-        return pixels;
-    }
-
-    static std::string contents(const fs::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-    }
-
-    fs::path m_folder;
+    support::TemporaryFolder m_root { "frame-writer" };
+    const fs::path& m_folder { m_root.path() };
 };
 
 // Opaque frames are written as RGB rows taken straight from the pixels; others keep their
@@ -81,15 +43,14 @@ TEST_F(FrameWriter, WritesThePixelsOfOpaqueAndTranslucentImages)
         fs::path path = m_folder / (std::string(c.name) + ".png");
         std::string error;
         ASSERT_TRUE(sbsim::writePNG(*image, path, error)) << error;
-        png_uint_32 width = 0, height = 0, format = 0;
-        std::vector<std::uint8_t> read = readRGBA(path, width, height, format);
-        ASSERT_EQ(read.size(), 6u * 4);
-        EXPECT_EQ(width, 3u);
-        EXPECT_EQ(height, 2u);
-        EXPECT_EQ((format & PNG_FORMAT_FLAG_ALPHA) != 0, !c.opaque);
+        support::PNGPixels read = support::readPNG(path);
+        ASSERT_EQ(read.rgba.size(), 6u * 4);
+        EXPECT_EQ(read.width, 3);
+        EXPECT_EQ(read.height, 2);
+        EXPECT_EQ(read.hasAlpha, !c.opaque);
         for (int i = 0; i < 6; ++i) {
             for (int k = 0; k < 4; ++k)
-                EXPECT_EQ(read[static_cast<std::size_t>(i * 4 + k)], c.expected[i][k]) << "pixel " << i << " channel " << k;
+                EXPECT_EQ(read.rgba[static_cast<std::size_t>(i * 4 + k)], c.expected[i][k]) << "pixel " << i << " channel " << k;
         }
     }
 }
@@ -100,7 +61,7 @@ TEST_F(FrameWriter, WritesThePixelsOfOpaqueAndTranslucentImages)
 TEST_F(FrameWriter, NeverFollowsALinkPlantedBesideTheFrame)
 {
     fs::path victim = m_folder / "victim.txt";
-    std::ofstream(victim) << "keep me";
+    support::writeFile(victim, "keep me");
     fs::path path = m_folder / "frame.png";
     fs::create_symlink(victim, m_folder / ("frame.png.tmp-" + std::to_string(getpid())));
     fs::create_symlink(victim, m_folder / "frame.png.tmp");
@@ -110,10 +71,9 @@ TEST_F(FrameWriter, NeverFollowsALinkPlantedBesideTheFrame)
     std::string error;
     ASSERT_TRUE(sbsim::writePNG(*image, path, error)) << error;
 
-    EXPECT_EQ(contents(victim), "keep me");
+    EXPECT_EQ(support::readFile(victim), "keep me");
     EXPECT_FALSE(fs::is_symlink(path));
-    png_uint_32 width = 0, height = 0, format = 0;
-    EXPECT_EQ(readRGBA(path, width, height, format).size(), 4u * 4);
+    EXPECT_EQ(support::readPNG(path).rgba.size(), 4u * 4);
     // Nothing but the frame, the victim and the two planted links is left.
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_folder))

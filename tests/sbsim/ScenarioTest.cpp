@@ -45,7 +45,7 @@ TEST(Scenario, ReadsEveryFieldWithItsDefaults)
             {"swipe": "update", "gesture": null},
             {"launch": "com.example.notes"}, {"home": true}, {"play": null}, {"delete": "com.example.mail"},
             {"orientation": 4}, {"post": "ShowNimbrelView"}, {"subtitle": null}, {"advance": 1.5},
-            {"dump": "after"}, {"at": 2.0, "frame": "shot.png"}
+            {"dump": "after"}, {"at": 2.0, "frame": "shot.png"}, {"tap": [10, 20]}
         ])"),
         error);
     ASSERT_TRUE(full) << error.pointer << ": " << error.expected;
@@ -57,17 +57,25 @@ TEST(Scenario, ReadsEveryFieldWithItsDefaults)
     EXPECT_EQ(std::get<double>(full->defaults["dr.tavisk.nimbrelprefs"]["ratio"]), 0.5);
     ASSERT_EQ(full->switcher.size(), 3u);
     EXPECT_TRUE(full->switcher[1].empty());
-    ASSERT_EQ(full->steps.size(), 14u);
+    // Each action is read as its own kind of step.
+    const StepKind kinds[] = { StepKind::Swipe, StepKind::Swipe, StepKind::Swipe, StepKind::Swipe, StepKind::Launch, StepKind::Home,
+        StepKind::Play, StepKind::Delete, StepKind::Orientation, StepKind::Post, StepKind::Subtitle, StepKind::Advance, StepKind::Dump,
+        StepKind::Frame, StepKind::Tap };
+    ASSERT_EQ(full->steps.size(), std::size(kinds));
+    for (std::size_t i = 0; i < std::size(kinds); ++i)
+        EXPECT_EQ(full->steps[i].kind, kinds[i]) << "step " << i;
+    EXPECT_EQ(full->steps[2].stage, SwipeStage::End);
     EXPECT_EQ(full->steps[0].phase, 1u) << "begin's phase is 1 unless given";
     EXPECT_EQ(full->steps[1].phase, 2u);
     EXPECT_EQ(full->steps[1].peakSpeed, 1999.5);
     EXPECT_EQ(*full->steps[1].at, 0.5);
     EXPECT_EQ(full->steps[2].phase, 7u) << "a given phase wins";
     EXPECT_TRUE(full->steps[3].nullGesture);
-    EXPECT_EQ(full->steps[4].kind, StepKind::Launch);
     EXPECT_FALSE(full->steps[6].bundleID) << "play null: nothing plays";
     EXPECT_EQ(full->steps[11].seconds, 1.5);
     EXPECT_EQ(full->steps[13].text, "shot.png");
+    EXPECT_EQ(full->steps[14].x, 10);
+    EXPECT_EQ(full->steps[14].y, 20);
 }
 
 TEST(Scenario, RefusesInvalidFilesWithThePlaceAndWhatWasExpected)

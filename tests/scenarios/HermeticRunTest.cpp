@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <sys/wait.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -15,8 +14,6 @@ namespace {
 
 using namespace scenarios;
 namespace fs = std::filesystem;
-
-void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 int countEvents(const std::string& trace, const std::string& name)
 {
@@ -33,7 +30,7 @@ fs::path withoutReceiver(const fs::path& folder, const std::string& name)
     nlohmann::ordered_json scenario = nlohmann::ordered_json::parse(readFile(scenarioFile(name)));
     scenario.erase("remoteLog");
     fs::path path = folder / name;
-    writeText(path, scenario.dump());
+    writeFile(path, scenario.dump());
     return path;
 }
 
@@ -48,7 +45,7 @@ TEST(HermeticRun, ARunChangesNeitherTheNextNorThePersonsOwnSuites)
         0);
     fs::path disabled = withoutReceiver(folder.path(), "disabled.json");
     fs::path plain = folder.path() / "plain.json";
-    writeText(plain, R"({"steps": [{"post": "Plain"}]})");
+    writeFile(plain, R"({"steps": [{"post": "Plain"}]})");
 
     fs::path trace = folder.path() / "trace.jsonl";
     SbsimResult first = runSbsim({ "run", disabled.string(), "--trace", trace.string(), "--root", root.string() });
@@ -99,7 +96,7 @@ TEST(HermeticRun, EightRunsAtOnceOnOneRootAllPass)
         steps.push_back({ { "post", "KeepsTheTraceBusy" } });
     nlohmann::json scenario { { "apps", { { { "bundleID", "com.example.mail" }, { "name", "Mail" } } } }, { "steps", steps } };
     fs::path file = folder.path() / "long.json";
-    writeText(file, scenario.dump());
+    writeFile(file, scenario.dump());
 
     std::vector<LiveRun> runs;
     for (int i = 0; i < 8; ++i)
@@ -148,7 +145,7 @@ TEST(HermeticRun, ATraceThatIsTheScenarioIsRefused)
     fs::path root = folder.path() / "root";
     makeRoot(root, true);
     fs::path file = folder.path() / "s.json";
-    writeText(file, R"({"steps": []})");
+    writeFile(file, R"({"steps": []})");
     SbsimResult result = runSbsim({ "run", file.string(), "--trace", file.string(), "--root", root.string() });
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "sbsim run: the trace " + file.string() + " is also an input; name another file\n");

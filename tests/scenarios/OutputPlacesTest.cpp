@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 namespace {
 
 using namespace scenarios;
@@ -17,7 +15,7 @@ TEST(OutputPlaces, TheFramesFolderIsMadeAndAWriteThatFailsSaysWhy)
     fs::path root = folder.path() / "root";
     makeRoot(root, true);
     fs::path notAFolder = folder.path() / "plain-file";
-    std::ofstream(notAFolder) << "x";
+    support::writeFile(notAFolder, "x");
     std::string scenario = scenarioFile("test-extension.json").string();
     std::string trace = (folder.path() / "trace.jsonl").string();
 

@@ -15,6 +15,7 @@ namespace scenarios {
 using SbsimResult = support::ProcessResult;
 using support::readFile;
 using support::TemporaryFolder;
+using support::writeFile;
 
 // A root with the test extension and its filter in DynamicLibraries (or an empty one).
 void makeRoot(const std::filesystem::path& root, bool withTestExtension);

@@ -1,9 +1,10 @@
 #include "SbsimProcess.h"
 
+#include <support/PNGPixels.h>
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <png.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -59,42 +60,18 @@ void expectTrace(const std::string& actual, const std::string& expectedFile, con
     }
 }
 
-struct Picture {
-    int width { 0 };
-    int height { 0 };
-    std::vector<std::uint8_t> rgba;
-    // The colour at a point of the screen (points, at the picture's scale of 3).
-    std::array<int, 4> at(double x, double y) const
-    {
-        int px = static_cast<int>(x * 3);
-        int py = static_cast<int>(y * 3);
-        const std::uint8_t* p = &rgba[(static_cast<std::size_t>(py) * static_cast<std::size_t>(width) + static_cast<std::size_t>(px)) * 4];
-        return { p[0], p[1], p[2], p[3] };
-    }
-};
+using support::readPNG;
+using Picture = support::PNGPixels;
 
-Picture readPNG(const fs::path& path)
+// The colour at a point of the screen (points, at the frames' scale of 3).
+std::array<int, 4> colourAt(const Picture& picture, double x, double y)
 {
-    Picture picture;
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return picture;
-    image.format = PNG_FORMAT_RGBA;
-    picture.rgba.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return picture;
-    }
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    return picture;
+    return picture.at(static_cast<int>(x * 3), static_cast<int>(y * 3));
 }
 
 void expectColour(const Picture& picture, double x, double y, std::array<int, 3> expected)
 {
-    auto got = picture.at(x, y);
+    auto got = colourAt(picture, x, y);
     SCOPED_TRACE("at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(got[static_cast<std::size_t>(i)], expected[static_cast<std::size_t>(i)], 2) << "channel " << i;
@@ -144,7 +121,7 @@ TEST_F(ScenarioRun, TheTestExtensionsHooksRunAndTheTraceAndFramesShowWhatHappene
     ASSERT_EQ(swipe.height, 844 * 3);
     expectColour(swipe, 197, 20, { 0x34, 0x78, 0xF6 });
     expectColour(swipe, 5, 835, { 93, 56, 93 });
-    auto belowCard = swipe.at(197, 700);
+    auto belowCard = colourAt(swipe, 197, 700);
     EXPECT_FALSE(belowCard[0] == 0x34 && belowCard[1] == 0x78 && belowCard[2] == 0xF6) << "the card ends above 660";
 
     Picture home = readPNG(frames() / "home.png");

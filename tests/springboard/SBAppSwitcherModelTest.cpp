@@ -14,7 +14,7 @@ Ref<SBAppSwitcherModel> modelWith(const Layouts& layouts)
     Ref<SBAppSwitcherModel> model = make<SBAppSwitcherModel>();
     Ref<NSMutableArray> list = NSMutableArray::array();
     for (auto& items : layouts)
-        list->addObject(SBAppLayout::layoutWithBundleIdentifiers(items).get());
+        list->addObject(SBAppLayout::layoutWithBundleIdentifiers(items));
     model->setLayouts(list.get());
     return model;
 }
@@ -120,7 +120,7 @@ TEST(SBAppSwitcherModel, DeletionsFindEveryLayoutAfterLaunchesAndEarlierDeletion
     model->bringApplicationToFront(NS("b"));
     model->bringApplicationToFront(NS("c"));
     EXPECT_EQ(contents(model.get()), (Layouts { { "c" }, { "b" } }));
-    model->addLayoutToFront(SBAppLayout::layoutWithBundleIdentifiers({ "c", "b" }).get());
+    model->addLayoutToFront(SBAppLayout::layoutWithBundleIdentifiers({ "c", "b" }));
     EXPECT_EQ(model->removeLayoutsShowing(NS("c")), 2u);
     EXPECT_EQ(contents(model.get()), (Layouts { { "b" } }));
     EXPECT_EQ(model->removeLayoutsShowing(NS("b")), 1u);

@@ -51,7 +51,7 @@ TEST(SBHomeScreenView, NamesTooLongForTheirIconAreCutAtTheLongestPrefixThatFits)
     for (std::size_t i = 0; i < cases.size(); ++i) {
         Ref<NSString> identifier = NSString::stringWithUTF8String(("com.example.app" + std::to_string(i)).c_str());
         Ref<NSString> name = NSString::stringWithUTF8String(cases[i].name.c_str());
-        applications->addObject(make<SBApplication>(identifier.get(), name.get(), nullptr).get());
+        applications->addObject(make<SBApplication>(identifier.get(), name.get(), nullptr));
     }
     Ref<SBHomeScreenView> view = SBHomeScreenView::create(CGRectMake(0, 0, 390, 844), applications.get(), 47);
     std::vector<std::string> shown = labels(view.get());

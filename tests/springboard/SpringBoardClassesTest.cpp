@@ -50,7 +50,7 @@ TEST(SpringBoardClasses, SharedObjectsAreOnePerProcessAndAnswerThroughTheRunTime
     EXPECT_EQ(media.get(), SBMediaController::sharedInstance());
     EXPECT_FALSE(msgSend<Ref<Object>>(media, NIM_SEL("nowPlayingApplication"))) << "nothing plays at first";
     Ref<SBApplication> music = make<SBApplication>(NS("com.example.music"), NS("Music"), nullptr);
-    SBMediaController::sharedInstance()->setNowPlayingApplication(music.get());
+    SBMediaController::sharedInstance()->setNowPlayingApplication(music);
     EXPECT_EQ(msgSend<Ref<Object>>(media, NIM_SEL("nowPlayingApplication")).get(), music.get());
     SBMediaController::sharedInstance()->setNowPlayingApplication(nullptr);
 

@@ -5,6 +5,7 @@
 #include <springboard/SpringBoard.h>
 #include <springboard/SpringBoardClasses.h>
 #include <substrate/Substrate.h>
+#include <support/ImagePixels.h>
 #include <uikit/UIImage.h>
 #include <uikit/UIScreen.h>
 
@@ -197,21 +198,10 @@ TEST_F(SpringBoardTest, DeletingTheFrontApplicationsLayoutsShowsTheHomeScreen)
     EXPECT_EQ(m_reports, (std::vector<std::string> { "deleteLayouts com.example.notes", "deleteLayouts com.example.mail" }));
 }
 
-// Pixels of a rendered image, as (r, g, b, a) from 0 to 255, taken out of premultiplied form.
-std::array<int, 4> pixel(const CGImage& image, int x, int y)
+// A rendered image's pixel, taken out of premultiplied form, against the colour expected there.
+void expectPixel(const CGImage& image, int x, int y, support::Pixel expected)
 {
-    std::uint32_t argb = image.pixelAt(x, y);
-    int a = static_cast<int>(argb >> 24);
-    auto c = [&](int shift) { return a ? static_cast<int>((((argb >> shift) & 0xff) * 255 + a / 2) / a) : 0; };
-    return { c(16), c(8), c(0), a };
-}
-
-void expectPixel(const CGImage& image, int x, int y, std::array<int, 4> expected)
-{
-    auto got = pixel(image, x, y);
-    SCOPED_TRACE("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")");
-    for (std::size_t i = 0; i < 4; ++i)
-        EXPECT_NEAR(got[i], expected[i], 2) << "channel " << i;
+    EXPECT_TRUE(support::near(support::unpremultiplied(support::pixel(image, x, y)), expected, 2)) << "pixel (" << x << ", " << y << ")";
 }
 
 // Icons are 60 points for format 12; Mail's is (0.2, 0.4, 0.8) = (51, 102, 204) in its lower
@@ -226,13 +216,13 @@ TEST_F(SpringBoardTest, IconsAreRoundedSquaresInTheApplicationsColour)
     EXPECT_EQ(mail->scale(), 3);
     ASSERT_TRUE(mail->CGImage());
     EXPECT_EQ(mail->CGImage()->pixelWidth(), 180);
-    expectPixel(*mail->CGImage(), 30, 150, { 51, 102, 204, 255 });
-    expectPixel(*mail->CGImage(), 1, 1, { 0, 0, 0, 0 });
+    expectPixel(*mail->CGImage(), 30, 150, { 255, 51, 102, 204 });
+    expectPixel(*mail->CGImage(), 1, 1, support::clear);
 
     Ref<UIImage> unknown = msgSend<Ref<UIImage>>(UIImage::staticClass(), sel, NS("com.example.ghost"), 12, 2.0);
     ASSERT_TRUE(unknown && unknown->CGImage());
     EXPECT_EQ(unknown->CGImage()->pixelWidth(), 120);
-    expectPixel(*unknown->CGImage(), 20, 100, { 143, 143, 148, 255 });
+    expectPixel(*unknown->CGImage(), 20, 100, { 255, 143, 143, 148 });
 
     EXPECT_FALSE(msgSend<Ref<UIImage>>(UIImage::staticClass(), sel, static_cast<NSString*>(nullptr), 12, 3.0));
     Ref<UIImage> screenScale = msgSend<Ref<UIImage>>(UIImage::staticClass(), sel, NS("com.example.mail"), 12, 0.0);
@@ -270,7 +260,7 @@ TEST_F(SpringBoardTest, ASwipeCarriesTheFrontScreenInThePassThroughViewAndGivesI
     m_springBoard->window()->layoutIfNeeded();
     Ref<CGImage> picture = quartz::renderLayerToImage(deck->passThroughView()->layer(), 1);
     ASSERT_TRUE(picture);
-    expectPixel(*picture, 195, 20, { 51, 102, 204, 255 });
+    expectPixel(*picture, 195, 20, { 255, 51, 102, 204 });
 
     msgSend<void>(manager, NIM_SEL("fluidSwitcherGestureTransaction:didUpdateGesture:"), transaction.get(), gestureAt(195, 450, 2).get());
     EXPECT_LT(mailScreen->transform().a, 1) << "the card shrinks as the finger rises";

@@ -7,6 +7,7 @@
 // at (38.82, -144.89) from its centre (195, 784): the finger at (233.82, 639.11) is on it. The
 // show completes 0.9 s after the begin, at 3.1.
 
+#include "ScenarioApplications.h"
 #include "SwitchTrace.h"
 
 #include <gtest/gtest.h>
@@ -121,7 +122,7 @@ TEST(GestureScenario, TheShowOutsidePortraitLeavesTheOverlayInvisible)
     // The finger on mail's cell (195, 634).
     EXPECT_EQ(trace.between("begun", "updated").outline(), (Strings { "notification:HideNimbrelView", "springboard:didUpdateGesture" }));
     EXPECT_EQ(trace.between("updated", "ended").outline(), (Strings { "springboard:didEndGesture", "notification:HideNimbrelView" }));
-    EXPECT_EQ(trace.dump("ended")["frontMost"], "com.example.maps");
+    EXPECT_EQ(trace.dump("ended")["frontMost"], maps);
 }
 
 // Every begin posts "UpdateAppLayouts" before "ShowNimbrelView", after SpringBoard's own
@@ -148,7 +149,7 @@ TEST(GestureScenario, BeginAndEndPostInOrder)
     Trace end = trace.between("shown", "after");
     EXPECT_EQ(end.outline(), (Strings { "springboard:didEndGesture", "launch:com.example.mail", "notification:HideNimbrelView" }));
     Json after = trace.dump("after");
-    EXPECT_EQ(after["frontMost"], "com.example.mail");
+    EXPECT_EQ(after["frontMost"], mail);
     EXPECT_EQ(after["flags"]["handleRouterGestures"], false) << "the hide completion cleared the flags";
     EXPECT_EQ(after["flags"]["routerViewIsPresented"], false);
     EXPECT_EQ(after["router"]["cells"][0]["selected"], false) << "the release unselected the cell";
@@ -183,7 +184,7 @@ TEST(GestureScenario, AShowWhileShownIsNotPresentedUntilItCompletes)
     EXPECT_EQ(reshowing["flags"]["handleRouterGestures"], false);
     EXPECT_EQ(reshowing["flags"]["routerViewIsPresented"], false);
     EXPECT_EQ(reshowing["router"]["cells"][0]["selected"], false) << "the show cleared the selection the begin made";
-    EXPECT_EQ(reshowing["cache"]["com.example.notes"], 4) << "a new record of notes at the second show";
+    EXPECT_EQ(reshowing["cache"][notes], 4) << "a new record of notes at the second show";
     EXPECT_EQ(reshowing["card"]["record"], Json(nullptr)) << "the show cleared the card";
 
     const Strings handedBack { "notification:HideNimbrelView", "springboard:didUpdateGesture" };
@@ -233,9 +234,9 @@ INSTANTIATE_TEST_SUITE_P(Switch, ButtonRelease,
     ::testing::Values(ButtonCase { "button-previous.json",
                           { "springboard:didEndGesture", "haptic:0", "notification:OpenRecentApplication", "launch:com.example.mail",
                               "notification:HideNimbrelView" },
-                          "com.example.mail" },
-        ButtonCase { "button-search.json", { "springboard:didEndGesture", "haptic:0", "spotlight", "notification:HideNimbrelView" },
-            "com.example.notes" }),
+                          mail },
+        ButtonCase {
+            "button-search.json", { "springboard:didEndGesture", "haptic:0", "spotlight", "notification:HideNimbrelView" }, notes }),
     [](const auto& tested) {
         return std::string(tested.param.scenario) == "button-previous.json" ? std::string("Previous") : std::string("Search");
     });
@@ -247,8 +248,8 @@ TEST(GestureScenario, TheSubtitleIsTheBundleIdentifierOrNull)
     Trace trace = playScenario("subtitle.json");
     auto subtitles = trace.named("subtitle");
     ASSERT_EQ(subtitles.size(), 2u);
-    EXPECT_EQ(subtitles[0]["bundleID"], "com.example.mail");
-    EXPECT_EQ(subtitles[0]["text"], "com.example.mail");
+    EXPECT_EQ(subtitles[0]["bundleID"], mail);
+    EXPECT_EQ(subtitles[0]["text"], mail);
     EXPECT_EQ(subtitles[1]["bundleID"], Json(nullptr));
     EXPECT_EQ(subtitles[1]["text"], Json(nullptr));
 }

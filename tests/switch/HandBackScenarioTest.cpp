@@ -3,6 +3,7 @@
 // screen or the home screen shows; taps on the deck's cards and on the home screen's icons
 // launch what they show. Played through sbsim with the real extension.
 
+#include "ScenarioApplications.h"
 #include "SwitchTrace.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,6 @@ namespace {
 
 using namespace switchtests;
 using Strings = std::vector<std::string>;
-
-constexpr const char* mail = "com.example.mail";
-constexpr const char* notes = "com.example.notes";
-constexpr const char* maps = "com.example.maps";
 
 // One stretch of handback.json, from the dump before it to its own dump. The swipes rise from
 // y = 830: by 50 points (short), by 230 (real) and by 530 (past most of the 844-point screen).

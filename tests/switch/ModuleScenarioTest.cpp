@@ -1,6 +1,7 @@
 // The module as a whole: with its setting off it changes nothing of SpringBoard, and it
-// exports exactly its own fourteen names.
+// exports exactly its own names.
 
+#include "ScenarioApplications.h"
 #include "SwitchTrace.h"
 
 #include <gtest/gtest.h>
@@ -49,8 +50,8 @@ TEST_P(Disabled, TheExtensionChangesNothing)
     EXPECT_EQ(end["blur"], Json(nullptr));
     EXPECT_EQ(end["appLayouts"], Json(nullptr));
     EXPECT_EQ(end["cache"], Json(nullptr));
-    EXPECT_EQ(end["frontMost"], "com.example.mail");
-    EXPECT_EQ(end["switcher"], Json(Strings { "com.example.mail" }));
+    EXPECT_EQ(end["frontMost"], mail);
+    EXPECT_EQ(end["switcher"], Json(Strings { mail }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Switch, Disabled, ::testing::Values("disabled.json", "disabled-zero.json"), [](const auto& tested) {
@@ -86,14 +87,13 @@ std::set<std::string> ownExports()
     return names;
 }
 
-TEST(ModuleScenario, ExportsExactlyItsFourteenNames)
+TEST(ModuleScenario, ExportsExactlyItsOwnNames)
 {
     if (!nmAvailable())
         GTEST_SKIP() << "nm is not installed (binutils), so the module's exports cannot be listed";
     const std::set<std::string> expected { "updateSettings", "prefs", "isEnabled", "mainAppSwitcherVC", "appLayouts", "router", "container",
         "nimbrelBackgroundBlurView", "impactFeedbackGenerator", "sbfTouchPassThroughTransitionView", "mutableReusableContainersData",
         "nimbrelViewIsInitialized", "handleRouterGestures", "routerViewIsPresented" };
-    ASSERT_EQ(expected.size(), 14u);
     EXPECT_EQ(ownExports(), expected);
 }
 

@@ -8,6 +8,7 @@
 // (233.82, 639.11) in the window. A show completes 0.9 s after its begin, a hide 0.9 s after
 // its start.
 
+#include "ScenarioApplications.h"
 #include "SwitchTrace.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,7 @@ void reswipeFlick(const Trace& trace)
     EXPECT_EQ(trace.dump("again")["flags"]["routerViewIsPresented"], false) << "a show is not presented until it completes";
     EXPECT_EQ(trace.between("again", "flicked").outline(), handedBack);
     EXPECT_EQ(trace.between("flicked", "ended").outline(), (Strings { "springboard:didEndGesture", "notification:HideNimbrelView" }));
-    EXPECT_EQ(trace.dump("ended")["frontMost"], "com.example.notes");
+    EXPECT_EQ(trace.dump("ended")["frontMost"], notes);
 }
 
 // The same timing with the finger held on mail's cell from 3.9: the first swipe's hide

@@ -2,6 +2,7 @@
 // record at every show of the front-most application, and the haptic tick only when a record
 // follows none.
 
+#include "ScenarioApplications.h"
 #include "SwitchTrace.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ TEST(RecordScenario, TwoLayoutsOfOneApplicationShowItsRecordTwice)
     Trace trace = playScenario("duplicate-layouts.json");
     EXPECT_TRUE(trace.named("deleteLayouts").empty());
     Json shown = trace.dump("shown");
-    EXPECT_EQ(shown["appLayouts"], Json(Strings { "com.example.notes", "com.example.mail", "com.example.mail" }));
+    EXPECT_EQ(shown["appLayouts"], Json(Strings { notes, mail, mail }));
     EXPECT_EQ(shown["cache"], Json::parse(R"({"com.example.mail": 1, "com.example.notes": 2})"));
     auto cells = shown["router"]["cells"];
     ASSERT_EQ(cells.size(), 2u);
@@ -91,7 +92,7 @@ TEST(RecordScenario, TheCardTicksOnlyWhenARecordFollowsNone)
     Json shown = trace.dump("mail shown");
     EXPECT_EQ(shown["card"]["alpha"], 1);
     EXPECT_EQ(shown["card"]["name"], "Mail");
-    EXPECT_EQ(shown["card"]["bundleID"], "com.example.mail");
+    EXPECT_EQ(shown["card"]["bundleID"], mail);
     EXPECT_EQ(trace.dump("none again")["card"]["alpha"], 0);
 }
 

@@ -2,6 +2,7 @@
 // extension: pruning when the controller's view loads, the numbered lines of the recent
 // layouts, the previous-application and close requests, and SpringBoard's own deletions.
 
+#include "ScenarioApplications.h"
 #include "SwitchTrace.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,6 @@ namespace {
 
 using namespace switchtests;
 using Strings = std::vector<std::string>;
-
-constexpr const char* mail = "com.example.mail";
-constexpr const char* notes = "com.example.notes";
-constexpr const char* maps = "com.example.maps";
-constexpr const char* clock = "com.example.clock";
 
 std::vector<std::string> bundleIDs(const std::vector<Json>& events)
 {
@@ -110,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Switch, OpenRecent,
         OpenRecentCase {
             "open-recent-front-heads.json", mail, { "1) com.example.mail", "2) com.example.notes", "3) com.example.maps" }, { notes } },
         // Clock in front has no layout; mail heads the list: mail.
-        OpenRecentCase { "open-recent-other-front.json", clock, { "1) com.example.mail" }, { mail } },
+        OpenRecentCase { "open-recent-other-front.json", "com.example.clock", { "1) com.example.mail" }, { mail } },
         // The home screen with [mail, notes]: the first layout, mail.
         OpenRecentCase { "open-recent-home.json", nullptr, { "1) com.example.mail", "2) com.example.notes" }, { mail } },
         // Mail in front heads a list of one: there is nothing to go back to.

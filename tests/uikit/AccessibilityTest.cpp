@@ -37,7 +37,7 @@ public:
     {
         Ref<UIView> view = make<UIView>()->initWithFrame(frame);
         if (parent)
-            parent->addSubview(view.get());
+            parent->addSubview(view);
         return view;
     }
 
@@ -46,7 +46,7 @@ public:
         Ref<UIButton> button = make<UIButton>()->init();
         button->setFrame(frame);
         button->setAccessibilityLabel(NSString::stringWithUTF8String(label).get());
-        parent->addSubview(button.get());
+        parent->addSubview(button);
         return button;
     }
 
@@ -55,7 +55,7 @@ public:
         Ref<UILabel> label = make<UILabel>()->init();
         label->setFrame(frame);
         label->setText(NSString::stringWithUTF8String(text).get());
-        parent->addSubview(label.get());
+        parent->addSubview(label);
         return label;
     }
 

@@ -20,8 +20,8 @@ protected:
         window = makeWindow();
         // The host keeps the frame it is given, as a view that translates its mask does.
         host = makeView(CGRectMake(0, 0, 390, 844));
-        window->addSubview(host.get());
-        backdrop = make<UIVisualEffectView>()->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleRegular).get());
+        window->addSubview(host);
+        backdrop = make<UIVisualEffectView>()->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleRegular));
         square = makeView();
         panel = makeView();
         for (UIView* view : { static_cast<UIView*>(backdrop.get()), square.get(), panel.get() }) {
@@ -47,7 +47,7 @@ protected:
     // A square view of the side, in the square, its centre at the offset from the square's.
     template<typename View = UIView> Ref<View> centredOnSquare(Ref<View> view, CGPoint offset, double side)
     {
-        square->addSubview(view.get());
+        square->addSubview(view);
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
         activate({
             view->widthAnchor()->constraintEqualToConstant(side).get(),
@@ -99,8 +99,8 @@ TEST_F(AnchorLayout, ABackdropPinnedInsideARoundViewFillsIt)
     square->layer()->setCornerRadius(100);
     square->setClipsToBounds(true);
     Ref<UIVisualEffectView> inner
-        = make<UIVisualEffectView>()->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleSystemUltraThinMaterial).get());
-    square->addSubview(inner.get());
+        = make<UIVisualEffectView>()->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleSystemUltraThinMaterial));
+    square->addSubview(inner);
     inner->setTranslatesAutoresizingMaskIntoConstraints(false);
     activate({
         inner->bottomAnchor()->constraintEqualToAnchor(square->bottomAnchor()).get(),
@@ -185,14 +185,14 @@ TEST_F(AnchorLayout, LabelsInARowTakeTheirMeasuredHeightsAndTheRowsWidth)
     Ref<UILabel> detail = make<UILabel>()->init();
     Ref<UIImageView> picture = make<UIImageView>()->init();
     Ref<UIView> frame = makeView();
-    panel->addSubview(row.get());
-    panel->addSubview(picture.get());
-    panel->addSubview(frame.get());
-    row->addSubview(icon.get());
-    row->addSubview(title.get());
-    row->addSubview(detail.get());
-    title->setFont(UIFont::systemFontOfSize(20).get());
-    detail->setFont(UIFont::systemFontOfSize(14).get());
+    panel->addSubview(row);
+    panel->addSubview(picture);
+    panel->addSubview(frame);
+    row->addSubview(icon);
+    row->addSubview(title);
+    row->addSubview(detail);
+    title->setFont(UIFont::systemFontOfSize(20));
+    detail->setFont(UIFont::systemFontOfSize(14));
     title->setText(NS("A Title Wider Than Its Detail"));
     detail->setText(NS("detail"));
     for (UIView* view : { row.get(), static_cast<UIView*>(icon.get()), static_cast<UIView*>(title.get()),

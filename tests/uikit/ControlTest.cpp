@@ -143,7 +143,7 @@ TEST_F(Controls, ANullTargetSendsUpTheResponderChain)
         return cls;
     }();
     Ref<UIViewController> controller = objectCast<UIViewController>(controllerClass->createInstance().get());
-    controller->view()->addSubview(button.get());
+    controller->view()->addSubview(button);
     button->addTarget(nullptr, NIM_SEL("closeApp"), UIControlEventTouchUpInside);
     button->sendActionsForControlEvents(UIControlEventTouchUpInside);
     EXPECT_EQ(g_actions, std::vector<std::string> { "nothing" });
@@ -151,7 +151,7 @@ TEST_F(Controls, ANullTargetSendsUpTheResponderChain)
 
 TEST_F(Controls, StateAndItsLook)
 {
-    button->setImage(UIImage::systemImageNamed(NS("arrow.left")).get(), UIControlStateNormal);
+    button->setImage(UIImage::systemImageNamed(NS("arrow.left")), UIControlStateNormal);
     button->setTintColor(UIColor::whiteColor());
     UIImageView* image = msgSend<Ref<UIImageView>>(button, NIM_SEL("imageView")).get();
     ASSERT_TRUE(image);
@@ -175,7 +175,7 @@ TEST_F(Controls, StateAndItsLook)
     EXPECT_EQ(tint(), (CGColorComponents { 1, 1, 1, 1 }));
 
     // A state with an image of its own shows it; the others fall back to the normal one.
-    button->setImage(UIImage::systemImageNamed(NS("xmark")).get(), UIControlStateHighlighted);
+    button->setImage(UIImage::systemImageNamed(NS("xmark")), UIControlStateHighlighted);
     button->setHighlighted(true);
     EXPECT_EQ(image->layer()->contentsSymbol(), "xmark");
     button->setHighlighted(false);
@@ -196,12 +196,12 @@ class ButtonPlacement : public Controls, public testing::WithParamInterface<Plac
 TEST_P(ButtonPlacement, ImageViewIsPlacedByAlignmentsAndInsets)
 {
     const PlacementCase& c = GetParam();
-    button->setImage(UIImage::systemImageNamed(NS("magnifyingglass")).get(), UIControlStateNormal);
+    button->setImage(UIImage::systemImageNamed(NS("magnifyingglass")), UIControlStateNormal);
     msgSend<void>(button, NIM_SEL("setContentHorizontalAlignment:"), c.horizontal);
     msgSend<void>(button, NIM_SEL("setContentVerticalAlignment:"), c.vertical);
     msgSend<void>(button, NIM_SEL("setImageEdgeInsets:"), c.insets);
     Ref<UIView> host = makeView(CGRectMake(0, 0, 100, 100));
-    host->addSubview(button.get());
+    host->addSubview(button);
     button->setTranslatesAutoresizingMaskIntoConstraints(false);
     activate({ button->widthAnchor()->constraintEqualToConstant(48).get(), button->heightAnchor()->constraintEqualToConstant(48).get(),
         button->leadingAnchor()->constraintEqualToAnchor(host->leadingAnchor()).get(),

@@ -244,7 +244,7 @@ TEST_F(ScreenAndApplication, AControllersViewIsMadeOnFirstUseThenViewDidLoad)
 
     // Children know their parent.
     Ref<UIViewController> child = make<UIViewController>()->init();
-    controller->addChildViewController(child.get());
+    controller->addChildViewController(child);
     EXPECT_EQ(child->parentViewController(), controller.get());
     EXPECT_EQ(controller->childViewControllers()->count(), 1u);
     child->removeFromParentViewController();

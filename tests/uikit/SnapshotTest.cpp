@@ -5,6 +5,7 @@
 #include "UIKitTestSupport.h"
 
 #include <runtime/MsgSend.h>
+#include <support/ImagePixels.h>
 #include <uikit/Graphics/UIGraphics.h>
 
 #include <algorithm>
@@ -14,15 +15,12 @@ namespace {
 
 using namespace uikit_test;
 
-struct Pixel {
-    int a, r, g, b;
-};
+using support::Pixel;
 
+// The picture's pixel at a place given in points, at the picture's scale.
 Pixel pixelOf(const UIImage& image, double x, double y)
 {
-    // In points, at the picture's scale.
-    std::uint32_t v = image.CGImage()->pixelAt(static_cast<int>(x * image.scale()), static_cast<int>(y * image.scale()));
-    return { static_cast<int>(v >> 24), static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff), static_cast<int>(v & 0xff) };
+    return support::pixel(*image.CGImage(), static_cast<int>(x * image.scale()), static_cast<int>(y * image.scale()));
 }
 
 Ref<UIView> viewWithFrame(CGRect frame, UIColor* background = nullptr)
@@ -100,7 +98,7 @@ TEST_F(Snapshots, DrawsTheViewsBoundsOntoTheRectangle)
     // A 100 by 50 red view with a blue right half, drawn into (10, 10, 50, 25) of an 80 by 40
     // picture: everything at half size, moved by 10 points.
     Ref<UIView> view = viewWithFrame(CGRectMake(200, 300, 100, 50), UIColor::redColor());
-    view->addSubview(viewWithFrame(CGRectMake(50, 0, 50, 50), UIColor::blueColor()).get());
+    view->addSubview(viewWithFrame(CGRectMake(50, 0, 50, 50), UIColor::blueColor()));
     EXPECT_TRUE(view->respondsToSelector(NIM_SEL("drawViewHierarchyInRect:afterScreenUpdates:")));
     EXPECT_FALSE(snapshot(view.get(), CGRectMake(0, 0, 10, 10))) << "false without a current context";
 
@@ -125,7 +123,7 @@ TEST_F(Snapshots, LayoutIsBroughtUpToDateFirst)
     // The subview's place comes from constraints that no layout pass has applied yet.
     Ref<UIView> container = viewWithFrame(CGRectMake(0, 0, 40, 20), UIColor::whiteColor());
     Ref<UIView> pinned = viewWithFrame(CGRectZero, UIColor::blueColor());
-    container->addSubview(pinned.get());
+    container->addSubview(pinned);
     pinned->setTranslatesAutoresizingMaskIntoConstraints(false);
     NSLayoutConstraint::activateConstraints(
         NSArray::arrayWithObjects({
@@ -174,9 +172,9 @@ TEST_F(Snapshots, ALabelsTextIsDrawnInItsFrame)
     Ref<UILabel> label = make<UILabel>();
     label->init();
     label->setText(NS("Mail"));
-    label->setFont(UIFont::systemFontOfSize(22).get());
+    label->setFont(UIFont::systemFontOfSize(22));
     label->setFrame(CGRectMake(60, 10, 80, 40));
-    container->addSubview(label.get());
+    container->addSubview(label);
     Ref<UIImage> picture = pictureOf(container.get(), 3, true);
     double left = 1e9, right = -1, top = 1e9, bottom = -1;
     for (int y = 0; y < 180; ++y) {
@@ -203,13 +201,13 @@ TEST_F(Snapshots, ButtonsShowTheirSymbolDimmedWhenHighlightedAndFadedWhenDisable
     // A white cross on black; its middle is drawn full white normally.
     Ref<UIView> container = viewWithFrame(CGRectMake(0, 0, 48, 48), UIColor::blackColor());
     Ref<UIButton> button = UIButton::buttonWithType(UIButtonTypeCustom);
-    button->setImage(UIImage::systemImageNamed(NS("xmark")).get(), UIControlStateNormal);
+    button->setImage(UIImage::systemImageNamed(NS("xmark")), UIControlStateNormal);
     button->setContentHorizontalAlignment(UIControlContentHorizontalAlignmentFill);
     button->setContentVerticalAlignment(UIControlContentVerticalAlignmentFill);
     button->setImageEdgeInsets(UIEdgeInsetsMake(10, 10, 10, 10));
     button->setTintColor(UIColor::whiteColor());
     button->setFrame(CGRectMake(0, 0, 48, 48));
-    container->addSubview(button.get());
+    container->addSubview(button);
 
     auto middle = [&] { return pixelOf(*pictureOf(container.get(), 2, true), 24, 24); };
     Pixel normal = middle();
@@ -236,13 +234,13 @@ TEST_F(Snapshots, BlurViewsBlurAndTintWhatIsBehindThem)
     // Stripes 2 points wide under a prominent blur view covering the middle of the picture.
     Ref<UIView> container = viewWithFrame(CGRectMake(0, 0, 100, 60), UIColor::whiteColor());
     for (int x = 0; x < 100; x += 4)
-        container->addSubview(viewWithFrame(CGRectMake(x, 0, 2, 60), UIColor::blackColor()).get());
+        container->addSubview(viewWithFrame(CGRectMake(x, 0, 2, 60), UIColor::blackColor()));
     Ref<UIVisualEffectView> blur = make<UIVisualEffectView>();
-    blur->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleProminent).get());
+    blur->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleProminent));
     blur->setFrame(CGRectMake(20, 10, 60, 40));
     blur->layer()->setCornerRadius(10);
     blur->setClipsToBounds(true);
-    container->addSubview(blur.get());
+    container->addSubview(blur);
     Ref<UIImage> picture = pictureOf(container.get(), 3, true);
 
     int low = 255, high = 0;

@@ -7,6 +7,7 @@
 #include <quartz/Quartz.h>
 #include <runtime/Diagnostics.h>
 #include <support/DiagnosticCapture.h>
+#include <support/GeometryExpectations.h>
 #include <support/SystemLogCapture.h>
 #include <uikit/UIKit.h>
 
@@ -54,19 +55,8 @@ public:
     static Ref<UIView> makeView(CGRect frame = CGRectZero) { return make<UIView>()->initWithFrame(frame); }
 };
 
-inline void expectRect(CGRect actual, CGRect expected, double tolerance = 1e-6)
-{
-    EXPECT_NEAR(actual.origin.x, expected.origin.x, tolerance) << "x";
-    EXPECT_NEAR(actual.origin.y, expected.origin.y, tolerance) << "y";
-    EXPECT_NEAR(actual.size.width, expected.size.width, tolerance) << "width";
-    EXPECT_NEAR(actual.size.height, expected.size.height, tolerance) << "height";
-}
-
-inline void expectPoint(CGPoint actual, CGPoint expected, double tolerance = 1e-6)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance) << "x";
-    EXPECT_NEAR(actual.y, expected.y, tolerance) << "y";
-}
+using support::expectPoint;
+using support::expectRect;
 
 inline Ref<NSArray> arrayOf(std::initializer_list<Object*> objects) { return NSArray::arrayWithObjects(objects); }
 

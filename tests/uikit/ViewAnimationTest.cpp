@@ -268,7 +268,7 @@ TEST_F(ViewAnimations, GeometryAnimatesAndLayoutInsideABlockToo)
 {
     Ref<UIView> host = makeView(CGRectMake(0, 0, 200, 200));
     Ref<UIView> box = makeView(CGRectMake(0, 0, 20, 20));
-    host->addSubview(box.get());
+    host->addSubview(box);
     UIView::animateWithDuration(
         1.0, 0.0, UIViewAnimationOptionCurveLinear, [&] { box->setFrame(CGRectMake(100, 0, 20, 20)); }, nullptr);
     expectRect(box->frame(), CGRectMake(100, 0, 20, 20));

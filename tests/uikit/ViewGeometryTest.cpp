@@ -19,9 +19,9 @@ protected:
         host = makeView(CGRectMake(0, 100, 390, 600));
         scaled = makeView(CGRectMake(45, 300, 300, 300));
         child = makeView(CGRectMake(120, 0, 60, 60));
-        window->addSubview(host.get());
-        host->addSubview(scaled.get());
-        scaled->addSubview(child.get());
+        window->addSubview(host);
+        host->addSubview(scaled);
+        scaled->addSubview(child);
     }
 
     Ref<UIWindow> window;
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Scales, PointConversion,
 TEST_F(ScaledTree, ConversionBetweenSiblingsAndRectangles)
 {
     Ref<UIView> sibling = makeView(CGRectMake(10, 20, 50, 50));
-    host->addSubview(sibling.get());
+    host->addSubview(sibling);
     scaled->setTransform(CGAffineTransformMakeScale(0.5, 0.5));
     // The child's origin is (120, 0) in the scaled view: 30 left of and 150 above its centre,
     // halved, from that centre at host (195, 450): host (180, 375); the sibling's origin is
@@ -87,7 +87,7 @@ TEST_F(UIKitTest, WithoutAWindowNullMeansTheRootsSpace)
 {
     Ref<UIView> root = makeView(CGRectMake(100, 100, 200, 200));
     Ref<UIView> child = makeView(CGRectMake(10, 10, 20, 20));
-    root->addSubview(child.get());
+    root->addSubview(child);
     expectPoint(child->convertPointFromView(CGPointMake(15, 15), nullptr), CGPointMake(5, 5));
 }
 
@@ -96,7 +96,7 @@ class HitTesting : public ScaledTree { };
 TEST_F(HitTesting, FrontmostVisibleInteractiveViewWins)
 {
     Ref<UIView> front = makeView(CGRectMake(0, 0, 60, 60));
-    child->addSubview(front.get());
+    child->addSubview(front);
     auto hit = [&](CGPoint inWindow) { return window->hitTest(inWindow, nullptr); };
     // The child spans window (165..225, 400..460).
     struct Case {

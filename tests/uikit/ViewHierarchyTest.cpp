@@ -52,9 +52,9 @@ TEST_P(TreeOperations, LeaveTheTreeAsExpected)
     Ref<UIView> p = makeView(), q = makeView(), a = makeView(), b = makeView(), c = makeView();
     std::map<UIView*, std::string> names { { p.get(), "P" }, { q.get(), "Q" }, { a.get(), "A" }, { b.get(), "B" }, { c.get(), "C" } };
     // Every case starts from P[A,B,C] and an empty Q.
-    p->addSubview(a.get());
-    p->addSubview(b.get());
-    p->addSubview(c.get());
+    p->addSubview(a);
+    p->addSubview(b);
+    p->addSubview(c);
     DiagnosticCapture diagnostics;
     GetParam().act(p.get(), q.get(), a.get(), b.get(), c.get());
     EXPECT_EQ(describe(p.get(), names), GetParam().expectedP);
@@ -104,9 +104,9 @@ TEST_F(ViewTree, RefusedAddsSayWhy)
 {
     Ref<UIView> parent = makeView();
     Ref<UIView> child = makeView();
-    parent->addSubview(child.get());
+    parent->addSubview(child);
     DiagnosticCapture diagnostics;
-    child->addSubview(parent.get());
+    child->addSubview(parent);
     ASSERT_EQ(diagnostics.lines.size(), 1u);
     EXPECT_NE(diagnostics.lines[0].find("cannot become a subview of itself or of a view inside it"), std::string::npos);
 }
@@ -118,8 +118,8 @@ TEST_F(ViewTree, SubviewsIsAnArrayInOrderAndASubviewLivesAsLongAsItsSuperview)
     {
         Ref<UIView> child = makeView();
         weakChild = child.get();
-        parent->addSubview(child.get());
-        parent->addSubview(makeView().get());
+        parent->addSubview(child);
+        parent->addSubview(makeView());
     }
     Ref<NSArray> subviews = msgSend<Ref<NSArray>>(parent, NIM_SEL("subviews"));
     ASSERT_EQ(subviews->count(), 2u);
@@ -135,7 +135,7 @@ TEST_F(ViewTree, ASubviewOutlivingItsSuperviewBecomesARoot)
     Ref<UIView> child = makeView(CGRectMake(5, 6, 7, 8));
     {
         Ref<UIView> parent = makeView(CGRectMake(0, 0, 100, 100));
-        parent->addSubview(child.get());
+        parent->addSubview(child);
     }
     EXPECT_EQ(child->superview(), nullptr);
     EXPECT_EQ(child->layer()->superlayer(), nullptr);
@@ -147,8 +147,8 @@ TEST_F(ViewTree, RemovalTakesConstraintsWithOutsideViewsAndKeepsThoseInside)
     Ref<UIView> host = makeView(CGRectMake(0, 0, 200, 200));
     Ref<UIView> box = makeView();
     Ref<UIView> inner = makeView();
-    host->addSubview(box.get());
-    box->addSubview(inner.get());
+    host->addSubview(box);
+    box->addSubview(inner);
     box->setTranslatesAutoresizingMaskIntoConstraints(false);
     inner->setTranslatesAutoresizingMaskIntoConstraints(false);
     Ref<NSLayoutConstraint> outside = box->leadingAnchor()->constraintEqualToAnchor(host->leadingAnchor(), 10);
@@ -227,8 +227,8 @@ protected:
         Ref<UIView> bottom = makeProbe();
         Subtree()
         {
-            top->addSubview(middle.get());
-            middle->addSubview(bottom.get());
+            top->addSubview(middle);
+            middle->addSubview(bottom);
         }
     };
 };
@@ -237,7 +237,7 @@ TEST_F(WindowCallbacks, EveryViewOfAMovedSubtreeHearsThroughTheRunTime)
 {
     Ref<UIWindow> window = makeWindow();
     Ref<UIView> container = makeView();
-    window->addSubview(container.get());
+    window->addSubview(container);
     Subtree tree;
     ASSERT_TRUE(g_windowEvents.empty()) << "building a tree outside any window changes no window";
 
@@ -248,12 +248,12 @@ TEST_F(WindowCallbacks, EveryViewOfAMovedSubtreeHearsThroughTheRunTime)
         UIWindow* window;
     };
     Step steps[] = {
-        { "into the window", [&] { container->addSubview(tree.top.get()); }, { tree.top.get(), tree.bottom.get() }, window.get() },
-        { "within the window", [&] { window->addSubview(tree.top.get()); }, {}, window.get() },
+        { "into the window", [&] { container->addSubview(tree.top); }, { tree.top.get(), tree.bottom.get() }, window.get() },
+        { "within the window", [&] { window->addSubview(tree.top); }, {}, window.get() },
         { "reordered", [&] { window->sendSubviewToBack(tree.top.get()); }, {}, window.get() },
         { "out of the window", [&] { tree.top->removeFromSuperview(); }, { tree.top.get(), tree.bottom.get() }, nullptr },
-        { "into a view in no window", [&] { makeView()->addSubview(tree.top.get()); }, {}, nullptr },
-        { "a window's own subtree", [&] { window->addSubview(tree.middle.get()); }, { tree.bottom.get() }, window.get() },
+        { "into a view in no window", [&] { makeView()->addSubview(tree.top); }, {}, nullptr },
+        { "a window's own subtree", [&] { window->addSubview(tree.middle); }, { tree.bottom.get() }, window.get() },
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -275,9 +275,9 @@ TEST_F(WindowCallbacks, ViewsAddedDuringTheCallbackHearOfTheirOwnMoveOnce)
     Ref<UIView> overlay = makeProbe();
     g_duringDidMoveToWindow = [&](UIView* view) {
         if (view == host.get() && !overlay->superview())
-            host->addSubview(overlay.get());
+            host->addSubview(overlay);
     };
-    window->addSubview(host.get());
+    window->addSubview(host);
     ASSERT_EQ(g_windowEvents.size(), 2u);
     EXPECT_EQ(g_windowEvents[0].view, host.get());
     EXPECT_EQ(g_windowEvents[0].superview, window.get());
@@ -290,7 +290,7 @@ TEST_F(WindowCallbacks, ViewsThatOutliveTheirWindowHearTheyLeftIt)
     Subtree tree;
     {
         Ref<UIWindow> window = makeWindow();
-        window->addSubview(tree.top.get());
+        window->addSubview(tree.top);
         g_windowEvents.clear();
     }
     ASSERT_EQ(g_windowEvents.size(), 2u);
@@ -307,12 +307,12 @@ TEST_F(ResponderChain, FromViewToApplication)
 {
     Ref<UIWindow> window = makeWindow();
     Ref<UIViewController> controller = make<UIViewController>()->init();
-    window->setRootViewController(controller.get());
+    window->setRootViewController(controller);
     Ref<UIView> root = controller->view();
     Ref<UIView> child = makeView();
     Ref<UIView> grandchild = makeView();
-    root->addSubview(child.get());
-    child->addSubview(grandchild.get());
+    root->addSubview(child);
+    child->addSubview(grandchild);
     Ref<UIView> loose = makeView();
 
     auto next = [](Object* responder) { return msgSend<Ref<UIResponder>>(responder, NIM_SEL("nextResponder")).get(); };
@@ -372,10 +372,10 @@ TEST_F(TintInheritance, EffectiveTintAndTheTemplateColourFollowTheTree)
     Ref<UIView> middle = makeView();
     Ref<UIImageView> symbol = objectCast<UIImageView>(tintProbeClass()->createInstance().get());
     symbol->init();
-    symbol->setImage(UIImage::systemImageNamed(NS("xmark")).get());
-    outer->addSubview(middle.get());
+    symbol->setImage(UIImage::systemImageNamed(NS("xmark")));
+    outer->addSubview(middle);
     g_tintChanges.clear();
-    middle->addSubview(symbol.get());
+    middle->addSubview(symbol);
     UIColor* red = UIColor::redColor();
     UIColor* white = UIColor::whiteColor();
     UIColor* blue = UIColor::systemBlueColor();
@@ -395,7 +395,7 @@ TEST_F(TintInheritance, EffectiveTintAndTheTemplateColourFollowTheTree)
         { "an ancestor's change does not reach a view with its own", [&] { outer->setTintColor(white); }, blue, 0 },
         { "null inherits again", [&] { symbol->setTintColor(nullptr); }, white, 1 },
         { "leaving the tree", [&] { symbol->removeFromSuperview(); }, blue, 1 },
-        { "joining another", [&] { outer->addSubview(symbol.get()); }, white, 1 },
+        { "joining another", [&] { outer->addSubview(symbol); }, white, 1 },
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -407,7 +407,7 @@ TEST_F(TintInheritance, EffectiveTintAndTheTemplateColourFollowTheTree)
         EXPECT_TRUE(CGColorEqualToColor(symbol->layer()->contentsTintColor(), step.expected->CGColor()));
     }
     // An image drawn as it is takes no tint.
-    symbol->setImage(UIImage::systemImageNamed(NS("xmark"))->imageWithRenderingMode(UIImageRenderingModeAlwaysOriginal).get());
+    symbol->setImage(UIImage::systemImageNamed(NS("xmark"))->imageWithRenderingMode(UIImageRenderingModeAlwaysOriginal));
     EXPECT_EQ(symbol->layer()->contentsTintColor(), nullptr);
     EXPECT_EQ(symbol->layer()->contentsSymbol(), "xmark");
 }

@@ -25,7 +25,7 @@ public:
     Ref<UIView> constrained()
     {
         Ref<UIView> view = makeView();
-        host->addSubview(view.get());
+        host->addSubview(view);
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
         return view;
     }
@@ -87,9 +87,9 @@ TEST_F(ViewLayout, ConstraintsThatCannotBeMadeOrActivatedAreRefusedQuietly)
 TEST_F(ViewLayout, NaturalSizesDecideOnlyWhatNothingElseDoes)
 {
     Ref<UILabel> label = make<UILabel>()->init();
-    host->addSubview(label.get());
+    host->addSubview(label);
     label->setTranslatesAutoresizingMaskIntoConstraints(false);
-    label->setFont(UIFont::systemFontOfSize(14, UIFontWeightSemibold).get());
+    label->setFont(UIFont::systemFontOfSize(14, UIFontWeightSemibold));
     label->setText(NS("12"));
     Ref<NSLayoutConstraint> left = label->leadingAnchor()->constraintEqualToAnchor(host->leadingAnchor(), 10);
     activate({ left.get(), label->topAnchor()->constraintEqualToAnchor(host->topAnchor(), 20).get() });
@@ -102,11 +102,11 @@ TEST_F(ViewLayout, NaturalSizesDecideOnlyWhatNothingElseDoes)
     expectRect(label->frame(), CGRectMake(10, 20, longer.width, longer.height));
 
     // So does a new font, for the same text; and the old font brings the old size back.
-    label->setFont(UIFont::systemFontOfSize(20).get());
+    label->setFont(UIFont::systemFontOfSize(20));
     CGSize larger = quartz::measureText("1234", { .pointSize = 20 });
     ASSERT_GT(larger.width, longer.width);
     expectRect(label->frame(), CGRectMake(10, 20, larger.width, larger.height));
-    label->setFont(UIFont::systemFontOfSize(14, UIFontWeightSemibold).get());
+    label->setFont(UIFont::systemFontOfSize(14, UIFontWeightSemibold));
     expectRect(label->frame(), CGRectMake(10, 20, longer.width, longer.height));
 
     // A constraint decides the width; the height stays natural.
@@ -115,7 +115,7 @@ TEST_F(ViewLayout, NaturalSizesDecideOnlyWhatNothingElseDoes)
 
     // An empty label has no size of its own.
     Ref<UILabel> empty = make<UILabel>()->init();
-    host->addSubview(empty.get());
+    host->addSubview(empty);
     empty->setTranslatesAutoresizingMaskIntoConstraints(false);
     activate({ empty->leadingAnchor()->constraintEqualToAnchor(host->leadingAnchor()).get(),
         empty->topAnchor()->constraintEqualToAnchor(host->topAnchor()).get() });
@@ -126,22 +126,22 @@ TEST_F(ViewLayout, ImageViewsTakeTheirImagesSize)
 {
     Ref<UIImageView> icon = make<UIImageView>()->initWithImage(UIImage::systemImageNamed(NS("magnifyingglass")).get());
     expectRect(icon->frame(), CGRectMake(0, 0, 20, 20));
-    host->addSubview(icon.get());
+    host->addSubview(icon);
     icon->setTranslatesAutoresizingMaskIntoConstraints(false);
     activate({ icon->centerXAnchor()->constraintEqualToAnchor(host->centerXAnchor()).get(),
         icon->centerYAnchor()->constraintEqualToAnchor(host->centerYAnchor()).get() });
     expectRect(icon->frame(), CGRectMake(195 - 10, 422 - 10, 20, 20));
     Ref<CGImage> bitmap = CGImage::create(CGSizeMake(64, 32), 2);
-    icon->setImage(UIImage::imageWithCGImage(bitmap.get()).get());
+    icon->setImage(UIImage::imageWithCGImage(bitmap.get()));
     expectRect(icon->frame(), CGRectMake(195 - 32, 422 - 16, 64, 32));
 }
 
 TEST_F(ViewLayout, ViewsThatTranslateTheirMasksKeepTheirFrames)
 {
     Ref<UIView> fixed = makeView(CGRectMake(30, 40, 100, 50));
-    host->addSubview(fixed.get());
+    host->addSubview(fixed);
     Ref<UIView> inner = makeView();
-    fixed->addSubview(inner.get());
+    fixed->addSubview(inner);
     inner->setTranslatesAutoresizingMaskIntoConstraints(false);
     // A constraint that would move the fixed view cannot: it is broken instead.
     SystemLogCapture log;
@@ -174,7 +174,7 @@ TEST_F(ViewLayout, AFrameGivenByHandToAConstrainedViewIsPutBack)
 TEST_F(ViewLayout, AnUnconstrainedDimensionKeepsItsValue)
 {
     Ref<UIView> box = makeView(CGRectMake(7, 8, 40, 30));
-    host->addSubview(box.get());
+    host->addSubview(box);
     box->setTranslatesAutoresizingMaskIntoConstraints(false);
     activate({ box->leadingAnchor()->constraintEqualToAnchor(host->leadingAnchor(), 100).get() });
     expectRect(box->frame(), CGRectMake(100, 8, 40, 30));
@@ -218,7 +218,7 @@ Ref<UIView> makeLayoutProbe()
 TEST_F(ViewLayout, LayoutSubviewsRunsWhenTheSizeChangesOrItIsAskedFor)
 {
     Ref<UIView> probe = makeLayoutProbe();
-    host->addSubview(probe.get());
+    host->addSubview(probe);
     probe->setTranslatesAutoresizingMaskIntoConstraints(false);
     Ref<NSLayoutConstraint> left = probe->leadingAnchor()->constraintEqualToAnchor(host->leadingAnchor());
     Ref<NSLayoutConstraint> width = probe->widthAnchor()->constraintEqualToConstant(100);
@@ -260,7 +260,7 @@ TEST_F(ViewLayout, LayoutSubviewsRunsWhenTheSizeChangesOrItIsAskedFor)
 TEST_F(ViewLayout, UpdateConstraintsRunsBeforeTheLayoutThatNeedsIt)
 {
     Ref<UIView> probe = makeLayoutProbe();
-    host->addSubview(probe.get());
+    host->addSubview(probe);
     g_updates.clear();
     probe->setNeedsUpdateConstraints();
     EXPECT_TRUE(probe->needsUpdateConstraints());
@@ -285,7 +285,7 @@ TEST_F(ViewLayout, ALayoutThatNeverSettlesIsCutOffWithOneLine)
     }();
     Ref<UIView> restless = objectCast<UIView>(cls->createInstance().get());
     restless->init();
-    host->addSubview(restless.get());
+    host->addSubview(restless);
     SystemLogCapture log;
     restless->frame();
     restless->frame();
@@ -295,7 +295,7 @@ TEST_F(ViewLayout, ALayoutThatNeverSettlesIsCutOffWithOneLine)
     restless->removeFromSuperview();
     restless = nullptr;
     Ref<UIView> probe = makeLayoutProbe();
-    host->addSubview(probe.get());
+    host->addSubview(probe);
     g_layouts.clear();
     probe->frame();
     EXPECT_EQ(g_layouts[probe.get()], 1);
@@ -318,7 +318,7 @@ class StackViews : public UIKitTest, public testing::WithParamInterface<StackCas
 Ref<UIView> makeNaturalView()
 {
     Ref<UIImageView> view = make<UIImageView>()->init();
-    view->setImage(UIImage::imageWithCGImage(CGImage::create(CGSizeMake(40, 10), 1).get()).get());
+    view->setImage(UIImage::imageWithCGImage(CGImage::create(CGSizeMake(40, 10), 1).get()));
     return view;
 }
 
@@ -327,15 +327,15 @@ TEST_P(StackViews, ArrangeEndToEndAndAlign)
     const StackCase& c = GetParam();
     Ref<UIView> host = makeView(CGRectMake(0, 0, 200, 200));
     Ref<UIStackView> stack = make<UIStackView>()->init();
-    host->addSubview(stack.get());
+    host->addSubview(stack);
     stack->setTranslatesAutoresizingMaskIntoConstraints(false);
     stack->setAxis(c.axis);
     stack->setAlignment(c.alignment);
     stack->setSpacing(c.spacing);
     Ref<UIView> first = makeView();
     Ref<UIView> second = makeNaturalView();
-    stack->addArrangedSubview(first.get());
-    stack->addArrangedSubview(second.get());
+    stack->addArrangedSubview(first);
+    stack->addArrangedSubview(second);
     EXPECT_FALSE(second->translatesAutoresizingMaskIntoConstraints()) << "arranged views are placed by the stack";
     activate({ stack->centerXAnchor()->constraintEqualToAnchor(host->centerXAnchor()).get(),
         stack->centerYAnchor()->constraintEqualToAnchor(host->centerYAnchor()).get(),
@@ -374,17 +374,17 @@ TEST_F(StackView, ASymbolOverALabelCentredInItsParent)
     Ref<UIView> cell = makeView(CGRectMake(0, 0, 60, 60));
     Ref<UIStackView> stack = make<UIStackView>()->init();
     Ref<UIImageView> icon = make<UIImageView>()->init();
-    icon->setImage(UIImage::systemImageNamed(NS("magnifyingglass")).get());
+    icon->setImage(UIImage::systemImageNamed(NS("magnifyingglass")));
     icon->setContentMode(UIViewContentModeScaleAspectFit);
     Ref<UILabel> counter = make<UILabel>()->init();
-    counter->setFont(UIFont::systemFontOfSize(14, UIFontWeightSemibold).get());
+    counter->setFont(UIFont::systemFontOfSize(14, UIFontWeightSemibold));
     counter->setText(NS("0"));
-    cell->addSubview(stack.get());
+    cell->addSubview(stack);
     stack->setAxis(UILayoutConstraintAxisVertical);
     stack->setAlignment(UIStackViewAlignmentCenter);
     stack->setTranslatesAutoresizingMaskIntoConstraints(false);
-    stack->addArrangedSubview(icon.get());
-    stack->addArrangedSubview(counter.get());
+    stack->addArrangedSubview(icon);
+    stack->addArrangedSubview(counter);
     Ref<NSLayoutConstraint> counterHeight = counter->heightAnchor()->constraintEqualToConstant(17);
     activate({ stack->centerXAnchor()->constraintEqualToAnchor(cell->centerXAnchor()).get(),
         stack->centerYAnchor()->constraintEqualToAnchor(cell->centerYAnchor()).get(),
@@ -424,9 +424,9 @@ TEST_F(ViewLayout, SafeAreaGuidesInsideATransformedViewFollowIt)
     Ref<UIView> moved = makeView(CGRectMake(0, 0, 390, 844));
     Ref<UIView> inside = makeView(CGRectMake(0, 0, 390, 844));
     Ref<UIView> beside = makeView(CGRectMake(0, 0, 390, 844));
-    window->addSubview(moved.get());
-    window->addSubview(beside.get());
-    moved->addSubview(inside.get());
+    window->addSubview(moved);
+    window->addSubview(beside);
+    moved->addSubview(inside);
     UILayoutGuide* insideGuide = inside->safeAreaLayoutGuide();
     UILayoutGuide* besideGuide = beside->safeAreaLayoutGuide();
     window->layoutIfNeeded();
@@ -452,15 +452,15 @@ TEST_F(ViewLayout, SafeAreaGuidesInsideAViewThatLayoutMovesFollowIt)
 {
     Ref<UIWindow> window = makeWindow();
     Ref<UIView> moved = makeView();
-    window->addSubview(moved.get());
+    window->addSubview(moved);
     moved->setTranslatesAutoresizingMaskIntoConstraints(false);
     Ref<NSLayoutConstraint> top = moved->topAnchor()->constraintEqualToAnchor(window->topAnchor());
     activate({ top.get(), moved->leadingAnchor()->constraintEqualToAnchor(window->leadingAnchor()).get(),
         moved->widthAnchor()->constraintEqualToConstant(390).get(), moved->heightAnchor()->constraintEqualToConstant(844).get() });
     Ref<UIView> inside = makeView(CGRectMake(0, 0, 390, 844));
     Ref<UIView> beside = makeView(CGRectMake(0, 0, 390, 844));
-    moved->addSubview(inside.get());
-    window->addSubview(beside.get());
+    moved->addSubview(inside);
+    window->addSubview(beside);
     UILayoutGuide* insideGuide = inside->safeAreaLayoutGuide();
     UILayoutGuide* besideGuide = beside->safeAreaLayoutGuide();
     window->layoutIfNeeded();

@@ -12,6 +12,7 @@
 #include <quartz/Clock.h>
 #include <quartz/Render/LayerRenderer.h>
 #include <springboard/SpringBoard.h>
+#include <support/ImagePixels.h>
 #include <uikit/UIWindow.h>
 
 #include <SDL.h>
@@ -60,11 +61,11 @@ void pushMotion(int x, int y)
     push(event);
 }
 
-struct RGB8 {
-    int r, g, b;
-};
+using support::Pixel;
 
-RGB8 surfacePixel(SDL_Surface* surface, int x, int y)
+// A pixel of the window's surface, in the form the renderer's pixels are read in; the window
+// is opaque.
+Pixel surfacePixel(SDL_Surface* surface, int x, int y)
 {
     auto* place = static_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch
         + static_cast<std::ptrdiff_t>(x) * surface->format->BytesPerPixel;
@@ -72,18 +73,32 @@ RGB8 surfacePixel(SDL_Surface* surface, int x, int y)
     std::memcpy(&pixel, place, surface->format->BytesPerPixel);
     std::uint8_t r, g, b;
     SDL_GetRGB(pixel, surface->format, &r, &g, &b);
-    return { r, g, b };
+    return { 255, r, g, b };
 }
 
-RGB8 imagePixel(const CGImage& image, int x, int y)
+// What the haptic ring's stroke leaves: 90% white over what is drawn there.
+Pixel underTheRing(const Pixel& drawn)
 {
-    std::uint32_t argb = image.pixelAt(x, y);
-    return { static_cast<int>((argb >> 16) & 0xff), static_cast<int>((argb >> 8) & 0xff), static_cast<int>(argb & 0xff) };
+    auto mixed = [](int channel) { return static_cast<int>(std::lround(channel + (255 - channel) * 0.9)); };
+    return { 255, mixed(drawn.r), mixed(drawn.g), mixed(drawn.b) };
 }
 
-// The test scenario's set-up (its steps left out) in a simulator on a root, and a window
-// session over it on SDL's dummy driver, with the clock in the test's hands.
+// How many pixels of the rectangle differ between the surface and the image.
+int differingPixels(SDL_Surface* surface, const CGImage& image, int left, int top, int right, int bottom)
+{
+    int differing = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x)
+            differing += surfacePixel(surface, x, y) != support::pixel(image, x, y);
+    }
+    return differing;
+}
+
+// The test scenario's set-up (its steps left out) in a simulator on a root of the test's own,
+// and a window session over it on SDL's dummy driver, with the clock in the test's hands.
 struct DummyWindow {
+    TemporaryFolder folder;
+    std::filesystem::path root = folder.path() / "root";
     std::optional<Scenario> scenario;
     std::ostringstream traceText;
     std::unique_ptr<Trace> trace;
@@ -91,9 +106,11 @@ struct DummyWindow {
     double clock = 0;
     std::unique_ptr<WindowSession> session;
 
+    DummyWindow() { makeNimbrelRoot(root); }
+
     // A failure fails the calling test: call it inside ASSERT_NO_FATAL_FAILURE. `receiver`
     // replaces the scenario's remote-log receiver, so that sessions can run side by side.
-    void open(const std::filesystem::path& root, const std::filesystem::path& frames, std::optional<std::string> receiver = std::nullopt)
+    void open(std::optional<std::string> receiver = std::nullopt)
     {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         std::string message;
@@ -105,13 +122,13 @@ struct DummyWindow {
         trace = std::make_unique<Trace>(traceText, [] { return CAClock::shared().now(); });
         SimulatorOptions simulatorOptions;
         simulatorOptions.root = root;
-        simulatorOptions.framesFolder = frames;
+        simulatorOptions.framesFolder = folder.path();
         simulator = std::make_unique<Simulator>(*scenario, simulatorOptions, *trace);
         ASSERT_TRUE(simulator->start(message)) << message;
         WindowOptions options;
         options.scale = 1;
         options.clock = [this] { return clock; };
-        options.framesFolder = frames;
+        options.framesFolder = folder.path();
         session = std::make_unique<WindowSession>(*simulator, *scenario, *trace, options);
         ASSERT_TRUE(session->open(message)) << message;
     }
@@ -123,102 +140,79 @@ struct DummyWindow {
         std::string message;
         ASSERT_TRUE(session->pumpOnce(message)) << message;
     }
+
+    // The scenario's steps as events, up to the slow drag's second move: Mail in front, then a
+    // flick from the bottom edge, (195,830) to (195,560) in 0.04 s; then Notes in front and a
+    // slow drag towards Mail's cell, the finger still down.
+    void dragTowardsMail()
+    {
+        pumpAt(0);
+        pushKey('1');
+        pumpAt(0.1);
+        pushButton(SDL_MOUSEBUTTONDOWN, 195, 830);
+        pumpAt(0.5);
+        pushMotion(195, 700);
+        pumpAt(0.52);
+        pushMotion(195, 560);
+        pumpAt(0.54);
+        pushButton(SDL_MOUSEBUTTONUP, 195, 560);
+        pumpAt(0.56);
+        pushKey('2');
+        pumpAt(1.5);
+        pushButton(SDL_MOUSEBUTTONDOWN, 195, 830);
+        pumpAt(2.0);
+        pushMotion(200, 810);
+        pumpAt(2.1);
+        pushMotion(215, 760);
+        pumpAt(2.3);
+    }
+
+    // The finger reaches Mail's cell: a haptic, and its ring at the pointer, 10 points out.
+    void reachMailsCell()
+    {
+        pushMotion(234, 640);
+        pumpAt(2.6);
+    }
+
+    // The finger lifts on the cell, and the clock runs to the scenario's end.
+    void release()
+    {
+        pushButton(SDL_MOUSEBUTTONUP, 234, 640);
+        pumpAt(3.0);
+        pumpAt(4.0);
+    }
+
+    // The renderer's frame of the phone as it is now.
+    Ref<CGImage> phoneFrame()
+    {
+        UIWindow* phone = simulator->springBoard()->window();
+        phone->layoutIfNeeded();
+        return quartz::renderLayerToImage(phone->layer(), 1, true);
+    }
+
+    SDL_Surface* surface() { return SDL_GetWindowSurface(session->window()); }
 };
 
 }
 
-TEST(WindowSession, PushedMouseEventsGiveTheRunTraceAndTheSurfaceHoldsTheFrame)
+// The same gesture played as SDL events gives, line for line, the trace the built sbsim gives
+// for the scenario, whose steps are the events at the same times and places with the peak
+// speeds worked out by hand.
+TEST(WindowSession, PushedMouseEventsGiveTheRunTrace)
 {
-    TemporaryFolder folder;
-    std::filesystem::path root = folder.path() / "root";
-    makeNimbrelRoot(root);
-
-    // The equivalent scenario, played by the built sbsim: its steps are the events below, at
-    // the same times and places, with the peak speeds worked out by hand.
-    ProcessResult reference = runProgram(
-        { SBSIM_PATH, "run", scenarioPath.string(), "--trace", (folder.path() / "run.jsonl").string(), "--root", root.string() });
+    DummyWindow window;
+    std::filesystem::path runTrace = window.folder.path() / "run.jsonl";
+    ProcessResult reference
+        = runProgram({ SBSIM_PATH, "run", scenarioPath.string(), "--trace", runTrace.string(), "--root", window.root.string() });
     ASSERT_EQ(reference.status, 0) << reference.err;
 
-    DummyWindow window;
-    ASSERT_NO_FATAL_FAILURE(window.open(root, folder.path()));
-    Simulator& simulator = *window.simulator;
-    WindowSession& session = *window.session;
-    std::ostringstream& traceText = window.traceText;
-    auto pumpAt = [&window](double time) { window.pumpAt(time); };
-    pumpAt(0);
+    ASSERT_NO_FATAL_FAILURE(window.open());
+    window.dragTowardsMail();
+    window.reachMailsCell();
+    window.release();
 
-    // Mail in front, then a flick from the bottom edge: (195,830) to (195,560) in 0.04 s.
-    pushKey('1');
-    pumpAt(0.1);
-    pushButton(SDL_MOUSEBUTTONDOWN, 195, 830);
-    pumpAt(0.5);
-    pushMotion(195, 700);
-    pumpAt(0.52);
-    pushMotion(195, 560);
-    pumpAt(0.54);
-    pushButton(SDL_MOUSEBUTTONUP, 195, 560);
-    pumpAt(0.56);
-
-    // Notes in front, then a slow drag that ends on Mail's cell.
-    pushKey('2');
-    pumpAt(1.5);
-    pushButton(SDL_MOUSEBUTTONDOWN, 195, 830);
-    pumpAt(2.0);
-    pushMotion(200, 810);
-    pumpAt(2.1);
-    pushMotion(215, 760);
-    pumpAt(2.3);
-
-    UIWindow* phone = simulator.springBoard()->window();
-    SDL_Surface* surface = SDL_GetWindowSurface(session.window());
-    ASSERT_NE(surface, nullptr) << SDL_GetError();
-    ASSERT_EQ(surface->w, 390);
-    ASSERT_EQ(surface->h, 844);
-    {
-        SCOPED_TRACE("mid-swipe, the surface is the renderer's frame");
-        phone->layoutIfNeeded();
-        Ref<CGImage> expected = quartz::renderLayerToImage(phone->layer(), 1, true);
-        ASSERT_TRUE(expected);
-        ASSERT_EQ(expected->pixelWidth(), 390);
-        ASSERT_EQ(expected->pixelHeight(), 844);
-        int differing = 0;
-        for (int y = 0; y < 844; ++y) {
-            for (int x = 0; x < 390; ++x) {
-                RGB8 want = imagePixel(*expected, x, y);
-                RGB8 got = surfacePixel(surface, x, y);
-                if (want.r != got.r || want.g != got.g || want.b != got.b)
-                    ++differing;
-            }
-        }
-        EXPECT_EQ(differing, 0);
-    }
-
-    // The finger reaches the cell: a haptic, and its ring at the pointer, 10 points out.
-    pushMotion(234, 640);
-    pumpAt(2.6);
-    {
-        SCOPED_TRACE("the haptic ring");
-        Ref<CGImage> drawn = quartz::renderLayerToImage(phone->layer(), 1, true);
-        RGB8 under = imagePixel(*drawn, 244, 640);
-        RGB8 got = surfacePixel(surface, 244, 640);
-        // The ring mixes 90% white over what is drawn there.
-        auto mixed = [](int channel) { return static_cast<int>(std::lround(channel + (255 - channel) * 0.9)); };
-        EXPECT_NEAR(got.r, mixed(under.r), 1);
-        EXPECT_NEAR(got.g, mixed(under.g), 1);
-        EXPECT_NEAR(got.b, mixed(under.b), 1);
-        // Well inside the ring nothing is added.
-        RGB8 centre = surfacePixel(surface, 234, 640);
-        RGB8 drawnCentre = imagePixel(*drawn, 234, 640);
-        EXPECT_EQ(centre.r, drawnCentre.r);
-        EXPECT_EQ(centre.g, drawnCentre.g);
-        EXPECT_EQ(centre.b, drawnCentre.b);
-    }
-    pushButton(SDL_MOUSEBUTTONUP, 234, 640);
-    pumpAt(3.0);
-    pumpAt(4.0);
-
-    std::vector<nlohmann::json> expected = normalisedTrace(readFile(folder.path() / "run.jsonl"));
-    std::vector<nlohmann::json> got = normalisedTrace(traceText.str());
+    std::vector<nlohmann::json> expected = normalisedTrace(readFile(runTrace));
+    std::vector<nlohmann::json> got = normalisedTrace(window.traceText.str());
     ASSERT_FALSE(expected.empty());
     for (std::size_t i = 0; i < std::max(expected.size(), got.size()); ++i) {
         SCOPED_TRACE("trace line " + std::to_string(i + 1));
@@ -236,16 +230,54 @@ TEST(WindowSession, PushedMouseEventsGiveTheRunTraceAndTheSurfaceHoldsTheFrame)
             launched = haptic;
     }
     EXPECT_TRUE(launched);
+}
 
-    // T opens the side panel beside the phone, with the last launches, haptics and the rest.
+// Mid-swipe the surface is the renderer's frame; once the finger reaches a cell the haptic
+// ring is drawn over it at the pointer, 10 points out, and nothing is added inside it.
+TEST(WindowSession, TheSurfaceHoldsTheFrameAndTheHapticRing)
+{
+    DummyWindow window;
+    ASSERT_NO_FATAL_FAILURE(window.open("127.0.0.73"));
+    window.dragTowardsMail();
+
+    SDL_Surface* surface = window.surface();
+    ASSERT_NE(surface, nullptr) << SDL_GetError();
+    ASSERT_EQ(surface->w, 390);
+    ASSERT_EQ(surface->h, 844);
+    {
+        SCOPED_TRACE("mid-swipe, the surface is the renderer's frame");
+        Ref<CGImage> expected = window.phoneFrame();
+        ASSERT_TRUE(expected);
+        ASSERT_EQ(expected->pixelWidth(), 390);
+        ASSERT_EQ(expected->pixelHeight(), 844);
+        EXPECT_EQ(differingPixels(surface, *expected, 0, 0, 390, 844), 0);
+    }
+
+    window.reachMailsCell();
+    EXPECT_NE(window.traceText.str().find("\"event\":\"haptic\""), std::string::npos) << "the finger reached the cell";
+    Ref<CGImage> drawn = window.phoneFrame();
+    EXPECT_TRUE(support::near(surfacePixel(surface, 244, 640), underTheRing(support::pixel(*drawn, 244, 640)), 1)) << "on the ring";
+    EXPECT_EQ(surfacePixel(surface, 234, 640), support::pixel(*drawn, 234, 640)) << "well inside the ring";
+}
+
+// T opens the side panel beside the phone, with the last launches, haptics and the rest; the
+// phone's part of the window is still the phone's frame, and the panel is drawn dark.
+TEST(WindowSession, TheSidePanelListsTheLastEventsBesideThePhone)
+{
+    DummyWindow window;
+    ASSERT_NO_FATAL_FAILURE(window.open("127.0.0.75"));
+    window.dragTowardsMail();
+    window.reachMailsCell();
+    window.release();
+
     pushKey('t');
-    pumpAt(4.1);
-    ASSERT_TRUE(session.panelShown());
-    surface = SDL_GetWindowSurface(session.window());
-    ASSERT_NE(surface, nullptr);
+    window.pumpAt(4.1);
+    ASSERT_TRUE(window.session->panelShown());
+    SDL_Surface* surface = window.surface();
+    ASSERT_NE(surface, nullptr) << SDL_GetError();
     EXPECT_EQ(surface->w, 390 + 300);
     EXPECT_EQ(surface->h, 844);
-    const auto& lines = session.panelLines();
+    const auto& lines = window.session->panelLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back().find("notification HideNimbrelView"), std::string::npos) << lines.back();
     bool panelHasLaunch = false;
@@ -256,14 +288,8 @@ TEST(WindowSession, PushedMouseEventsGiveTheRunTraceAndTheSurfaceHoldsTheFrame)
     }
     EXPECT_TRUE(panelHasLaunch);
     EXPECT_TRUE(panelHasHaptic);
-    // The phone's part of the window is still the phone's frame; the panel is drawn dark.
-    Ref<CGImage> frame = quartz::renderLayerToImage(phone->layer(), 1, true);
-    RGB8 phonePixel = surfacePixel(surface, 100, 100);
-    RGB8 framePixel = imagePixel(*frame, 100, 100);
-    EXPECT_EQ(phonePixel.r, framePixel.r);
-    EXPECT_EQ(phonePixel.g, framePixel.g);
-    EXPECT_EQ(phonePixel.b, framePixel.b);
-    RGB8 panelCorner = surfacePixel(surface, 390 + 295, 840);
+    EXPECT_EQ(surfacePixel(surface, 100, 100), support::pixel(*window.phoneFrame(), 100, 100));
+    Pixel panelCorner = surfacePixel(surface, 390 + 295, 840);
     EXPECT_LT(panelCorner.r + panelCorner.g + panelCorner.b, 3 * 64);
 }
 
@@ -272,67 +298,27 @@ TEST(WindowSession, PushedMouseEventsGiveTheRunTraceAndTheSurfaceHoldsTheFrame)
 // past it).
 TEST(WindowSession, ARingAtTheRightEdgeOfASurfaceNarrowerThanThePictureStaysOnTheSurface)
 {
-    TemporaryFolder folder;
-    std::filesystem::path root = folder.path() / "root";
-    makeNimbrelRoot(root);
-    // Its own receiver, so that it can run beside the other session tests on the same scenario.
     DummyWindow window;
-    ASSERT_NO_FATAL_FAILURE(window.open(root, folder.path(), "127.0.0.76"));
-    Simulator& simulator = *window.simulator;
-    WindowSession& session = *window.session;
-    std::ostringstream& traceText = window.traceText;
-    auto pumpAt = [&window](double time) { window.pumpAt(time); };
-    // A record of Mail, then Notes in front and a slow drag towards Mail's cell.
-    pushKey('1');
-    pumpAt(0.1);
-    pushButton(SDL_MOUSEBUTTONDOWN, 195, 830);
-    pumpAt(0.5);
-    pushMotion(195, 700);
-    pumpAt(0.52);
-    pushMotion(195, 560);
-    pumpAt(0.54);
-    pushButton(SDL_MOUSEBUTTONUP, 195, 560);
-    pumpAt(0.56);
-    pushKey('2');
-    pumpAt(1.5);
-    pushButton(SDL_MOUSEBUTTONDOWN, 195, 830);
-    pumpAt(2.0);
-    pushMotion(200, 810);
-    pumpAt(2.1);
-    pushMotion(215, 760);
-    pumpAt(2.3);
+    // Its own receiver, so that it can run beside the other session tests on the same scenario.
+    ASSERT_NO_FATAL_FAILURE(window.open("127.0.0.76"));
+    window.dragTowardsMail();
 
     // The window shrinks to end 2 points right of where the ring will be.
-    SDL_SetWindowSize(session.window(), 236, 844);
-    pumpAt(2.4);
-    SDL_Surface* surface = SDL_GetWindowSurface(session.window());
+    SDL_SetWindowSize(window.session->window(), 236, 844);
+    window.pumpAt(2.4);
+    SDL_Surface* surface = window.surface();
     ASSERT_NE(surface, nullptr) << SDL_GetError();
     ASSERT_EQ(surface->w, 236);
-    pushMotion(234, 640);
-    pumpAt(2.6);
-    EXPECT_NE(traceText.str().find("\"event\":\"haptic\""), std::string::npos) << "the finger reached the cell";
-    // The ring's left and lower sides, 10 points out, are drawn where the surface has them:
-    // 90% white over what is drawn there.
-    surface = SDL_GetWindowSurface(session.window());
-    Ref<CGImage> drawn = quartz::renderLayerToImage(simulator.springBoard()->window()->layer(), 1, true);
-    auto mixed = [](int channel) { return static_cast<int>(std::lround(channel + (255 - channel) * 0.9)); };
+    window.reachMailsCell();
+    EXPECT_NE(window.traceText.str().find("\"event\":\"haptic\""), std::string::npos) << "the finger reached the cell";
+    // The ring's left and lower sides, 10 points out, are drawn where the surface has them.
+    surface = window.surface();
+    Ref<CGImage> drawn = window.phoneFrame();
     for (auto [x, y] : { std::pair { 224, 640 }, std::pair { 234, 650 } }) {
         SCOPED_TRACE("at " + std::to_string(x) + ", " + std::to_string(y));
-        RGB8 under = imagePixel(*drawn, x, y);
-        RGB8 got = surfacePixel(surface, x, y);
-        EXPECT_NEAR(got.r, mixed(under.r), 1);
-        EXPECT_NEAR(got.g, mixed(under.g), 1);
-        EXPECT_NEAR(got.b, mixed(under.b), 1);
+        EXPECT_TRUE(support::near(surfacePixel(surface, x, y), underTheRing(support::pixel(*drawn, x, y)), 1));
     }
     // What lies past the right edge is not drawn at all: not wrapped onto the left edge of the
     // rows below, and not past the surface's end.
-    int wrapped = 0;
-    for (int y = 625; y <= 656; ++y) {
-        for (int x = 0; x < 12; ++x) {
-            RGB8 want = imagePixel(*drawn, x, y);
-            RGB8 got = surfacePixel(surface, x, y);
-            wrapped += want.r != got.r || want.g != got.g || want.b != got.b;
-        }
-    }
-    EXPECT_EQ(wrapped, 0);
+    EXPECT_EQ(differingPixels(surface, *drawn, 0, 625, 12, 657), 0);
 }

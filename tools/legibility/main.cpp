@@ -258,7 +258,7 @@ int measure(const Case& c, int index, const std::filesystem::path& root)
         Ref<UIColor> tint = button->tintColor();
         ratios[name] = contrast(
             springBoard, *shown, [&](bool white) { button->setTintColor(white ? UIColor::whiteColor() : UIColor::blackColor()); },
-            [&] { button->setTintColor(tint.get()); });
+            [&] { button->setTintColor(tint); });
     }
 
     Ref<Object> cellList = ask(router, "reusableRouterCells");
@@ -272,7 +272,7 @@ int measure(const Case& c, int index, const std::filesystem::path& root)
             ratios["ring"] = contrast(
                 springBoard, *shown,
                 [&](bool white) { ring->setStrokeColor(white ? UIColor::whiteColor()->CGColor() : UIColor::blackColor()->CGColor()); },
-                [&] { ring->setStrokeColor(stroke.get()); });
+                [&] { ring->setStrokeColor(stroke); });
             break;
         }
     }
@@ -282,7 +282,7 @@ int measure(const Case& c, int index, const std::filesystem::path& root)
         Ref<UIColor> colour = label->textColor();
         ratios["bundleID"] = contrast(
             springBoard, *shown, [&](bool white) { label->setTextColor(white ? UIColor::whiteColor() : UIColor::blackColor()); },
-            [&] { label->setTextColor(colour.get()); });
+            [&] { label->setTextColor(colour); });
     }
 
     std::cout << c.screen << ' ' << c.appearance;

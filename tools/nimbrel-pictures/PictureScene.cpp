@@ -44,17 +44,17 @@ namespace {
 
     Ref<CGColor> rgb(const Hue& hue, double alpha = 1) { return rgb(hue.red, hue.green, hue.blue, alpha); }
 
-    Ref<CALayer> plain(CGRect frame, CGColor* background = nullptr, double cornerRadius = 0)
+    Ref<CALayer> plain(CGRect frame, Ref<CGColor> background = nullptr, double cornerRadius = 0)
     {
         Ref<CALayer> layer = CALayer::layer();
         layer->setFrame(frame);
-        layer->setBackgroundColor(background);
+        layer->setBackgroundColor(std::move(background));
         layer->setCornerRadius(cornerRadius);
         return layer;
     }
 
     // Text set so that its measured box is centred on the point.
-    Ref<CATextLayer> centredText(const std::string& text, CGPoint centre, double size, double weight, CGColor* color)
+    Ref<CATextLayer> centredText(const std::string& text, CGPoint centre, double size, double weight, Ref<CGColor> color)
     {
         quartz::FontDescription font { .pointSize = size, .weight = weight };
         CGSize measured = quartz::measureText(text, font);
@@ -62,16 +62,15 @@ namespace {
         layer->setFrame(CGRectMake(centre.x - measured.width / 2, centre.y - measured.height / 2, measured.width, measured.height));
         layer->setString(text);
         layer->setFont(font);
-        layer->setForegroundColor(color);
+        layer->setForegroundColor(std::move(color));
         return layer;
     }
 
     Ref<UIImage> iconImage(const App& app)
     {
         // A rounded square of the application's colour with its initial in white.
-        Ref<CALayer> icon = plain(CGRectMake(0, 0, 60, 60), rgb(app.hue).get(), 13.5);
-        icon->addSublayer(
-            centredText(std::string(1, app.name[0]), CGPointMake(30, 30), 34, quartz::FontWeight::Semibold, rgb(1, 1, 1).get()).get());
+        Ref<CALayer> icon = plain(CGRectMake(0, 0, 60, 60), rgb(app.hue), 13.5);
+        icon->addSublayer(centredText(std::string(1, app.name[0]), CGPointMake(30, 30), 34, quartz::FontWeight::Semibold, rgb(1, 1, 1)));
         return UIImage::imageWithCGImage(quartz::renderLayerToImage(icon.get(), pictureScale).get(), pictureScale);
     }
 
@@ -79,20 +78,20 @@ namespace {
     {
         // A screen of the phone's size: a tinted page with a title bar, a large title and rows.
         constexpr CGSize screen { 390, 844 };
-        Ref<CALayer> page = plain(CGRectMake(0, 0, screen.width, screen.height), rgb(0.97, 0.97, 0.98).get());
-        page->addSublayer(plain(CGRectMake(0, 0, screen.width, 100), rgb(app.hue, 0.9).get()).get());
+        Ref<CALayer> page = plain(CGRectMake(0, 0, screen.width, screen.height), rgb(0.97, 0.97, 0.98));
+        page->addSublayer(plain(CGRectMake(0, 0, screen.width, 100), rgb(app.hue, 0.9)));
         Ref<CATextLayer> title = CATextLayer::layer();
         title->setFrame(CGRectMake(20, 52, 350, 40));
         title->setString(app.name);
         title->setFont({ .pointSize = 34, .weight = quartz::FontWeight::Bold });
-        title->setForegroundColor(rgb(1, 1, 1).get());
-        page->addSublayer(title.get());
+        title->setForegroundColor(rgb(1, 1, 1));
+        page->addSublayer(title);
         for (int row = 0; row < 9; ++row) {
             double y = 124 + row * 76;
-            page->addSublayer(plain(CGRectMake(16, y, 358, 64), rgb(1, 1, 1).get(), 12).get());
-            page->addSublayer(plain(CGRectMake(28, y + 12, 40, 40), rgb(app.hue, 0.35 + 0.07 * row).get(), 20).get());
-            page->addSublayer(plain(CGRectMake(80, y + 16, 180 + 10 * (row % 4), 12), rgb(0.2, 0.2, 0.22).get(), 6).get());
-            page->addSublayer(plain(CGRectMake(80, y + 36, 120 + 15 * (row % 3), 10), rgb(0.62, 0.62, 0.66).get(), 5).get());
+            page->addSublayer(plain(CGRectMake(16, y, 358, 64), rgb(1, 1, 1), 12));
+            page->addSublayer(plain(CGRectMake(28, y + 12, 40, 40), rgb(app.hue, 0.35 + 0.07 * row), 20));
+            page->addSublayer(plain(CGRectMake(80, y + 16, 180 + 10 * (row % 4), 12), rgb(0.2, 0.2, 0.22), 6));
+            page->addSublayer(plain(CGRectMake(80, y + 36, 120 + 15 * (row % 3), 10), rgb(0.62, 0.62, 0.66), 5));
         }
         return UIImage::imageWithCGImage(quartz::renderLayerToImage(page.get(), 2, true).get(), 2);
     }
@@ -125,9 +124,9 @@ namespace {
     {
         Ref<CAShapeLayer> shape = CAShapeLayer::layer();
         shape->setFrame(view->bounds());
-        shape->setPath(path.get());
-        shape->setFillColor(fill.get());
-        view->layer()->addSublayer(shape.get());
+        shape->setPath(path);
+        shape->setFillColor(fill);
+        view->layer()->addSublayer(shape);
     }
 
 }
@@ -136,7 +135,7 @@ Ref<UIView> makeBackdrop(CGSize size)
 {
     Ref<UIImageView> backdrop = make<UIImageView>();
     backdrop->initWithFrame(CGRectMake(0, 0, size.width, size.height));
-    backdrop->setImage(gradientImage(size).get());
+    backdrop->setImage(gradientImage(size));
     double w = size.width;
     double h = size.height;
     addShape(backdrop.get(), CGPathCreateWithEllipseInRect(CGRectMake(-0.15 * w, 0.05 * h, 0.6 * w, 0.6 * w), nullptr),
@@ -163,7 +162,7 @@ Ref<NSArray> makeRecords(int count)
 {
     Ref<NSMutableArray> records = NSMutableArray::array();
     for (int i = 0; i < count; ++i)
-        records->addObject(makeRecord(i).get());
+        records->addObject(makeRecord(i));
     return records->copy();
 }
 

@@ -55,7 +55,7 @@ void settle() { CAClock::shared().advanceBy(1); }
 Ref<UIView> makeCanvas(UIWindow* window, CGSize size)
 {
     Ref<UIView> canvas = pictures::makeBackdrop(size);
-    window->addSubview(canvas.get());
+    window->addSubview(canvas);
     return canvas;
 }
 
@@ -64,7 +64,7 @@ Ref<RouterView> makeRouter(UIView* canvas)
     Ref<RouterView> router = make<RouterView>();
     router->initWithBlurEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleSystemUltraThinMaterial).get(), nullptr);
     router->setFrame(routerFrame);
-    canvas->addSubview(router.get());
+    canvas->addSubview(router);
     return router;
 }
 
@@ -95,13 +95,13 @@ void cardPicture(Output& output, UIWindow* window)
     constexpr CGSize size { 390, 620 };
     Ref<UIView> canvas = makeCanvas(window, size);
     Ref<UIVisualEffectView> blur = make<UIVisualEffectView>();
-    blur->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleProminent).get());
+    blur->initWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyleProminent));
     blur->setFrame(CGRectMake(0, 0, size.width, size.height));
-    canvas->addSubview(blur.get());
+    canvas->addSubview(blur);
     Ref<NimbrelApplicationLayoutContainer> card = make<NimbrelApplicationLayoutContainer>();
     card->init();
     card->setFrame(CGRectMake(16, 16, size.width - 32, size.height - 32));
-    canvas->addSubview(card.get());
+    canvas->addSubview(card);
     card->updateWithLayoutStruct(nullptr);
     card->updateWithLayoutStruct(pictures::makeRecord(0).get());
     settle();

@@ -8,30 +8,30 @@ namespace {
 
     Ref<CGColor> rgb(double r, double g, double b, double a = 1) { return CGColorCreateSRGB(r, g, b, a); }
 
-    Ref<CALayer> plain(CGRect frame, CGColor* background = nullptr, double corner = 0)
+    Ref<CALayer> plain(CGRect frame, Ref<CGColor> background = nullptr, double corner = 0)
     {
         Ref<CALayer> layer = CALayer::layer();
         layer->setFrame(frame);
-        layer->setBackgroundColor(background);
+        layer->setBackgroundColor(std::move(background));
         layer->setCornerRadius(corner);
         return layer;
     }
 
-    Ref<CATextLayer> text(CGRect frame, std::string string, double size, double weight, CGColor* color)
+    Ref<CATextLayer> text(CGRect frame, std::string string, double size, double weight, Ref<CGColor> color)
     {
         Ref<CATextLayer> layer = CATextLayer::layer();
         layer->setFrame(frame);
         layer->setString(std::move(string));
         layer->setFont({ .pointSize = size, .weight = weight });
-        layer->setForegroundColor(color);
+        layer->setForegroundColor(std::move(color));
         return layer;
     }
 
-    Ref<CALayer> symbol(CGRect frame, const char* name, CGColor* tint)
+    Ref<CALayer> symbol(CGRect frame, const char* name, Ref<CGColor> tint)
     {
         Ref<CALayer> layer = plain(frame);
         layer->setContentsSymbol(name);
-        layer->setContentsTintColor(tint);
+        layer->setContentsTintColor(std::move(tint));
         return layer;
     }
 
@@ -69,9 +69,9 @@ namespace {
     Ref<CALayer> icon(CGRect frame, int index)
     {
         const Hue& hue = iconColours[index % 12];
-        Ref<CALayer> layer = plain(frame, rgb(hue.r, hue.g, hue.b).get(), frame.size.width * 0.225);
+        Ref<CALayer> layer = plain(frame, rgb(hue.r, hue.g, hue.b), frame.size.width * 0.225);
         double inset = frame.size.width * 0.25;
-        layer->addSublayer(symbol(CGRectInset({ {}, frame.size }, inset, inset), glyphs[index % 4], rgb(1, 1, 1).get()).get());
+        layer->addSublayer(symbol(CGRectInset({ {}, frame.size }, inset, inset), glyphs[index % 4], rgb(1, 1, 1)));
         return layer;
     }
 
@@ -86,7 +86,7 @@ Ref<CGImage> makeIconImage(int index, double scale)
 
 Ref<CGImage> makeWallpaper(double scale)
 {
-    Ref<CALayer> root = plain({ {}, screenSize }, rgb(0.16, 0.2, 0.55).get());
+    Ref<CALayer> root = plain({ {}, screenSize }, rgb(0.16, 0.2, 0.55));
     struct Blob {
         double x, y, radius;
         Hue hue;
@@ -100,18 +100,17 @@ Ref<CGImage> makeWallpaper(double scale)
     for (const Blob& blob : blobs) {
         Ref<CAShapeLayer> shape = CAShapeLayer::layer();
         shape->setFrame({ {}, screenSize });
-        shape->setPath(
-            CGPathCreateWithEllipseInRect({ { blob.x - blob.radius, blob.y - blob.radius }, { 2 * blob.radius, 2 * blob.radius } }, nullptr)
-                .get());
-        shape->setFillColor(rgb(blob.hue.r, blob.hue.g, blob.hue.b).get());
-        root->addSublayer(shape.get());
+        shape->setPath(CGPathCreateWithEllipseInRect(
+            { { blob.x - blob.radius, blob.y - blob.radius }, { 2 * blob.radius, 2 * blob.radius } }, nullptr));
+        shape->setFillColor(rgb(blob.hue.r, blob.hue.g, blob.hue.b));
+        root->addSublayer(shape);
     }
     // The colour fields melt into one another under a wide blur.
     Ref<CABackdropLayer> soften = CABackdropLayer::layer();
     soften->setFrame({ {}, screenSize });
     soften->setBlurRadius(60);
     soften->setSaturation(1.1);
-    root->addSublayer(soften.get());
+    root->addSublayer(soften);
     return quartz::renderLayerToImage(root.get(), scale, true);
 }
 
@@ -121,7 +120,7 @@ Ref<CALayer> makeHomeScreen(CGImage* wallpaper)
     Ref<CALayer> paper = plain({ {}, screenSize });
     paper->setContents(wallpaper);
     paper->setContentsGravity(CALayerContentsGravity::ResizeAspectFill);
-    root->addSublayer(paper.get());
+    root->addSublayer(paper);
 
     Ref<CGColor> white = rgb(1, 1, 1);
     // Four columns of 60-point icons, 27 points apart, starting under the status bar.
@@ -130,21 +129,21 @@ Ref<CALayer> makeHomeScreen(CGImage* wallpaper)
             int index = row * 4 + column;
             double x = 27 + column * 87;
             double y = 76 + row * 100;
-            root->addSublayer(icon({ { x, y }, { 60, 60 } }, index).get());
+            root->addSublayer(icon({ { x, y }, { 60, 60 } }, index));
             Ref<CATextLayer> name = text({ { x - 8, y + 64 }, { 76, 16 } }, iconNames[index], 12, quartz::FontWeight::Regular, white.get());
             double width = quartz::measureText(iconNames[index], name->font()).width;
             name->setFrame({ { x + 30 - width / 2, y + 64 }, { width, 16 } });
-            root->addSublayer(name.get());
+            root->addSublayer(name);
         }
     }
     Ref<CATextLayer> clock = text({ { 36, 14 }, { 60, 22 } }, "9:41", 17, quartz::FontWeight::Semibold, white.get());
-    root->addSublayer(clock.get());
+    root->addSublayer(clock);
 
     // The dock: a rounded plate of ultra-thin material with four icons.
     Ref<CABackdropLayer> dock = backdrop({ { 12, 738 }, { 366, 94 } }, 6, 32);
-    root->addSublayer(dock.get());
+    root->addSublayer(dock);
     for (int i = 0; i < 4; ++i)
-        root->addSublayer(icon({ { 31 + i * 87.0, 755 }, { 60, 60 } }, i * 3 + 1).get());
+        root->addSublayer(icon({ { 31 + i * 87.0, 755 }, { 60, 60 } }, i * 3 + 1));
     return root;
 }
 
@@ -212,48 +211,47 @@ Ref<CALayer> makeSampleSheet(CGImage* picture)
     Ref<CGColor> white = rgb(1, 1, 1);
 
     // The screen under the sheet, dimmed so that the captions read.
-    Ref<CALayer> dim = plain({ {}, screenSize }, rgb(0, 0, 0).get());
+    Ref<CALayer> dim = plain({ {}, screenSize }, rgb(0, 0, 0));
     dim->setOpacity(0.35);
-    root->addSublayer(dim.get());
+    root->addSublayer(dim);
     CGSize titleSize = quartz::measureText(sampleTitle, { .pointSize = 28, .weight = quartz::FontWeight::Semibold });
-    root->addSublayer(text({ { 20, 62 }, titleSize }, sampleTitle, 28, quartz::FontWeight::Semibold, white.get()).get());
+    root->addSublayer(text({ { 20, 62 }, titleSize }, sampleTitle, 28, quartz::FontWeight::Semibold, white));
 
     // A rounded plate of the regular material over the screen.
     CGRect tile = sampleTile(0);
-    root->addSublayer(backdrop(tile, 4, 20).get());
+    root->addSublayer(backdrop(tile, 4, 20));
 
     // A plate casting a soft shadow, under a picture cut to the same rounded shape.
     tile = sampleTile(1);
-    Ref<CALayer> plate = plain(tile, rgb(0.667, 0.667, 0.667).get(), 15);
-    plate->setShadowColor(rgb(0, 0, 0).get());
+    Ref<CALayer> plate = plain(tile, rgb(0.667, 0.667, 0.667), 15);
+    plate->setShadowColor(rgb(0, 0, 0));
     plate->setShadowOpacity(0.5);
     plate->setShadowRadius(10);
-    root->addSublayer(plate.get());
+    root->addSublayer(plate);
     Ref<CALayer> shot = plain(tile, nullptr, 15);
     shot->setContents(picture);
     shot->setContentsGravity(CALayerContentsGravity::ResizeAspectFill);
     shot->setMasksToBounds(true);
-    root->addSublayer(shot.get());
+    root->addSublayer(shot);
 
     // The system symbols, each in a tint of its own, on the ultra-thin material.
     tile = sampleTile(2);
-    root->addSublayer(backdrop(tile, 6, 20).get());
+    root->addSublayer(backdrop(tile, 6, 20));
     for (int i = 0; i < symbolCount; ++i) {
         Tint tint = symbolTint(i);
-        root->addSublayer(symbol(symbolFrame(i), symbolName(i), rgb(tint.red, tint.green, tint.blue).get()).get());
+        root->addSublayer(symbol(symbolFrame(i), symbolName(i), rgb(tint.red, tint.green, tint.blue)));
     }
 
     // Text at three sizes and weights on a dark plate.
     tile = sampleTile(3);
-    root->addSublayer(plain(tile, rgb(0, 0, 0, 0.35).get(), 20).get());
+    root->addSublayer(plain(tile, rgb(0, 0, 0, 0.35), 20));
     const SampleLine* lines = sampleLines();
     for (int i = 0; i < sampleLineCount; ++i) {
         quartz::FontDescription font { .pointSize = lines[i].size, .weight = lines[i].weight };
         CGSize size = quartz::measureText(lines[i].text, font);
         Tint colour = lines[i].colour;
         root->addSublayer(text({ { tile.origin.x + 14, tile.origin.y + lines[i].top }, size }, lines[i].text, lines[i].size,
-            lines[i].weight, rgb(colour.red, colour.green, colour.blue).get())
-                              .get());
+            lines[i].weight, rgb(colour.red, colour.green, colour.blue).get()));
     }
 
     // Three overlapping squares drawn as one group at 0.6: where they overlap, the front one
@@ -263,23 +261,22 @@ Ref<CALayer> makeSampleSheet(CGImage* picture)
     group->setOpacity(groupOpacity);
     for (int i = 0; i < groupSquareCount; ++i) {
         Tint colour = groupColour(i);
-        group->addSublayer(plain(groupSquare(i), rgb(colour.red, colour.green, colour.blue).get(), 12).get());
+        group->addSublayer(plain(groupSquare(i), rgb(colour.red, colour.green, colour.blue), 12));
     }
-    root->addSublayer(group.get());
+    root->addSublayer(group);
 
     // An icon turned by 15 degrees about its centre.
     Ref<CALayer> turned = plain(turnedFrame(), nullptr, 20);
-    turned->setContents(makeIconImage(turnedIcon, 3).get());
+    turned->setContents(makeIconImage(turnedIcon, 3));
     turned->setMasksToBounds(true);
     turned->setAffineTransform(CGAffineTransformMakeRotation(turnedAngle));
-    root->addSublayer(turned.get());
+    root->addSublayer(turned);
 
     for (int i = 0; i < sampleTileCount; ++i) {
         CGRect below = sampleTile(i);
         CGSize size = quartz::measureText(sampleCaption(i), { .pointSize = 13 });
         root->addSublayer(
-            text({ { below.origin.x, CGRectGetMaxY(below) + 8 }, size }, sampleCaption(i), 13, quartz::FontWeight::Regular, white.get())
-                .get());
+            text({ { below.origin.x, CGRectGetMaxY(below) + 8 }, size }, sampleCaption(i), 13, quartz::FontWeight::Regular, white.get()));
     }
     return root;
 }

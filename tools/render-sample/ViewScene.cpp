@@ -38,7 +38,7 @@ namespace {
     Ref<UIVisualEffectView> blur(CGRect frame, UIBlurEffectStyle style)
     {
         Ref<UIVisualEffectView> made = make<UIVisualEffectView>();
-        made->initWithEffect(UIBlurEffect::effectWithStyle(style).get());
+        made->initWithEffect(UIBlurEffect::effectWithStyle(style));
         made->setFrame(frame);
         return made;
     }
@@ -58,18 +58,18 @@ Ref<UIView> makeSampleSheetViews(UIImage* homeScreen, double scale)
 {
     CGRect screen { {}, screenSize };
     Ref<UIView> root = view(screen, UIColor::blackColor());
-    root->addSubview(imageView(screen, homeScreen).get());
+    root->addSubview(imageView(screen, homeScreen));
     Ref<UIView> dim = view(screen, UIColor::blackColor());
     dim->setAlpha(0.35);
-    root->addSubview(dim.get());
+    root->addSubview(dim);
     Ref<UIFont> titleFont = UIFont::systemFontOfSize(28, UIFontWeightSemibold);
     CGSize titleSize = quartz::measureText(sampleTitle, { .pointSize = 28, .weight = quartz::FontWeight::Semibold });
-    root->addSubview(label({ { 20, 62 }, titleSize }, sampleTitle, titleFont.get(), UIColor::whiteColor()).get());
+    root->addSubview(label({ { 20, 62 }, titleSize }, sampleTitle, titleFont.get(), UIColor::whiteColor()));
 
     Ref<UIVisualEffectView> regular = blur(sampleTile(0), UIBlurEffectStyleRegular);
     regular->layer()->setCornerRadius(20);
     regular->setClipsToBounds(true);
-    root->addSubview(regular.get());
+    root->addSubview(regular);
 
     CGRect tile = sampleTile(1);
     Ref<UIView> plate = view(tile, UIColor::lightGrayColor());
@@ -77,34 +77,33 @@ Ref<UIView> makeSampleSheetViews(UIImage* homeScreen, double scale)
     plate->layer()->setShadowOpacity(0.5);
     plate->layer()->setShadowColor(UIColor::blackColor()->CGColor());
     plate->layer()->setShadowRadius(10);
-    root->addSubview(plate.get());
+    root->addSubview(plate);
     Ref<UIImageView> shot = imageView(tile, homeScreen, UIViewContentModeScaleAspectFill);
     shot->layer()->setCornerRadius(15);
     shot->setClipsToBounds(true);
-    root->addSubview(shot.get());
+    root->addSubview(shot);
 
     Ref<UIVisualEffectView> thin = blur(sampleTile(2), UIBlurEffectStyleSystemUltraThinMaterial);
     thin->layer()->setCornerRadius(20);
     thin->setClipsToBounds(true);
-    root->addSubview(thin.get());
+    root->addSubview(thin);
     for (int i = 0; i < symbolCount; ++i) {
         Ref<UIImageView> symbol = imageView(symbolFrame(i),
             UIImage::systemImageNamed(NSString::stringWithUTF8String(symbolName(i)).get()).get(), UIViewContentModeScaleAspectFit);
-        symbol->setTintColor(colour(symbolTint(i)).get());
-        root->addSubview(symbol.get());
+        symbol->setTintColor(colour(symbolTint(i)));
+        root->addSubview(symbol);
     }
 
     tile = sampleTile(3);
     Ref<UIView> dark = view(tile, UIColor::colorWithWhite(0, 0.35).get());
     dark->layer()->setCornerRadius(20);
-    root->addSubview(dark.get());
+    root->addSubview(dark);
     const SampleLine* lines = sampleLines();
     for (int i = 0; i < sampleLineCount; ++i) {
         Ref<UIFont> font = UIFont::systemFontOfSize(lines[i].size, lines[i].weight);
         CGSize size = quartz::measureText(lines[i].text, { .pointSize = lines[i].size, .weight = lines[i].weight });
-        root->addSubview(
-            label({ { tile.origin.x + 14, tile.origin.y + lines[i].top }, size }, lines[i].text, font.get(), colour(lines[i].colour).get())
-                .get());
+        root->addSubview(label(
+            { { tile.origin.x + 14, tile.origin.y + lines[i].top }, size }, lines[i].text, font.get(), colour(lines[i].colour).get()));
     }
 
     Ref<UIView> group = view(sampleTile(4));
@@ -112,23 +111,22 @@ Ref<UIView> makeSampleSheetViews(UIImage* homeScreen, double scale)
     for (int i = 0; i < groupSquareCount; ++i) {
         Ref<UIView> square = view(groupSquare(i), colour(groupColour(i)).get());
         square->layer()->setCornerRadius(12);
-        group->addSubview(square.get());
+        group->addSubview(square);
     }
-    root->addSubview(group.get());
+    root->addSubview(group);
 
     Ref<UIImageView> turned = imageView(turnedFrame(), iconPicture(turnedIcon, scale).get());
     turned->layer()->setCornerRadius(20);
     turned->setClipsToBounds(true);
     turned->setTransform(CGAffineTransformMakeRotation(turnedAngle));
-    root->addSubview(turned.get());
+    root->addSubview(turned);
 
     Ref<UIFont> captionFont = UIFont::systemFontOfSize(13);
     for (int i = 0; i < sampleTileCount; ++i) {
         CGRect below = sampleTile(i);
         CGSize size = quartz::measureText(sampleCaption(i), { .pointSize = 13 });
         root->addSubview(
-            label({ { below.origin.x, CGRectGetMaxY(below) + 8 }, size }, sampleCaption(i), captionFont.get(), UIColor::whiteColor())
-                .get());
+            label({ { below.origin.x, CGRectGetMaxY(below) + 8 }, size }, sampleCaption(i), captionFont.get(), UIColor::whiteColor()));
     }
     return root;
 }

@@ -29,7 +29,7 @@ Ref<CGImage> drawLayers(CGImage* home)
     Ref<CALayer> screen = CALayer::layer();
     screen->setFrame({ {}, scene::screenSize });
     screen->setContents(home);
-    screen->addSublayer(scene::makeSampleSheet(home).get());
+    screen->addSublayer(scene::makeSampleSheet(home));
     return quartz::renderLayerToImage(screen.get(), scale, true);
 }
 

@@ -147,7 +147,7 @@ void NSLayoutConstraint::setConstant(CGFloat constant)
     LayoutCoordinator::shared().constantChanged(this);
 }
 
-void NSLayoutConstraint::setIdentifier(NSString* identifier) { m_identifier = identifier; }
+void NSLayoutConstraint::setIdentifier(Ref<NSString> identifier) { m_identifier = std::move(identifier); }
 
 Ref<NSString> NSLayoutConstraint::description() const
 {

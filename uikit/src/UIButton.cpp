@@ -44,16 +44,16 @@ UIImageView* UIButton::imageView() const
         auto* self = const_cast<UIButton*>(this);
         m_imageView = make<UIImageView>();
         m_imageView->init();
-        self->addSubview(m_imageView.get());
+        self->addSubview(m_imageView);
         self->updateAppearance();
     }
     return m_imageView.get();
 }
 
-void UIButton::setImage(UIImage* image, UIControlState state)
+void UIButton::setImage(Ref<UIImage> image, UIControlState state)
 {
     if (image)
-        m_images[state] = image;
+        m_images[state] = std::move(image);
     else
         m_images.erase(state);
     updateAppearance();

@@ -46,11 +46,11 @@ Ref<UIImageView> UIImageView::initWithImage(UIImage* image)
     return this;
 }
 
-void UIImageView::setImage(UIImage* image)
+void UIImageView::setImage(Ref<UIImage> image)
 {
-    if (image == m_image.get())
+    if (image == m_image)
         return;
-    m_image = image;
+    m_image = std::move(image);
     updateContents();
     invalidateIntrinsicContentSize();
 }
@@ -71,7 +71,7 @@ void UIImageView::updateContentsTint()
     }
     const CGColor* tint = tintColor()->CGColor();
     Ref<CGColor> drawn = adjustedTint(tint, m_tintAppearance == TintAppearance::Dimmed, m_tintAppearance == TintAppearance::Disabled);
-    layer()->setContentsTintColor(drawn.get());
+    layer()->setContentsTintColor(drawn);
 }
 
 void UIImageView::setTintAppearance(TintAppearance appearance)

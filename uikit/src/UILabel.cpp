@@ -85,9 +85,9 @@ void UILabel::setText(NSString* text)
     textChanged();
 }
 
-void UILabel::setFont(UIFont* font)
+void UILabel::setFont(Ref<UIFont> font)
 {
-    m_font = font ? Ref<UIFont>(font) : UIFont::systemFontOfSize(17);
+    m_font = font ? std::move(font) : UIFont::systemFontOfSize(17);
     if (CATextLayer* layer = textLayer())
         layer->setFont(m_font->fontDescription());
     textChanged();
@@ -100,9 +100,9 @@ void UILabel::setLineBreakMode(NSLineBreakMode mode)
         layer->setTruncationMode(truncationModeFor(mode));
 }
 
-void UILabel::setTextColor(UIColor* color)
+void UILabel::setTextColor(Ref<UIColor> color)
 {
-    m_textColor = color ? color : UIColor::labelColor();
+    m_textColor = color ? std::move(color) : Ref<UIColor>(UIColor::labelColor());
     if (CATextLayer* layer = textLayer())
         layer->setForegroundColor(m_textColor->CGColor());
 }

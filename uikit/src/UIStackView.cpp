@@ -59,9 +59,9 @@ Ref<NSArray> UIStackView::arrangedSubviews() const
     return make<NSArray>(std::move(views));
 }
 
-void UIStackView::addArrangedSubview(UIView* view) { insertArrangedSubview(view, m_arranged.size()); }
+void UIStackView::addArrangedSubview(Ref<UIView> view) { insertArrangedSubview(std::move(view), m_arranged.size()); }
 
-void UIStackView::insertArrangedSubview(UIView* view, NSUInteger index)
+void UIStackView::insertArrangedSubview(Ref<UIView> view, NSUInteger index)
 {
     if (!view || view == this)
         return;

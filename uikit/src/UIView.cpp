@@ -213,7 +213,7 @@ void UIView::setHidden(bool hidden)
     LayoutCoordinator::shared().arrangementsChanged();
 }
 
-void UIView::setBackgroundColor(UIColor* color)
+void UIView::setBackgroundColor(Ref<UIColor> color)
 {
     noteChangeForAnimation();
     m_backgroundColor = color;
@@ -252,10 +252,10 @@ UIColor* UIView::tintColor() const
     return UIColor::systemBlueColor();
 }
 
-void UIView::setTintColor(UIColor* color)
+void UIView::setTintColor(Ref<UIColor> color)
 {
     Ref<UIColor> before = tintColor();
-    m_tintColor = color;
+    m_tintColor = std::move(color);
     if (tintColor() != before.get())
         propagateTintChange();
 }
@@ -298,12 +298,12 @@ bool UIView::isDescendantOfView(UIView* ancestor) const
     return false;
 }
 
-void UIView::addSubview(UIView* view) { moveSubview(view, m_subviews.size()); }
+void UIView::addSubview(Ref<UIView> view) { moveSubview(view.get(), m_subviews.size()); }
 
-void UIView::insertSubview(UIView* view, NSInteger index)
+void UIView::insertSubview(Ref<UIView> view, NSInteger index)
 {
     std::size_t position = index < 0 ? 0 : static_cast<std::size_t>(index);
-    moveSubview(view, position);
+    moveSubview(view.get(), position);
 }
 
 void UIView::bringSubviewToFront(UIView* view)
@@ -380,14 +380,14 @@ void UIView::placeSublayer(UIView* view)
     // of it.
     auto position = std::find(m_subviews.begin(), m_subviews.end(), Ref<UIView>(view));
     if (position + 1 == m_subviews.end()) {
-        m_layer->addSublayer(view->m_layer.get());
+        m_layer->addSublayer(view->m_layer);
         return;
     }
     CALayer* next = (*(position + 1))->m_layer.get();
     view->m_layer->removeFromSuperlayer();
     const auto& sublayers = m_layer->sublayers();
     auto at = std::find_if(sublayers.begin(), sublayers.end(), [&](const Ref<CALayer>& layer) { return layer.get() == next; });
-    m_layer->insertSublayer(view->m_layer.get(), static_cast<unsigned>(at - sublayers.begin()));
+    m_layer->insertSublayer(view->m_layer, static_cast<unsigned>(at - sublayers.begin()));
 }
 
 void UIView::detachFromSuperview()

@@ -49,9 +49,9 @@ UIView* UIViewController::view()
     return m_view.get();
 }
 
-void UIViewController::setView(UIView* view)
+void UIViewController::setView(Ref<UIView> view)
 {
-    if (view == m_view.get())
+    if (view == m_view)
         return;
     if (m_view && m_view->m_viewController.get() == this)
         m_view->m_viewController = nullptr;
@@ -64,7 +64,7 @@ void UIViewController::loadView()
 {
     Ref<UIView> view = make<UIView>();
     view->initWithFrame(UIScreen::mainScreen()->bounds());
-    setView(view.get());
+    setView(std::move(view));
 }
 
 UIResponder* UIViewController::nextResponder() const { return m_view ? m_view->superview() : nullptr; }
@@ -75,15 +75,14 @@ Ref<NSArray> UIViewController::childViewControllers() const
     return make<NSArray>(std::move(children));
 }
 
-void UIViewController::addChildViewController(UIViewController* child)
+void UIViewController::addChildViewController(Ref<UIViewController> child)
 {
     if (!child || child == this || child->m_parent.get() == this)
         return;
-    Ref<UIViewController> keep = child;
     child->removeFromParentViewController();
     msgSend<void>(child, NIM_SEL("willMoveToParentViewController:"), this);
-    m_children.push_back(keep);
     child->m_parent = this;
+    m_children.push_back(std::move(child));
 }
 
 void UIViewController::removeFromParentViewController()

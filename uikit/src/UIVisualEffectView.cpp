@@ -21,26 +21,26 @@ Class UIVisualEffectView::layerClass() { return CABackdropLayer::staticClass(); 
 UIVisualEffectView::UIVisualEffectView()
     : m_contentView(make<UIView>())
 {
-    addSubview(m_contentView.get());
+    addSubview(m_contentView);
 }
 
-Ref<UIVisualEffectView> UIVisualEffectView::initWithEffect(UIVisualEffect* effect)
+Ref<UIVisualEffectView> UIVisualEffectView::initWithEffect(Ref<UIVisualEffect> effect)
 {
     UIView::init();
-    setEffect(effect);
+    setEffect(std::move(effect));
     return this;
 }
 
 CABackdropLayer* UIVisualEffectView::backdropLayer() const { return objectCast<CABackdropLayer>(layer()); }
 
-void UIVisualEffectView::setEffect(UIVisualEffect* effect)
+void UIVisualEffectView::setEffect(Ref<UIVisualEffect> effect)
 {
     m_effect = effect;
     CABackdropLayer* backdrop = backdropLayer();
     if (!backdrop)
         return;
     // The style's radius, saturation and tint, as the renderer draws them.
-    UIBlurEffect* blur = objectCast<UIBlurEffect>(effect);
+    UIBlurEffect* blur = objectCast<UIBlurEffect>(effect.get());
     if (blur && backdrop->setStyle(blur->style()))
         return;
     // No effect (or no style by that number): the backdrop shows what is behind it as it is.

@@ -54,9 +54,9 @@ Ref<UIWindow> UIWindow::init()
 
 UIViewController* UIWindow::rootViewController() const { return m_rootViewController.get(); }
 
-void UIWindow::setRootViewController(UIViewController* controller)
+void UIWindow::setRootViewController(Ref<UIViewController> controller)
 {
-    if (controller == m_rootViewController.get())
+    if (controller == m_rootViewController)
         return;
     if (m_rootViewController) {
         if (UIView* old = m_rootViewController->viewIfLoaded(); old && old->superview() == this)

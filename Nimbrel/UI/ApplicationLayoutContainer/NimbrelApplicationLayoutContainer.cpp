@@ -105,7 +105,7 @@ void NimbrelApplicationLayoutContainer::setupSubviews()
     m_bottomViewContainer = make<UIView>();
     m_bottomViewContainer->init();
     m_bottomViewContainer->setBackgroundColor(UIColor::clearColor());
-    addSubview(m_bottomViewContainer.get());
+    addSubview(m_bottomViewContainer);
 
     // The plate behind the snapshot casts the shadow; it does not mask, or the shadow would be
     // clipped away with everything outside its bounds.
@@ -118,37 +118,37 @@ void NimbrelApplicationLayoutContainer::setupSubviews()
     plate->setShadowOpacity(shadowOpacity);
     plate->setShadowColor(UIColor::blackColor()->CGColor());
     plate->setShadowRadius(shadowRadius);
-    addSubview(m_dropShadowView.get());
+    addSubview(m_dropShadowView);
 
     m_snapshotImageView = make<UIImageView>();
     m_snapshotImageView->init();
-    m_snapshotImageView->setImage(m_snapshotImage.get());
+    m_snapshotImageView->setImage(m_snapshotImage);
     m_snapshotImageView->layer()->setCornerRadius(snapshotCornerRadius);
     m_snapshotImageView->setContentMode(UIViewContentModeScaleAspectFill);
     m_snapshotImageView->setClipsToBounds(true);
-    addSubview(m_snapshotImageView.get());
+    addSubview(m_snapshotImageView);
 
     m_applicationIconImageView = make<UIImageView>();
     m_applicationIconImageView->init();
-    m_applicationIconImageView->setImage(m_applicationIconImage.get());
+    m_applicationIconImageView->setImage(m_applicationIconImage);
     m_applicationIconImageView->layer()->setCornerRadius(iconCornerRadius);
-    m_bottomViewContainer->addSubview(m_applicationIconImageView.get());
+    m_bottomViewContainer->addSubview(m_applicationIconImageView);
 
     m_applicationNameLabel = make<UILabel>();
     m_applicationNameLabel->init();
     m_applicationNameLabel->setText(m_applicationName.get());
-    m_applicationNameLabel->setFont(UIFont::systemFontOfSize(nameFontSize).get());
+    m_applicationNameLabel->setFont(UIFont::systemFontOfSize(nameFontSize));
     m_applicationNameLabel->setTextColor(UIColor::labelColor());
     m_applicationNameLabel->setLineBreakMode(NSLineBreakByTruncatingTail);
-    m_bottomViewContainer->addSubview(m_applicationNameLabel.get());
+    m_bottomViewContainer->addSubview(m_applicationNameLabel);
 
     m_applicationBundleIDLabel = make<UILabel>();
     m_applicationBundleIDLabel->init();
     m_applicationBundleIDLabel->setText(m_applicationBundleID.get());
-    m_applicationBundleIDLabel->setFont(UIFont::systemFontOfSize(bundleIDFontSize).get());
+    m_applicationBundleIDLabel->setFont(UIFont::systemFontOfSize(bundleIDFontSize));
     m_applicationBundleIDLabel->setTextColor(UIColor::secondaryLabelColor());
     m_applicationBundleIDLabel->setLineBreakMode(NSLineBreakByTruncatingTail);
-    m_bottomViewContainer->addSubview(m_applicationBundleIDLabel.get());
+    m_bottomViewContainer->addSubview(m_applicationBundleIDLabel);
 
     activateConstraints();
 }
@@ -237,9 +237,9 @@ void NimbrelApplicationLayoutContainer::showStagedContent()
     // The views are properties, so someone may have replaced one with null; as with a message
     // to nothing, that view is then skipped.
     if (m_snapshotImageView)
-        m_snapshotImageView->setImage(m_snapshotImage.get());
+        m_snapshotImageView->setImage(m_snapshotImage);
     if (m_applicationIconImageView)
-        m_applicationIconImageView->setImage(m_applicationIconImage.get());
+        m_applicationIconImageView->setImage(m_applicationIconImage);
     if (m_applicationNameLabel)
         m_applicationNameLabel->setText(m_applicationName.get());
     if (m_applicationBundleIDLabel)
@@ -274,16 +274,16 @@ void NimbrelApplicationLayoutContainer::updateShadowWithColor(UIColor* color)
         m_dropShadowView->layer()->setShadowColor(color ? color->CGColor() : nullptr);
 }
 
-void NimbrelApplicationLayoutContainer::setSnapshotImageView(UIImageView* view) { m_snapshotImageView = view; }
+void NimbrelApplicationLayoutContainer::setSnapshotImageView(Ref<UIImageView> view) { m_snapshotImageView = std::move(view); }
 
-void NimbrelApplicationLayoutContainer::setApplicationIconImageView(UIImageView* view) { m_applicationIconImageView = view; }
+void NimbrelApplicationLayoutContainer::setApplicationIconImageView(Ref<UIImageView> view) { m_applicationIconImageView = std::move(view); }
 
-void NimbrelApplicationLayoutContainer::setDropShadowView(UIView* view) { m_dropShadowView = view; }
+void NimbrelApplicationLayoutContainer::setDropShadowView(Ref<UIView> view) { m_dropShadowView = std::move(view); }
 
-void NimbrelApplicationLayoutContainer::setBottomViewContainer(UIView* view) { m_bottomViewContainer = view; }
+void NimbrelApplicationLayoutContainer::setBottomViewContainer(Ref<UIView> view) { m_bottomViewContainer = std::move(view); }
 
-void NimbrelApplicationLayoutContainer::setApplicationNameLabel(UILabel* label) { m_applicationNameLabel = label; }
+void NimbrelApplicationLayoutContainer::setApplicationNameLabel(Ref<UILabel> label) { m_applicationNameLabel = std::move(label); }
 
-void NimbrelApplicationLayoutContainer::setApplicationBundleIDLabel(UILabel* label) { m_applicationBundleIDLabel = label; }
+void NimbrelApplicationLayoutContainer::setApplicationBundleIDLabel(Ref<UILabel> label) { m_applicationBundleIDLabel = std::move(label); }
 
-void NimbrelApplicationLayoutContainer::setLayoutStruct(NimbrelApplicationLayoutStruct* record) { m_layoutStruct = record; }
+void NimbrelApplicationLayoutContainer::setLayoutStruct(Ref<NimbrelApplicationLayoutStruct> record) { m_layoutStruct = std::move(record); }

@@ -54,19 +54,19 @@ public:
     void updateShadowWithColor(UIColor*);
 
     UIImageView* snapshotImageView() const { return m_snapshotImageView.get(); }
-    void setSnapshotImageView(UIImageView*);
+    void setSnapshotImageView(Ref<UIImageView>);
     UIImageView* applicationIconImageView() const { return m_applicationIconImageView.get(); }
-    void setApplicationIconImageView(UIImageView*);
+    void setApplicationIconImageView(Ref<UIImageView>);
     UIView* dropShadowView() const { return m_dropShadowView.get(); }
-    void setDropShadowView(UIView*);
+    void setDropShadowView(Ref<UIView>);
     UIView* bottomViewContainer() const { return m_bottomViewContainer.get(); }
-    void setBottomViewContainer(UIView*);
+    void setBottomViewContainer(Ref<UIView>);
     UILabel* applicationNameLabel() const { return m_applicationNameLabel.get(); }
-    void setApplicationNameLabel(UILabel*);
+    void setApplicationNameLabel(Ref<UILabel>);
     UILabel* applicationBundleIDLabel() const { return m_applicationBundleIDLabel.get(); }
-    void setApplicationBundleIDLabel(UILabel*);
+    void setApplicationBundleIDLabel(Ref<UILabel>);
     NimbrelApplicationLayoutStruct* layoutStruct() const { return m_layoutStruct.get(); }
-    void setLayoutStruct(NimbrelApplicationLayoutStruct*);
+    void setLayoutStruct(Ref<NimbrelApplicationLayoutStruct>);
 
     // For the screen reader the card is one element that reads the record it holds: the
     // application's name and bundle identifier ("Notes, com.example.notes"); null without one.

@@ -12,9 +12,9 @@ public:
     virtual ~ApplicationLayoutStruct() = default;
 
     virtual UIImage* snapshot() const = 0;
-    virtual void setSnapshot(UIImage*) = 0;
+    virtual void setSnapshot(Ref<UIImage>) = 0;
     virtual UIImage* icon() const = 0;
-    virtual void setIcon(UIImage*) = 0;
+    virtual void setIcon(Ref<UIImage>) = 0;
     virtual NSString* appName() const = 0;
     virtual void setAppName(NSString*) = 0;
     virtual NSString* appBundleID() const = 0;

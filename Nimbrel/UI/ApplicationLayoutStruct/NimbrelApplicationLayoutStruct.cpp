@@ -39,9 +39,9 @@ Ref<NimbrelApplicationLayoutStruct> NimbrelApplicationLayoutStruct::initWithSnap
     return this;
 }
 
-void NimbrelApplicationLayoutStruct::setSnapshot(UIImage* snapshot) { m_snapshot = snapshot; }
+void NimbrelApplicationLayoutStruct::setSnapshot(Ref<UIImage> snapshot) { m_snapshot = std::move(snapshot); }
 
-void NimbrelApplicationLayoutStruct::setIcon(UIImage* icon) { m_icon = icon; }
+void NimbrelApplicationLayoutStruct::setIcon(Ref<UIImage> icon) { m_icon = std::move(icon); }
 
 void NimbrelApplicationLayoutStruct::setAppName(NSString* appName) { m_appName = ownCopy(appName); }
 

@@ -35,9 +35,9 @@ public:
     Ref<NimbrelApplicationLayoutStruct> initWithSnapshot(UIImage* snapshot, UIImage* icon, NSString* appName, NSString* appBundleID);
 
     UIImage* snapshot() const override { return m_snapshot.get(); }
-    void setSnapshot(UIImage*) override;
+    void setSnapshot(Ref<UIImage>) override;
     UIImage* icon() const override { return m_icon.get(); }
-    void setIcon(UIImage*) override;
+    void setIcon(Ref<UIImage>) override;
     NSString* appName() const override { return m_appName.get(); }
     void setAppName(NSString*) override;
     NSString* appBundleID() const override { return m_appBundleID.get(); }

@@ -39,7 +39,7 @@ inline void addLegibilityHalo(CALayer* layer, CGRect square)
     if (!layer)
         return;
     Ref<CGPath> shape = CGPathCreateWithRoundedRect(square, square.size.width / 3, square.size.height / 3, nullptr);
-    layer->setShadowPath(shape.get());
+    layer->setShadowPath(shape);
     layer->setShadowColor(UIColor::blackColor()->CGColor());
     layer->setShadowOpacity(legibilityHaloOpacity);
     layer->setShadowRadius(legibilityHaloRadius);

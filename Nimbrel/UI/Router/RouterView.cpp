@@ -25,7 +25,7 @@ Ref<UIButton> makeButton(RouterView* target, SEL action, NSString* symbol, NSStr
     Ref<UIButton> button = make<UIButton>();
     button->init();
     button->addTarget(target, action, UIControlEventTouchUpInside);
-    button->setImage(UIImage::systemImageNamed(symbol).get(), UIControlStateNormal);
+    button->setImage(UIImage::systemImageNamed(symbol), UIControlStateNormal);
     // The symbol says nothing to the screen reader; the platform adds "dimmed" while disabled.
     button->setAccessibilityLabel(label);
     return button;
@@ -106,13 +106,13 @@ Ref<RouterView> RouterView::initWithBlurEffect(UIBlurEffect* blurEffect, UIColor
 void RouterView::setupView()
 {
     m_nimbrelBlurView = make<UIVisualEffectView>();
-    m_nimbrelBlurView->initWithEffect(m_nimbrelBlurEffect.get());
+    m_nimbrelBlurView->initWithEffect(m_nimbrelBlurEffect);
     m_nimbrelBlurView->setClipsToBounds(true);
 
     // The router itself does not clip: the ring of a selected cell may touch its edge.
     layer()->setCornerRadius(routerCornerRadius);
     setAlpha(1);
-    setBackgroundColor(m_nimbrelViewBackgroundColor.get());
+    setBackgroundColor(m_nimbrelViewBackgroundColor);
 
     UIVisualEffectView* blur = m_nimbrelBlurView.get();
     addSubview(blur);
@@ -174,7 +174,7 @@ void RouterView::updateStaticCellPosition()
     UIColor* cellColor = background == UIColor::clearColor() ? UIColor::systemGrayColor() : background;
     Ref<RouterReusableCellView> stackCell = make<RouterReusableCellView>();
     stackCell->initStaticCellWithColor(cellColor);
-    addSubview(stackCell.get());
+    addSubview(stackCell);
     m_staticRouterStackCell = stackCell;
     stackCell->setTranslatesAutoresizingMaskIntoConstraints(false);
 
@@ -222,20 +222,20 @@ Ref<NSArray> RouterView::accessibilityElements() const
     return order->copy();
 }
 
-void RouterView::setNimbrelBlurEffect(UIBlurEffect* effect) { m_nimbrelBlurEffect = effect; }
+void RouterView::setNimbrelBlurEffect(Ref<UIBlurEffect> effect) { m_nimbrelBlurEffect = std::move(effect); }
 
-void RouterView::setNimbrelViewBackgroundColor(UIColor* color) { m_nimbrelViewBackgroundColor = color; }
+void RouterView::setNimbrelViewBackgroundColor(Ref<UIColor> color) { m_nimbrelViewBackgroundColor = std::move(color); }
 
-void RouterView::setNimbrelBlurView(UIVisualEffectView* view) { m_nimbrelBlurView = view; }
+void RouterView::setNimbrelBlurView(Ref<UIVisualEffectView> view) { m_nimbrelBlurView = std::move(view); }
 
-void RouterView::setReusableRouterCells(NSArray* cells) { m_reusableRouterCells = cells; }
+void RouterView::setReusableRouterCells(Ref<NSArray> cells) { m_reusableRouterCells = std::move(cells); }
 
-void RouterView::setStaticRouterStackCell(RouterReusableCellView* cell) { m_staticRouterStackCell = cell; }
+void RouterView::setStaticRouterStackCell(Ref<RouterReusableCellView> cell) { m_staticRouterStackCell = std::move(cell); }
 
-void RouterView::setCloseAppButton(UIButton* button) { m_closeAppButton = button; }
+void RouterView::setCloseAppButton(Ref<UIButton> button) { m_closeAppButton = std::move(button); }
 
-void RouterView::setGoToPreviousAppButton(UIButton* button) { m_goToPreviousAppButton = button; }
+void RouterView::setGoToPreviousAppButton(Ref<UIButton> button) { m_goToPreviousAppButton = std::move(button); }
 
-void RouterView::setSearchButton(UIButton* button) { m_searchButton = button; }
+void RouterView::setSearchButton(Ref<UIButton> button) { m_searchButton = std::move(button); }
 
 void RouterView::setLayoutUpdateBlock(const LayoutUpdateBlock& block) { m_layoutUpdateBlock = block; }

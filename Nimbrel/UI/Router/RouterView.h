@@ -18,7 +18,7 @@
 // of its cells and buttons. A cell list exists only after the first population; every
 // population replaces the stack cell with a new one, so a selection shown on it is gone.
 //
-// The class is split over four files by concern: construction and the button actions
+// The class is split over files by concern: construction and the button actions
 // (RouterView.cpp), the geometry (RouterViewGeometry.cpp), the population of the cells
 // (RouterViewPopulation.cpp) and the tracking of the finger (RouterViewGestures.cpp).
 
@@ -90,21 +90,21 @@ public:
     Ref<NSArray> accessibilityElements() const;
 
     UIBlurEffect* nimbrelBlurEffect() const { return m_nimbrelBlurEffect.get(); }
-    void setNimbrelBlurEffect(UIBlurEffect*);
+    void setNimbrelBlurEffect(Ref<UIBlurEffect>);
     UIColor* nimbrelViewBackgroundColor() const { return m_nimbrelViewBackgroundColor.get(); }
-    void setNimbrelViewBackgroundColor(UIColor*);
+    void setNimbrelViewBackgroundColor(Ref<UIColor>);
     UIVisualEffectView* nimbrelBlurView() const { return m_nimbrelBlurView.get(); }
-    void setNimbrelBlurView(UIVisualEffectView*);
+    void setNimbrelBlurView(Ref<UIVisualEffectView>);
     NSArray* reusableRouterCells() const { return m_reusableRouterCells.get(); }
-    void setReusableRouterCells(NSArray*);
+    void setReusableRouterCells(Ref<NSArray>);
     RouterReusableCellView* staticRouterStackCell() const { return m_staticRouterStackCell.get(); }
-    void setStaticRouterStackCell(RouterReusableCellView*);
+    void setStaticRouterStackCell(Ref<RouterReusableCellView>);
     UIButton* closeAppButton() const { return m_closeAppButton.get(); }
-    void setCloseAppButton(UIButton*);
+    void setCloseAppButton(Ref<UIButton>);
     UIButton* goToPreviousAppButton() const { return m_goToPreviousAppButton.get(); }
-    void setGoToPreviousAppButton(UIButton*);
+    void setGoToPreviousAppButton(Ref<UIButton>);
     UIButton* searchButton() const { return m_searchButton.get(); }
-    void setSearchButton(UIButton*);
+    void setSearchButton(Ref<UIButton>);
     // The getter gives the stored copy; the setter stores a copy of its own.
     LayoutUpdateBlock layoutUpdateBlock() const { return m_layoutUpdateBlock; }
     void setLayoutUpdateBlock(const LayoutUpdateBlock&);

@@ -19,7 +19,7 @@ void RouterView::handleGestureWithPosition(CGPoint position, unsigned long long 
     if (m_reusableRouterCells) {
         candidates->addObjectsFromArray(m_reusableRouterCells.get());
         if (m_staticRouterStackCell)
-            candidates->addObject(m_staticRouterStackCell.get());
+            candidates->addObject(m_staticRouterStackCell);
     }
 
     CGPoint point = convertPointFromView(position, nullptr);

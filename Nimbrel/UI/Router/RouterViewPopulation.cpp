@@ -63,9 +63,9 @@ void RouterView::prepareReusableRouterCells(NSArray* records)
                                                        : getHardcodedAngleByApplicationsCount(count, i);
         Ref<RouterReusableCellView> cell = make<RouterReusableCellView>();
         cell->init();
-        addSubview(cell.get());
+        addSubview(cell);
         activateConstraintsForCell(cell.get(), calculateCoordinatesForCellWithAngle(angle, outerRadius));
-        cells->addObject(cell.get());
+        cells->addObject(cell);
     }
     m_reusableRouterCells = cells->copy();
 }

@@ -5,7 +5,7 @@
 // refused with a diagnostic line.
 //
 //     Ref<NSArray> names = NSArray::arrayWithObjects({ NS("Mail"), NS("Maps") });
-//     names->enumerateObjectsUsingBlock([](Object* name, NSUInteger index, bool* stop) { ... });
+//     names->enumerateObjectsUsingBlock([](Object* name, NSUInteger index, bool* stop) { *stop = index == 0 && !name; });
 //
 // objectAtIndex is bounds-checked: an index past the end answers null and reports one
 // diagnostic line (the platform would raise). firstObject and lastObject answer null when the

@@ -4,6 +4,7 @@
 // one line each, with a newline added; a host program (the simulator, a test) can take the
 // lines instead by installing an observer.
 //
+//     double x = 1.5, y = 2;
 //     NSLog(NS("%f %f"), x, y);
 //
 // The formats are NSString's (the printf conversions plus %@).

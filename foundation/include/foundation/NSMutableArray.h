@@ -18,9 +18,9 @@ public:
     static Ref<NSMutableArray> array() { return make<NSMutableArray>(); }
     static Ref<NSMutableArray> arrayWithCapacity(NSUInteger capacity);
 
-    void addObject(Object*);
+    void addObject(Ref<Object>);
     void addObjectsFromArray(NSArray*);
-    void insertObject(Object*, NSUInteger index);
+    void insertObject(Ref<Object>, NSUInteger index);
     void removeObjectAtIndex(NSUInteger index);
     // Removes every object that isEqual: the argument.
     void removeObject(Object*);

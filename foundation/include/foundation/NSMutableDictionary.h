@@ -18,7 +18,7 @@ public:
     static Ref<NSMutableDictionary> dictionary() { return make<NSMutableDictionary>(); }
     static Ref<NSMutableDictionary> dictionaryWithCapacity(NSUInteger) { return make<NSMutableDictionary>(); }
 
-    void setObject(Object* object, NSString* key);
+    void setObject(Ref<Object> object, NSString* key);
     void removeObjectForKey(NSString* key);
     void removeAllObjects();
     void addEntriesFromDictionary(NSDictionary*);

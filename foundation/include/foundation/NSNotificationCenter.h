@@ -4,8 +4,11 @@
 // them. Delivery is synchronous: postNotificationName returns only after every matching
 // observer has run, in the order in which they registered.
 //
-//     center->addObserver(controller, NIM_SEL("performSBMainSwitcherViewControllerNotification:"), NS("UpdateAppLayouts"), nullptr);
-//     center->postNotificationName(NS("UpdateAppLayouts"), gestureManager);
+//     void observeLayouts(NSNotificationCenter* center, Object* controller, Object* gestureManager)
+//     {
+//         center->addObserver(controller, NIM_SEL("performSBMainSwitcherViewControllerNotification:"), NS("UpdateAppLayouts"), nullptr);
+//         center->postNotificationName(NS("UpdateAppLayouts"), gestureManager);
+//     }
 //
 // Observers are held weakly: an observer that has been freed is skipped and its
 // registrations are dropped. A null name matches every name and a null object every sender;

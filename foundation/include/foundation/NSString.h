@@ -4,8 +4,8 @@
 // UTF-16 units, as the platform counts them, so that a scanner location or a length means the
 // same here as on the phone.
 //
-//     Ref<NSString> line = NSString::stringWithFormat(NS("%d) %@"), 3, identifier.get());
-//     defaults->objectForKey(NS("isEnabled"));
+//     Ref<NSString> identifier = NSString::stringWithUTF8String("com.example.mail");
+//     Ref<NSString> line = NSString::stringWithFormat(NS("%d) %@"), 3, identifier.get()); // "3) com.example.mail"
 //
 // NS("text") is the platform's @"text": a borrowed pointer to a constant string that lives for
 // the life of the process, made once per call site.

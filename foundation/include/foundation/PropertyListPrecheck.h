@@ -13,9 +13,10 @@
 // Such bytes never reach the library: whoever reads them treats them as corrupt. The look is
 // linear in the length of the bytes, whatever they hold.
 //
-//     if (ns::plist::findHazard(bytes.data(), bytes.size()) != ns::plist::Hazard::None)
-//         return corrupt;
-//     plist_from_memory(bytes.data(), length, &root);
+//     bool readable(const std::string& bytes)
+//     {
+//         return ns::plist::findHazard(bytes.data(), bytes.size()) == ns::plist::Hazard::None;
+//     }
 
 #include <cstddef>
 

@@ -4,10 +4,13 @@
 // the animations that one animation block starts. (Not the platform's CAAnimationGroup, which
 // nests animations in another; this one only waits for them.)
 //
-//     Ref<CAAnimationGroup> group = make<CAAnimationGroup>([](bool finished) { ... });
-//     group->addAnimation(fade);
-//     group->addAnimation(move);
-//     group->seal();
+//     void fadeAndMove(CAAnimation* fade, CAAnimation* move)
+//     {
+//         Ref<CAAnimationGroup> group = make<CAAnimationGroup>([](bool finished) { NSLog(NS("done, finished %d"), finished); });
+//         group->addAnimation(fade);
+//         group->addAnimation(move);
+//         group->seal();
+//     }
 //
 // The completion runs once, when the group is sealed and its last member has ended: from the
 // clock, at that member's end time (or at the current time when a member was removed). It is

@@ -4,8 +4,9 @@
 // an animation from what is drawn now to the new value, timed as the scope says, and a member
 // of the scope's group. This is what the view toolkit's animation calls stand on:
 //
+//     void settle(CALayer* layer)
 //     {
-//         CAAnimationScope scope(CAAnimationTiming::springWithDamping(0.7, 0.2, 0.6, 1.0, 65536), [](bool finished) { ... });
+//         CAAnimationScope scope(CAAnimationTiming::springWithDamping(0.7, 0.2, 0.6, 1.0, 65536), [](bool) { });
 //         layer->setOpacity(1);                         // model value 1 at once; drawn value follows
 //         layer->setAffineTransform(CGAffineTransformIdentity);
 //     } // closing the scope seals its group

@@ -3,6 +3,7 @@
 // An animation along a timing curve: progress is the curve's value at the fraction of the
 // duration gone by.
 //
+//     Ref<CALayer> layer = CALayer::layer();
 //     Ref<CABasicAnimation> fade = make<CABasicAnimation>(CALayerProperty::Opacity, 1.0, 0.0, 0.1, 0.0,
 //         CAMediaTimingFunction::easeInEaseOut());
 //     layer->addAnimation(fade);

@@ -27,7 +27,7 @@ public:
     double saturation() const { return m_saturation; }
     void setSaturation(double saturation) { m_saturation = saturation > 0 ? saturation : 0; }
     CGColor* tintColor() const { return m_tintColor.get(); }
-    void setTintColor(CGColor* color) { m_tintColor = color; }
+    void setTintColor(Ref<CGColor> color) { m_tintColor = std::move(color); }
 
     // The view toolkit's blur style the settings came from, or -1.
     long style() const { return m_style; }

@@ -11,6 +11,7 @@
 // radius, shadow opacity) starts an animation from the presentation value to the new model
 // value (see AnimationScope.h). Outside a scope, a set is drawn at once.
 //
+//     Ref<CALayer> cell = CALayer::layer();
 //     Ref<CALayer> ring = CALayer::layer();
 //     ring->setFrame(CGRectMake(0, 0, 60, 60));
 //     cell->addSublayer(ring);
@@ -53,7 +54,7 @@ public:
     double opacity() const { return m_model.opacity; }
     void setOpacity(double);
     CGColor* backgroundColor() const { return m_model.backgroundColor.get(); }
-    void setBackgroundColor(CGColor*);
+    void setBackgroundColor(Ref<CGColor>);
     double cornerRadius() const { return m_model.cornerRadius; }
     void setCornerRadius(double);
     bool masksToBounds() const { return m_model.masksToBounds; }
@@ -61,7 +62,7 @@ public:
     bool isHidden() const { return m_model.hidden; }
     void setHidden(bool hidden) { m_model.hidden = hidden; }
     CGColor* shadowColor() const { return m_model.shadowColor.get(); }
-    void setShadowColor(CGColor* color) { m_model.shadowColor = color; }
+    void setShadowColor(Ref<CGColor> color) { m_model.shadowColor = std::move(color); }
     double shadowOpacity() const { return m_model.shadowOpacity; }
     void setShadowOpacity(double);
     double shadowRadius() const { return m_model.shadowRadius; }
@@ -69,15 +70,15 @@ public:
     CGSize shadowOffset() const { return m_model.shadowOffset; }
     void setShadowOffset(CGSize offset) { m_model.shadowOffset = offset; }
     CGPath* shadowPath() const { return m_model.shadowPath.get(); }
-    void setShadowPath(CGPath* path) { m_model.shadowPath = path; }
+    void setShadowPath(Ref<CGPath> path) { m_model.shadowPath = std::move(path); }
     CGImage* contents() const { return m_model.contents.get(); }
-    void setContents(CGImage* image) { m_model.contents = image; }
+    void setContents(Ref<CGImage> image) { m_model.contents = std::move(image); }
     CALayerContentsGravity contentsGravity() const { return m_model.contentsGravity; }
     void setContentsGravity(CALayerContentsGravity gravity) { m_model.contentsGravity = gravity; }
     const std::string& contentsSymbol() const { return m_model.contentsSymbol; }
     void setContentsSymbol(std::string name) { m_model.contentsSymbol = std::move(name); }
     CGColor* contentsTintColor() const { return m_model.contentsTintColor.get(); }
-    void setContentsTintColor(CGColor* color) { m_model.contentsTintColor = color; }
+    void setContentsTintColor(Ref<CGColor> color) { m_model.contentsTintColor = std::move(color); }
 
     // The object the layer works for (a view), not retained.
     Object* delegate() const { return m_delegate.get(); }
@@ -96,9 +97,9 @@ public:
     // Adds the layer in front of every other sublayer, taking it from its superlayer first.
     // A layer cannot be added to itself or to a layer inside it (that would make the tree a
     // loop); such an add is refused with a diagnostic line.
-    void addSublayer(CALayer*);
+    void addSublayer(Ref<CALayer>);
     // As addSublayer, at the index among the sublayers (the end when past it).
-    void insertSublayer(CALayer*, unsigned index);
+    void insertSublayer(Ref<CALayer>, unsigned index);
     void removeFromSuperlayer();
     bool isDescendantOf(const CALayer*) const;
 
@@ -113,7 +114,7 @@ public:
     // Takes a waiting animation and starts it at the clock's current time; it replaces any
     // animation of the same property in deciding what is drawn. Refused, with a diagnostic
     // line, when the animation is not waiting or its values do not fit its property.
-    bool addAnimation(CAAnimation*);
+    bool addAnimation(Ref<CAAnimation>);
     // Ends every animation of the layer now, not finished.
     void removeAllAnimations();
     // The layer's animations that have not ended, oldest first.

@@ -5,8 +5,8 @@
 // (its background, contents and sublayers come as for a plain layer).
 //
 //     Ref<CAShapeLayer> ring = CAShapeLayer::layer();
-//     ring->setPath(CGPathCreateWithEllipseInRect(CGRectInset(CGRectMake(0, 0, 60, 60), 1.25, 1.25), nullptr).get());
-//     ring->setStrokeColor(white);
+//     ring->setPath(CGPathCreateWithEllipseInRect(CGRectInset(CGRectMake(0, 0, 60, 60), 1.25, 1.25), nullptr));
+//     ring->setStrokeColor(CGColorCreateSRGB(1, 1, 1, 1));
 //     ring->setFillColor(nullptr);
 //     ring->setLineWidth(2.5);
 //
@@ -23,11 +23,11 @@ public:
     CAShapeLayer() = default;
 
     CGPath* path() const { return m_path.get(); }
-    void setPath(CGPath* path) { m_path = path; }
+    void setPath(Ref<CGPath> path) { m_path = std::move(path); }
     CGColor* fillColor() const { return m_fillColor.get(); }
-    void setFillColor(CGColor* color) { m_fillColor = color; }
+    void setFillColor(Ref<CGColor> color) { m_fillColor = std::move(color); }
     CGColor* strokeColor() const { return m_strokeColor.get(); }
-    void setStrokeColor(CGColor* color) { m_strokeColor = color; }
+    void setStrokeColor(Ref<CGColor> color) { m_strokeColor = std::move(color); }
     double lineWidth() const { return m_lineWidth; }
     void setLineWidth(double width) { m_lineWidth = width; }
 

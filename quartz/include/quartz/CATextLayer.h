@@ -9,7 +9,7 @@
 //     Ref<CATextLayer> text = CATextLayer::layer();
 //     text->setString("com.example.mail");
 //     text->setFont({ .pointSize = 16 });
-//     text->setForegroundColor(grey);
+//     text->setForegroundColor(CGColorCreateSRGB(0.5, 0.5, 0.5, 1));
 //
 // The text's properties are not animated.
 
@@ -40,7 +40,7 @@ public:
     void setFont(quartz::FontDescription font) { m_font = std::move(font); }
     // Null draws nothing; the default is opaque black.
     CGColor* foregroundColor() const { return m_foregroundColor.get(); }
-    void setForegroundColor(CGColor* color) { m_foregroundColor = color; }
+    void setForegroundColor(Ref<CGColor> color) { m_foregroundColor = std::move(color); }
     CATextLayerTruncationMode truncationMode() const { return m_truncationMode; }
     void setTruncationMode(CATextLayerTruncationMode mode) { m_truncationMode = mode; }
 

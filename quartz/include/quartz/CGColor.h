@@ -4,7 +4,7 @@
 // shared by reference; a "changed" colour is a new one.
 //
 //     Ref<CGColor> black = CGColorCreateSRGB(0, 0, 0, 1);
-//     Ref<CGColor> shadow = CGColorCreateCopyWithAlpha(black, 0.5);
+//     Ref<CGColor> shadow = CGColorCreateCopyWithAlpha(black.get(), 0.5);
 //
 // Components are kept as given, also outside 0...1: a spring that overshoots makes colours
 // past their end points for a moment, and whoever draws clamps them.

@@ -5,8 +5,8 @@
 // clock, tests advance it explicitly, and nothing ever sleeps.
 //
 //     CAClock& clock = CAClock::shared();
-//     clock.scheduleAfter(0.2, [] { startTheShow(); });
-//     clock.advanceBy(0.5); // runs startTheShow at 0.2, then whatever it scheduled up to 0.5
+//     clock.scheduleAfter(0.2, [&clock] { clock.scheduleAfter(0.1, [] { }); });
+//     clock.advanceBy(0.5); // runs the first block at 0.2, then what it scheduled, at 0.3
 //
 // Advancing runs every callback that falls due on the way, in time order and, for equal
 // times, in the order they were scheduled; while a callback runs, now() is its due time. A

@@ -6,7 +6,7 @@
 //     {
 //         static Class cls = rt::ClassBuilder<UIView>("UIView", UIResponder::staticClass())
 //             .method<&UIView::didMoveToWindow>("didMoveToWindow")
-//             .classMethod<&UIView::animateWithDurationAnimations>("animateWithDuration:animations:")
+//             .classMethod<&UIView::layerClass>("layerClass")
 //             .build();
 //         return cls;
 //     }

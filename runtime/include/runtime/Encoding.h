@@ -6,7 +6,8 @@
 //
 // Layers that define structures passed by value specialise rt::Encoding for them:
 //
-//     template<> struct rt::Encoding<CGPoint> { static constexpr EncodingString value { "{CGPoint=dd}" }; };
+//     struct Offset { double dx, dy; };
+//     template<> struct rt::Encoding<Offset> { static constexpr EncodingString value { "{Offset=dd}" }; };
 //
 // A type with no encoding is a compile error, so an unsupported call never builds.
 

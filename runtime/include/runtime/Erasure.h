@@ -8,8 +8,8 @@
 // reference, everything else by value. makeIMP<&fn>() wraps a typed function or member
 // function in an adapter of that erased signature:
 //
-//     static Ref<NSArray> getApps(SBMainSwitcherViewController* self, SEL);
-//     class_addMethod(cls, NIM_SEL("getApps"), rt::makeIMP<&getApps>(), "@@:");
+//     static Ref<NSArray> getApps(SBMainSwitcherViewController*, SEL) { return NSArray::array(); }
+//     bool addGetApps(Class cls) { return class_addMethod(cls, NIM_SEL("getApps"), rt::makeIMP<&getApps>(), "@@:"); }
 //
 // callIMP<R>(imp, self, sel, args...) calls an erased implementation, as a hook calls the
 // implementation it replaced.

@@ -4,8 +4,12 @@
 // machine (a colour chosen from a name, a drawing's signature): bytes folded in one at a time,
 // exclusive-or then multiply. Not for anything an adversary chooses.
 //
-//     std::uint32_t hash = rt::fnv1a<std::uint32_t>(text.data(), text.size());
-//     std::uint64_t more = rt::fnv1a(next.data(), next.size(), hash64); // goes on from a hash
+//     void hashes(const char* name, std::size_t size, double width, double height)
+//     {
+//         std::uint32_t colourSeed = rt::fnv1a<std::uint32_t>(name, size);
+//         std::uint64_t signature = rt::fnv1a<std::uint64_t>(&width, sizeof width);
+//         signature = rt::fnv1a(&height, sizeof height, signature); // goes on from a hash
+//     }
 
 #include <cstddef>
 #include <cstdint>

@@ -4,8 +4,11 @@
 // selector, checks that the call's encoding (derived from R and the argument types at compile
 // time) is the method's, and calls it:
 //
-//     msgSend<void>(controller, NIM_SEL("viewDidAppear:"), true);
-//     Ref<NSArray> layouts = msgSend<Ref<NSArray>>(controller, NIM_SEL("recentAppLayouts"));
+//     void appear(Object* controller)
+//     {
+//         msgSend<void>(controller, NIM_SEL("viewDidAppear:"), true);
+//         Ref<NSArray> layouts = msgSend<Ref<NSArray>>(controller, NIM_SEL("recentAppLayouts"));
+//     }
 //
 // A null receiver answers zero: R{} (null, false, 0, a zeroed structure) without calling
 // anything. An unknown selector or a call whose encoding differs from the method's is refused

@@ -14,8 +14,17 @@
 //     NSString* name = NSString::stringWithUTF8String("Mail"); // does not compile
 //
 // Factories return Ref<T>, or NonnullRef<T> where they cannot fail; getters return borrowed
-// pointers. Ref::adopt takes over a reference that is already counted (a fresh object starts
-// with a count of one).
+// pointers. A method that keeps its argument takes a Ref<T> by value, so the caller hands over
+// a Ref as it is (moved in when it is a temporary) and a borrowed pointer is retained on the
+// way in:
+//
+//     Ref<UIView> host = make<UIView>()->init();
+//     Ref<UIView> card = make<UIView>()->init();
+//     host->addSubview(card);
+//
+// adopt and leakRef are the two ends of one reference: adopt takes over a reference that is
+// already counted (a fresh object starts with a count of one), leakRef hands the holder's
+// reference to the caller, who must release it, and leaves a Ref empty.
 
 #include <cstddef>
 #include <type_traits>
@@ -143,8 +152,11 @@ public:
     // Takes over a reference that is already counted.
     static NonnullRef adopt(T& object) { return NonnullRef(object, Adopt {}); }
 
-    // Hands a reference of its own to the caller, who must release it.
-    [[nodiscard]] T* leakRef() const
+    // Hands the reference to the caller, who must release it, as Ref::leakRef does. A
+    // NonnullRef cannot be left empty, so only one that is going away can hand its reference
+    // over: a temporary, or one named with std::move. The count it answers with is the one it
+    // held; it drops its own when it goes.
+    [[nodiscard]] T* leakRef() &&
     {
         m_ptr->retain();
         return m_ptr;

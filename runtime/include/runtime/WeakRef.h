@@ -3,11 +3,14 @@
 // WeakRef<T> is a zeroing weak reference: it does not keep its object alive, and it reads null
 // once the object has started to die. A block that must not keep its owner alive captures one.
 //
-//     WeakRef<UIView> weakHost = host;
-//     router->setLayoutUpdateBlock([weakHost](Record* r) {
-//         if (Ref<UIView> host = weakHost.strong())
-//             ...;
-//     });
+//     void follow(UIView* host, CAClock& clock)
+//     {
+//         WeakRef<UIView> weakHost = host;
+//         clock.scheduleAfter(0.2, [weakHost] {
+//             if (Ref<UIView> strongHost = weakHost.strong())
+//                 strongHost->setNeedsLayout();
+//         });
+//     }
 //
 // Pitfall: get() gives a borrowed pointer that is only good until the object's last strong
 // reference goes; take strong() when the code in between could release it.

@@ -4,8 +4,11 @@
 // own, chosen from the bundle identifier, so that two applications rarely look alike and one
 // looks the same in every run. SpringBoard adds the platform's icon call to UIImage:
 //
-//     Ref<UIImage> icon = msgSend<Ref<UIImage>>(UIImage::staticClass(),
-//         NIM_SEL("_applicationIconImageForBundleIdentifier:format:scale:"), bundleID, 12, 3.0);
+//     Ref<UIImage> iconOf(NSString* bundleID)
+//     {
+//         return msgSend<Ref<UIImage>>(UIImage::staticClass(),
+//             NIM_SEL("_applicationIconImageForBundleIdentifier:format:scale:"), bundleID, 12, 3.0);
+//     }
 //
 // This SpringBoard draws one icon size: 60 by 60 points, the home screen's, for format 12 (the
 // format the extension asks for) and for any other format alike. The image is a bitmap of

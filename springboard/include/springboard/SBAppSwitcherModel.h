@@ -35,7 +35,7 @@ public:
         m_showing.clear();
     }
 
-    void addLayoutToFront(SBAppLayout*);
+    void addLayoutToFront(Ref<SBAppLayout>);
     // The first layout that shows the application, or null.
     SBAppLayout* layoutShowing(NSString* bundleIdentifier) const;
     // Moves the first layout that shows the application to the head, or makes a new one-item
@@ -46,7 +46,7 @@ public:
 
 private:
     NSMutableArray* ensureList();
-    void insertAtHead(SBAppLayout*);
+    void insertAtHead(Ref<SBAppLayout>);
     // Counts the layout in (or out of) the index, once for each application it shows.
     void index(SBAppLayout*, int change);
 

@@ -3,7 +3,8 @@
 // SBApplication is one installed application as SpringBoard knows it: its bundle identifier,
 // the name under its icon, and the colour that its icon and its screen are drawn in.
 //
-//     Ref<SBApplication> mail = make<SBApplication>(NS("com.example.mail"), NS("Mail"), color.get());
+//     Ref<CGColor> blue = CGColorCreateSRGB(0.2, 0.5, 1, 1);
+//     Ref<SBApplication> mail = make<SBApplication>(NS("com.example.mail"), NS("Mail"), blue.get());
 //     msgSend<Ref<NSString>>(mail, NIM_SEL("displayName")); // "Mail"
 //
 // Applications are made once, when SpringBoard learns what is installed, and never change.

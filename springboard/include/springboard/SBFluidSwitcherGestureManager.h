@@ -5,7 +5,10 @@
 // and its gesture. Its own implementations report themselves to the host and drive the deck
 // switcher, which carries the front-most application's screen along with the finger.
 //
-//     msgSend<void>(manager, NIM_SEL("fluidSwitcherGestureTransaction:didBeginGesture:"), transaction, gesture);
+//     void begin(Object* manager, Object* transaction, Object* gesture)
+//     {
+//         msgSend<void>(manager, NIM_SEL("fluidSwitcherGestureTransaction:didBeginGesture:"), transaction, gesture);
+//     }
 //
 // The deck switcher is reached by selector (handleSwitcherGestureBegan: and so on) so that
 // this class does not depend on the view toolkit; a null gesture drives nothing.

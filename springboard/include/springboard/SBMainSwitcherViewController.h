@@ -5,8 +5,11 @@
 // interface orientation. Its view covers the screen, showing nothing of its own, and holds
 // the deck switcher's view once SpringBoard has set the deck up.
 //
-//     Ref<NSArray> layouts = msgSend<Ref<NSArray>>(controller, NIM_SEL("recentAppLayouts"));
-//     msgSend<void>(controller, NIM_SEL("_deleteAppLayoutsMatchingBundleIdentifier:"), NS("com.example.mail"));
+//     void forgetMail(Object* controller)
+//     {
+//         Ref<NSArray> layouts = msgSend<Ref<NSArray>>(controller, NIM_SEL("recentAppLayouts"));
+//         msgSend<void>(controller, NIM_SEL("_deleteAppLayoutsMatchingBundleIdentifier:"), NS("com.example.mail"));
+//     }
 //
 // viewDidLoad and viewDidAppear: are SpringBoard's own and are sent through the run time,
 // so hooks on them apply; so is every deletion that SpringBoard makes on its own.
@@ -38,7 +41,7 @@ public:
 
     bool hasAppeared() const { return m_appeared; }
     SBDeckSwitcherViewController* deckSwitcher() const { return m_deck.get(); }
-    void setDeckSwitcher(SBDeckSwitcherViewController* deck) { m_deck = deck; }
+    void setDeckSwitcher(Ref<SBDeckSwitcherViewController> deck) { m_deck = std::move(deck); }
 
 private:
     long long m_orientation { 1 };

@@ -17,7 +17,7 @@ public:
 
     // Null while nothing plays.
     SBApplication* nowPlayingApplication() const { return m_nowPlaying.get(); }
-    void setNowPlayingApplication(SBApplication* application) { m_nowPlaying = application; }
+    void setNowPlayingApplication(Ref<SBApplication> application) { m_nowPlaying = std::move(application); }
 
 private:
     Ref<SBApplication> m_nowPlaying;

@@ -4,9 +4,12 @@
 // owns the window and SpringBoard's parts (the display, the main switcher controller with its
 // deck switcher, the gesture manager) and answers the application calls that extensions make:
 //
-//     Ref<UIApplication> app = msgSend<Ref<UIApplication>>(UIApplication::staticClass(), NIM_SEL("sharedApplication"));
-//     Ref<Object> front = msgSend<Ref<Object>>(app, NIM_SEL("_accessibilityFrontMostApplication"));
-//     msgSend<bool>(app, NIM_SEL("launchApplicationWithIdentifier:suspended:"), identifier, false);
+//     void launch(NSString* identifier)
+//     {
+//         Ref<UIApplication> app = msgSend<Ref<UIApplication>>(UIApplication::staticClass(), NIM_SEL("sharedApplication"));
+//         Ref<Object> front = msgSend<Ref<Object>>(app, NIM_SEL("_accessibilityFrontMostApplication"));
+//         msgSend<bool>(app, NIM_SEL("launchApplicationWithIdentifier:suspended:"), identifier, false);
+//     }
 //
 // SpringBoard::launch (SpringBoardLaunch.h) makes it and starts it up.
 

@@ -5,7 +5,8 @@
 // callbacks and each reveal of system search. Nothing here changes what SpringBoard does; with
 // no observer installed the reports go nowhere.
 //
-//     springboard::setEventObserver({ .launch = [&](NSString* id) { trace("launch", id); } });
+//     std::vector<std::string> launched;
+//     springboard::setEventObserver({ .launch = [&](NSString* bundleIdentifier) { launched.push_back(bundleIdentifier->utf8()); } });
 
 #include <foundation/NSString.h>
 

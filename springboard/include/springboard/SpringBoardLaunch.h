@@ -9,6 +9,7 @@
 //   4. the deck switcher is set up, and its pass-through view, already holding the deck's
 //      content view, enters the window with the screen's frame (didMoveToWindow).
 //
+//     substrate::LoaderOptions options;
 //     springboard::SpringBoardConfiguration config;
 //     config.applications.push_back({ "com.example.mail", "Mail", nullptr });
 //     config.loadExtensions = [&] { substrate::loadDynamicLibraries(options); };

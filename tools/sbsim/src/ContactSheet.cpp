@@ -53,7 +53,7 @@ bool ContactSheet::write(const std::filesystem::path& path, std::string& message
     Ref<CALayer> root = CALayer::layer();
     root->setFrame({ {}, size });
     Ref<CGColor> background = CGColorCreateSRGB(0.11, 0.11, 0.12, 1);
-    root->setBackgroundColor(background.get());
+    root->setBackgroundColor(background);
     Ref<CGColor> captionColor = CGColorCreateSRGB(0.92, 0.92, 0.94, 1);
 
     for (std::size_t i = 0; i < m_frames.size(); ++i) {
@@ -62,10 +62,10 @@ bool ContactSheet::write(const std::filesystem::path& path, std::string& message
 
         Ref<CALayer> picture = CALayer::layer();
         picture->setFrame({ { x, y }, m_screenSize });
-        picture->setContents(m_frames[i].image.get());
+        picture->setContents(m_frames[i].image);
         picture->setCornerRadius(12);
         picture->setMasksToBounds(true);
-        root->addSublayer(picture.get());
+        root->addSublayer(picture);
 
         Ref<CATextLayer> caption = CATextLayer::layer();
         quartz::FontDescription font = captionFont(m_frames[i].caption, m_screenSize.width);
@@ -75,8 +75,8 @@ bool ContactSheet::write(const std::filesystem::path& path, std::string& message
             { { x + std::max(0.0, (m_screenSize.width - textWidth) / 2), y + m_screenSize.height }, { textWidth, captionHeight } });
         caption->setString(m_frames[i].caption);
         caption->setFont(font);
-        caption->setForegroundColor(captionColor.get());
-        root->addSublayer(caption.get());
+        caption->setForegroundColor(captionColor);
+        root->addSublayer(caption);
     }
 
     Ref<CGImage> sheet = quartz::renderLayerToImage(root.get(), 1, true);

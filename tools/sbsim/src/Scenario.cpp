@@ -82,15 +82,15 @@ namespace {
                 throw Invalid { at, "an object" };
         }
 
-        static void allowOnly(const json& object, const std::string& at, std::initializer_list<const char*> keys)
+        static void allowOnly(const json& object, const std::string& at, const std::vector<std::string_view>& keys)
         {
             for (auto it = object.begin(); it != object.end(); ++it) {
                 bool known = false;
-                for (const char* key : keys)
+                for (std::string_view key : keys)
                     known = known || it.key() == key;
                 if (!known) {
                     std::string list;
-                    for (const char* key : keys)
+                    for (std::string_view key : keys)
                         list += (list.empty() ? "" : ", ") + std::string(key);
                     throw Invalid { at + "/" + escapePointerToken(it.key()), "no field of this name (known fields: " + list + ")" };
                 }
@@ -340,26 +340,104 @@ namespace {
             return steps;
         }
 
-        static constexpr const char* actions[]
-            = { "swipe", "launch", "home", "play", "delete", "orientation", "post", "subtitle", "tap", "advance", "dump", "frame" };
         static constexpr double longestScenario = 1e6;
+
+        // "a, b or c", for a refusal that lists what would have been accepted.
+        template<typename Names> static std::string oneOf(const Names& names)
+        {
+            std::string list;
+            std::size_t left = std::size(names);
+            for (const auto& item : names) {
+                list += item.name;
+                --left;
+                list += left > 1 ? ", " : left == 1 ? " or " : "";
+            }
+            return list;
+        }
+
+        // What a step's reader is given: the step object, and the action's own value with the
+        // places of both, for refusals.
+        struct StepInput {
+            const json& step;
+            const std::string& at;
+            const json& value;
+            const std::string& here;
+        };
+
+        struct Action {
+            const char* name;
+            StepKind kind;
+            // The fields a step of this action may carry besides the action itself and "at".
+            std::vector<std::string_view> fields;
+            void (*read)(Reader&, const StepInput&, Step&, double& now);
+        };
+
+        // Every action a step may hold, with its reader; the order is the one a refusal lists.
+        static const std::vector<Action>& actions()
+        {
+            static const std::vector<Action> table = {
+                { "swipe", StepKind::Swipe, { "x", "y", "phase", "peakSpeed", "gesture" },
+                    [](Reader& r, const StepInput& in, Step& step, double&) { r.readSwipe(in, step); } },
+                { "launch", StepKind::Launch, {},
+                    [](Reader& r, const StepInput& in, Step& step, double&) { step.bundleID = r.knownApp(in.value, in.here); } },
+                { "home", StepKind::Home, {},
+                    [](Reader&, const StepInput& in, Step&, double&) {
+                        if (!in.value.is_boolean() || !in.value.get<bool>())
+                            throw Invalid { in.here, "true" };
+                    } },
+                { "play", StepKind::Play, {},
+                    [](Reader& r, const StepInput& in, Step& step, double&) { step.bundleID = r.readOptionalApp(in.value, in.here); } },
+                { "delete", StepKind::Delete, {},
+                    [](Reader& r, const StepInput& in, Step& step, double&) { step.bundleID = r.knownApp(in.value, in.here); } },
+                { "orientation", StepKind::Orientation, {},
+                    [](Reader&, const StepInput& in, Step& step, double&) {
+                        step.orientation = integer(in.value, in.here, 0, 4, "an interface orientation");
+                    } },
+                { "post", StepKind::Post, {},
+                    [](Reader&, const StepInput& in, Step& step, double&) {
+                        step.text = string(in.value, in.here, "a notification name");
+                    } },
+                { "subtitle", StepKind::Subtitle, {},
+                    [](Reader& r, const StepInput& in, Step& step, double&) { step.bundleID = r.readOptionalApp(in.value, in.here); } },
+                { "tap", StepKind::Tap, {},
+                    [](Reader&, const StepInput& in, Step& step, double&) {
+                        if (!in.value.is_array() || in.value.size() != 2)
+                            throw Invalid { in.here, "an array of two numbers, [x, y] in window points" };
+                        step.x = number(in.value[0], in.here + "/0", -1e6, 1e6, "window points");
+                        step.y = number(in.value[1], in.here + "/1", -1e6, 1e6, "window points");
+                    } },
+                { "advance", StepKind::Advance, {},
+                    [](Reader&, const StepInput& in, Step& step, double& now) {
+                        step.seconds = number(in.value, in.here, 0, longestScenario, "seconds");
+                        now += step.seconds;
+                        if (now > longestScenario)
+                            throw Invalid { in.here,
+                                "an advance that keeps the scenario within " + std::to_string(static_cast<long>(longestScenario))
+                                    + " seconds" };
+                    } },
+                { "dump", StepKind::Dump, {},
+                    [](Reader&, const StepInput& in, Step& step, double&) { step.text = string(in.value, in.here, "a label"); } },
+                { "frame", StepKind::Frame, {}, [](Reader&, const StepInput& in, Step& step, double&) { readFrameName(in, step); } },
+            };
+            return table;
+        }
 
         Step readStep(const json& value, const std::string& at, double& now)
         {
             requireObject(value, at);
-            const char* action = nullptr;
-            for (const char* candidate : actions) {
-                if (value.contains(candidate)) {
+            const Action* action = nullptr;
+            for (const Action& candidate : actions()) {
+                if (value.contains(candidate.name)) {
                     if (action)
-                        throw Invalid { at, std::string("one action, not both ") + action + " and " + candidate };
-                    action = candidate;
+                        throw Invalid { at, std::string("one action, not both ") + action->name + " and " + candidate.name };
+                    action = &candidate;
                 }
             }
             if (!action)
-                throw Invalid { at,
-                    "a step with one action: swipe, launch, home, play, delete, orientation, post, subtitle, tap, advance, dump or frame" };
+                throw Invalid { at, "a step with one action: " + oneOf(actions()) };
 
             Step step;
+            step.kind = action->kind;
             if (auto* t = find(value, "at")) {
                 double when = number(*t, at + "/at", 0, longestScenario, "seconds of scenario time");
                 if (when < now) {
@@ -370,99 +448,76 @@ namespace {
                 step.at = when;
                 now = when;
             }
-            std::string here = at + "/" + action;
-            const json& v = value[action];
-            std::string name = action;
-            if (name == "swipe") {
-                allowOnly(value, at, { "swipe", "at", "x", "y", "phase", "peakSpeed", "gesture" });
-                std::string stage = string(v, here, "begin, update or end");
-                if (stage == "begin")
-                    step.stage = SwipeStage::Begin, step.phase = 1;
-                else if (stage == "update")
-                    step.stage = SwipeStage::Update, step.phase = 2;
-                else if (stage == "end")
-                    step.stage = SwipeStage::End, step.phase = 3;
-                else
-                    throw Invalid { here, "begin, update or end" };
-                if (auto* g = find(value, "gesture")) {
-                    if (!g->is_null())
-                        throw Invalid { at + "/gesture", "null (a callback without a gesture); leave the field out otherwise" };
-                    step.nullGesture = true;
-                }
-                if (!step.nullGesture) {
-                    auto* x = find(value, "x");
-                    auto* y = find(value, "y");
-                    if (!x)
-                        throw Invalid { at + "/x", "a number (the finger's x in window points; the field is required)" };
-                    if (!y)
-                        throw Invalid { at + "/y", "a number (the finger's y in window points; the field is required)" };
-                    step.x = number(*x, at + "/x", -1e6, 1e6, "window points");
-                    step.y = number(*y, at + "/y", -1e6, 1e6, "window points");
-                    if (auto* p = find(value, "phase")) {
-                        if (!p->is_number_unsigned() && !(p->is_number_integer() && p->get<std::int64_t>() >= 0))
-                            throw Invalid { at + "/phase", "a non-negative integer (the gesture phase)" };
-                        step.phase = p->get<std::uint64_t>();
-                    }
-                    if (auto* s = find(value, "peakSpeed"))
-                        step.peakSpeed = number(*s, at + "/peakSpeed", -1e300, 1e300, "points per second");
-                } else {
-                    for (const char* field : { "x", "y", "phase", "peakSpeed" }) {
-                        if (value.contains(field))
-                            throw Invalid { at + "/" + field, "nothing: a null gesture has no event" };
-                    }
-                }
-                return step;
-            }
-            allowOnly(value, at, { action, "at" });
-            if (name == "launch") {
-                step.kind = StepKind::Launch;
-                step.bundleID = knownApp(v, here);
-            } else if (name == "home") {
-                step.kind = StepKind::Home;
-                if (!v.is_boolean() || !v.get<bool>())
-                    throw Invalid { here, "true" };
-            } else if (name == "play") {
-                step.kind = StepKind::Play;
-                step.bundleID = readOptionalApp(v, here);
-            } else if (name == "delete") {
-                step.kind = StepKind::Delete;
-                step.bundleID = knownApp(v, here);
-            } else if (name == "orientation") {
-                step.kind = StepKind::Orientation;
-                step.orientation = integer(v, here, 0, 4, "an interface orientation");
-            } else if (name == "post") {
-                step.kind = StepKind::Post;
-                step.text = string(v, here, "a notification name");
-            } else if (name == "subtitle") {
-                step.kind = StepKind::Subtitle;
-                step.bundleID = readOptionalApp(v, here);
-            } else if (name == "tap") {
-                step.kind = StepKind::Tap;
-                if (!v.is_array() || v.size() != 2)
-                    throw Invalid { here, "an array of two numbers, [x, y] in window points" };
-                step.x = number(v[0], here + "/0", -1e6, 1e6, "window points");
-                step.y = number(v[1], here + "/1", -1e6, 1e6, "window points");
-            } else if (name == "advance") {
-                step.kind = StepKind::Advance;
-                step.seconds = number(v, here, 0, longestScenario, "seconds");
-                now += step.seconds;
-                if (now > longestScenario)
-                    throw Invalid { here,
-                        "an advance that keeps the scenario within " + std::to_string(static_cast<long>(longestScenario)) + " seconds" };
-            } else if (name == "dump") {
-                step.kind = StepKind::Dump;
-                step.text = string(v, here, "a label");
-            } else if (name == "frame") {
-                step.kind = StepKind::Frame;
-                step.text = string(v, here, "a file name ending in .png");
-                // The name is joined to the frames folder, so it must stay inside it.
-                const std::string& f = step.text;
-                bool plain = f.size() > 4 && f.compare(f.size() - 4, 4, ".png") == 0 && f.find('/') == std::string::npos
-                    && f.find('\\') == std::string::npos && f[0] != '.' && f.find('\0') == std::string::npos;
-                if (!plain)
-                    throw Invalid { here, "a plain file name ending in .png, without folders" };
-            }
+            std::vector<std::string_view> allowed = { action->name, "at" };
+            allowed.insert(allowed.end(), action->fields.begin(), action->fields.end());
+            allowOnly(value, at, allowed);
+            std::string here = at + "/" + action->name;
+            action->read(*this, { value, at, value[action->name], here }, step, now);
             return step;
+        }
+
+        struct Stage {
+            const char* name;
+            SwipeStage stage;
+            // The gesture phase the stage reports unless the step names its own.
+            std::uint64_t phase;
+        };
+        static constexpr Stage stages[] = {
+            { "begin", SwipeStage::Begin, 1 },
+            { "update", SwipeStage::Update, 2 },
+            { "end", SwipeStage::End, 3 },
+        };
+
+        void readSwipe(const StepInput& in, Step& step)
+        {
+            std::string name = string(in.value, in.here, oneOf(stages).c_str());
+            const Stage* stage = nullptr;
+            for (const Stage& candidate : stages) {
+                if (name == candidate.name)
+                    stage = &candidate;
+            }
+            if (!stage)
+                throw Invalid { in.here, oneOf(stages) };
+            step.stage = stage->stage;
+            step.phase = stage->phase;
+            if (auto* g = find(in.step, "gesture")) {
+                if (!g->is_null())
+                    throw Invalid { in.at + "/gesture", "null (a callback without a gesture); leave the field out otherwise" };
+                step.nullGesture = true;
+            }
+            if (step.nullGesture) {
+                for (const char* field : { "x", "y", "phase", "peakSpeed" }) {
+                    if (in.step.contains(field))
+                        throw Invalid { in.at + "/" + field, "nothing: a null gesture has no event" };
+                }
+                return;
+            }
+            auto* x = find(in.step, "x");
+            auto* y = find(in.step, "y");
+            if (!x)
+                throw Invalid { in.at + "/x", "a number (the finger's x in window points; the field is required)" };
+            if (!y)
+                throw Invalid { in.at + "/y", "a number (the finger's y in window points; the field is required)" };
+            step.x = number(*x, in.at + "/x", -1e6, 1e6, "window points");
+            step.y = number(*y, in.at + "/y", -1e6, 1e6, "window points");
+            if (auto* p = find(in.step, "phase")) {
+                if (!p->is_number_unsigned() && !(p->is_number_integer() && p->get<std::int64_t>() >= 0))
+                    throw Invalid { in.at + "/phase", "a non-negative integer (the gesture phase)" };
+                step.phase = p->get<std::uint64_t>();
+            }
+            if (auto* s = find(in.step, "peakSpeed"))
+                step.peakSpeed = number(*s, in.at + "/peakSpeed", -1e300, 1e300, "points per second");
+        }
+
+        // The name is joined to the frames folder, so it must stay inside it.
+        static void readFrameName(const StepInput& in, Step& step)
+        {
+            step.text = string(in.value, in.here, "a file name ending in .png");
+            const std::string& f = step.text;
+            bool plain = f.size() > 4 && f.compare(f.size() - 4, 4, ".png") == 0 && f.find('/') == std::string::npos
+                && f.find('\\') == std::string::npos && f[0] != '.' && f.find('\0') == std::string::npos;
+            if (!plain)
+                throw Invalid { in.here, "a plain file name ending in .png, without folders" };
         }
 
         const json& m_root;

@@ -5,10 +5,13 @@
 // simulator's own (Simulator.h).
 //
 //     Session session("sbsim run", root, state, err);
-//     if (!session.checkRoot(message)) ...            // exit 1
-//     SimulatorOptions options; session.prepare(options);
-//     ... play ...
-//     return session.finish();                         // 0, or 3 in safe mode
+//     std::string message;
+//     if (!session.checkRoot(message))
+//         return fail(message);                        // exit 1
+//     SimulatorOptions options;
+//     session.prepare(options);
+//     bool played = play(options);
+//     return session.finish(played);                   // 0, or 3 in safe mode
 
 #include "ExitStatus.h"
 #include "Root.h"

@@ -454,7 +454,7 @@ void WindowSession::draw()
         panel->setFrame(CGRectMake(0, 0, panelWidth, m_scenario.screen.height));
         Ref<CGColor> background = CGColorCreateSRGB(0.11, 0.11, 0.13, 1);
         Ref<CGColor> foreground = CGColorCreateSRGB(0.86, 0.88, 0.92, 1);
-        panel->setBackgroundColor(background.get());
+        panel->setBackgroundColor(background);
         // The newest lines that fit, oldest at the top.
         std::size_t fits = static_cast<std::size_t>(std::max(0.0, (m_scenario.screen.height - 16) / panelLineHeight));
         std::size_t first = m_panelLines.size() > fits ? m_panelLines.size() - fits : 0;
@@ -463,8 +463,8 @@ void WindowSession::draw()
             text->setFrame(CGRectMake(8, 8 + static_cast<double>(i - first) * panelLineHeight, panelWidth - 16, panelLineHeight));
             text->setString(m_panelLines[i]);
             text->setFont({ .pointSize = 11 });
-            text->setForegroundColor(foreground.get());
-            panel->addSublayer(text.get());
+            text->setForegroundColor(foreground);
+            panel->addSublayer(text);
         }
         if (Ref<CGImage> image = quartz::renderLayerToImage(panel.get(), m_scale, true); image && m_frame)
             blit(surface, *image, m_frame->pixelWidth());

@@ -3,8 +3,11 @@
 // Layout anchors: one edge, centre line or dimension of a view or layout guide, from which
 // constraints are made. A view answers its eight anchors (the same object each time):
 //
-//     Ref<NSLayoutConstraint> c = card->bottomAnchor()->constraintEqualToAnchor(router->topAnchor(), -32);
-//     Ref<NSLayoutConstraint> w = router->widthAnchor()->constraintEqualToConstant(300);
+//     void placeAbove(UIView* card, UIView* router)
+//     {
+//         Ref<NSLayoutConstraint> c = card->bottomAnchor()->constraintEqualToAnchor(router->topAnchor(), -32);
+//         Ref<NSLayoutConstraint> w = router->widthAnchor()->constraintEqualToConstant(300);
+//     }
 //
 // A made constraint is not active until it is activated (NSLayoutConstraint.h). The three
 // kinds mirror the platform's: x-axis anchors tie only to x-axis anchors, y-axis ones to

@@ -2,12 +2,15 @@
 
 // NSLayoutConstraint is one required equality of the layout, in the platform's form
 //
-//     firstItem.firstAttribute == multiplier * secondItem.secondAttribute + constant
+//   firstItem.firstAttribute == multiplier * secondItem.secondAttribute + constant
 //
 // or a width or height equal to a constant. Constraints come from anchors (NSLayoutAnchor.h)
 // and take effect when activated, best in one batch:
 //
-//     NSLayoutConstraint::activateConstraints(NSArray::arrayWithObjects({ a.get(), b.get() }).get());
+//     void activate(NSLayoutConstraint* a, NSLayoutConstraint* b)
+//     {
+//         NSLayoutConstraint::activateConstraints(NSArray::arrayWithObjects({ a, b }).get());
+//     }
 //
 // Active constraints are held by the layout until they are deactivated, or until one of their
 // views leaves the tree that joins them (removeFromSuperview) or dies; the items themselves
@@ -82,7 +85,7 @@ public:
     UILayoutPriority priority() const { return m_priority; }
     void setPriority(UILayoutPriority priority) { m_priority = priority; }
     Ref<NSString> identifier() const { return m_identifier; }
-    void setIdentifier(NSString*);
+    void setIdentifier(Ref<NSString>);
 
     // "<NSLayoutConstraint:0x... UIView:0x....width == 300>".
     Ref<NSString> description() const override;

@@ -6,8 +6,7 @@
 // itself (isAccessibilityElement, accessibilityLabel, accessibilityTraits and the reading order
 // of a container, accessibilityElements) is UIView's; see UIView.h.
 //
-//     if (UIAccessibilityIsReduceMotionEnabled())
-//         ... // fade instead of scaling
+//     bool fade = UIAccessibilityIsReduceMotionEnabled(); // fade instead of scaling
 //     UIAccessibilityPostNotification(UIAccessibilityAnnouncementNotification, NS("3 apps"));
 //
 // There is no screen reader here. A host program (the simulator, a test) sets the two

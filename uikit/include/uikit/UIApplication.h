@@ -4,8 +4,11 @@
 // program installs its own (an object of a registered subclass, as SpringBoard's is) with
 // setSharedApplication; until then sharedApplication gives a plain default one.
 //
-//     UIApplication::setSharedApplication(springBoard);
-//     Ref<UIApplication> app = msgSend<Ref<UIApplication>>(UIApplication::staticClass(), NIM_SEL("sharedApplication"));
+//     void adopt(UIApplication* springBoard)
+//     {
+//         UIApplication::setSharedApplication(springBoard);
+//         Ref<UIApplication> app = msgSend<Ref<UIApplication>>(UIApplication::staticClass(), NIM_SEL("sharedApplication"));
+//     }
 //
 // The base class answers the calls that a host's subclass overrides with empty answers: no
 // front-most application, and a launch request that launches nothing. A host can watch the

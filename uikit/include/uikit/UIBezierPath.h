@@ -3,6 +3,7 @@
 // UIBezierPath is the view toolkit's path object: a few makers for common shapes, and the
 // CGPath that shape layers take.
 //
+//     Ref<CAShapeLayer> ring = CAShapeLayer::layer();
 //     Ref<UIBezierPath> oval = UIBezierPath::bezierPathWithOvalInRect(CGRectMake(1.25, 1.25, 57.5, 57.5));
 //     ring->setPath(oval->CGPath());
 

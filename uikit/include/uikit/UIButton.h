@@ -7,7 +7,7 @@
 // highlighted and greyed while it is disabled.
 //
 //     Ref<UIButton> close = UIButton::buttonWithType(UIButtonTypeCustom);
-//     close->setImage(UIImage::systemImageNamed(NS("xmark")).get(), UIControlStateNormal);
+//     close->setImage(UIImage::systemImageNamed(NS("xmark")), UIControlStateNormal);
 //     close->setContentHorizontalAlignment(UIControlContentHorizontalAlignmentFill);
 //     close->setContentVerticalAlignment(UIControlContentVerticalAlignmentFill);
 //     close->setImageEdgeInsets(UIEdgeInsetsMake(10, 10, 10, 10));
@@ -43,7 +43,7 @@ public:
     UIButtonType buttonType() const { return m_buttonType; }
 
     // The image for a state; a state with none shows the normal state's image.
-    void setImage(UIImage*, UIControlState);
+    void setImage(Ref<UIImage>, UIControlState);
     UIImage* imageForState(UIControlState) const;
     UIImage* currentImage() const;
     // Made on first use.

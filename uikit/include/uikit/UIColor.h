@@ -5,7 +5,7 @@
 // one shared object for the life of the process, so code may test for one by identity:
 //
 //     Ref<UIColor> grey = UIColor::systemGray2Color()->colorWithAlphaComponent(0.8);
-//     bool none = background == UIColor::clearColor(); // true only for the shared clear colour
+//     bool none = grey.get() == UIColor::clearColor(); // true only for the shared clear colour
 //
 // Two colours are isEqual: when their components are; identity is a stronger test.
 

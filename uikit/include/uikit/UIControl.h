@@ -4,8 +4,11 @@
 // held weakly and actions are selectors, called through the run time with the shape the
 // target's method has: no argument, the sender, or the sender and the event (null here).
 //
-//     button->addTarget(router, NIM_SEL("closeApp"), UIControlEventTouchUpInside);
-//     button->sendActionsForControlEvents(UIControlEventTouchUpInside); // router's closeApp runs
+//     void wire(UIButton* button, Object* router)
+//     {
+//         button->addTarget(router, NIM_SEL("closeApp"), UIControlEventTouchUpInside);
+//         button->sendActionsForControlEvents(UIControlEventTouchUpInside); // router's closeApp runs
+//     }
 //
 // sendActionsForControlEvents: sends whether or not the control is enabled, as the platform
 // does; a null target sends up the responder chain to the first object that answers.

@@ -3,6 +3,7 @@
 // The view toolkit's small geometric types and numbers: edge insets, the "no intrinsic size"
 // metric, and the insetting helpers. Points, sizes, rectangles and transforms are quartz's.
 //
+//     Ref<UIButton> button = UIButton::buttonWithType(UIButtonTypeCustom);
 //     UIEdgeInsets insets = UIEdgeInsetsMake(10, 10, 10, 10);
 //     CGRect image = UIEdgeInsetsInsetRect(button->bounds(), insets); // 10 points in on each side
 

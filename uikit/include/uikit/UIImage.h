@@ -5,6 +5,7 @@
 // size they are shown:
 //
 //     Ref<UIImage> cross = UIImage::systemImageNamed(NS("xmark")); // a template symbol, 20 by 20
+//     Ref<CGImage> bitmap = CGImage::create(CGSizeMake(60, 60), 3);
 //     Ref<UIImage> shot = UIImage::imageWithCGImage(bitmap.get());
 //
 // A template image is drawn as a shape filled with the tint colour of the view that shows it;

@@ -6,7 +6,7 @@
 // view's tint colour. Its natural size, for layout, is the image's size.
 //
 //     Ref<UIImageView> icon = make<UIImageView>()->init();
-//     icon->setImage(record->icon());
+//     icon->setImage(UIImage::systemImageNamed(NS("xmark")));
 //     icon->setContentMode(UIViewContentModeScaleAspectFit);
 
 #include <uikit/UIImage.h>
@@ -31,7 +31,7 @@ public:
     Ref<UIImageView> initWithImage(UIImage*);
 
     UIImage* image() const { return m_image.get(); }
-    void setImage(UIImage*);
+    void setImage(Ref<UIImage>);
 
     // The image's size; no intrinsic size without an image.
     CGSize intrinsicContentSize() const;

@@ -53,10 +53,10 @@ public:
     void setText(NSString*);
     // The system font of 17 points unless set; null puts that back.
     UIFont* font() const { return m_font.get(); }
-    void setFont(UIFont*);
+    void setFont(Ref<UIFont>);
     // The label colour unless set; null puts that back.
     UIColor* textColor() const { return m_textColor.get(); }
-    void setTextColor(UIColor*);
+    void setTextColor(Ref<UIColor>);
     // Kept for the platform's sake; the text layer sets every line from the left.
     NSTextAlignment textAlignment() const { return m_textAlignment; }
     void setTextAlignment(NSTextAlignment alignment) { m_textAlignment = alignment; }

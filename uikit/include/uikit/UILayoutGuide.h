@@ -4,7 +4,10 @@
 // inside its owning view. Views have one, the safe-area guide, whose insets are how far the
 // screen's safe area (the status bar above, the home indicator below) reaches into the view:
 //
-//     card->topAnchor()->constraintEqualToAnchor(host->safeAreaLayoutGuide()->topAnchor(), 16);
+//     void pinBelowTheStatusBar(UIView* card, UIView* host)
+//     {
+//         card->topAnchor()->constraintEqualToAnchor(host->safeAreaLayoutGuide()->topAnchor(), 16)->setActive(true);
+//     }
 //
 // The guide's insets follow the view's place in its window at every layout pass; while the
 // view is in no window they are zero.

@@ -4,9 +4,14 @@
 // controllers, windows and the application. Each answers nextResponder, the next object up the
 // chain, which is how a view finds the view controller that owns it:
 //
-//     for (Ref<UIResponder> r = msgSend<Ref<UIResponder>>(view, NIM_SEL("nextResponder")); r;
-//          r = msgSend<Ref<UIResponder>>(r, NIM_SEL("nextResponder")))
-//         if (r->isKindOfClass(UIViewController::staticClass())) ...
+//     UIViewController* controllerOf(UIView* view)
+//     {
+//         for (Ref<UIResponder> r = msgSend<Ref<UIResponder>>(view, NIM_SEL("nextResponder")); r;
+//              r = msgSend<Ref<UIResponder>>(r, NIM_SEL("nextResponder")))
+//             if (r->isKindOfClass(UIViewController::staticClass()))
+//                 return objectCast<UIViewController>(r.get());
+//         return nullptr;
+//     }
 //
 // The chain is: a view controller's root view gives the controller, any other view its
 // superview; a controller gives its view's superview; a window gives the application; the

@@ -5,6 +5,8 @@
 // views' fitting sizes (each view's own constant size constraint for that dimension, else its
 // natural size) and the spacing between them; across the axis it is the largest of them.
 //
+//     Ref<UIImageView> icon = make<UIImageView>()->init();
+//     Ref<UILabel> counter = make<UILabel>()->init();
 //     Ref<UIStackView> stack = make<UIStackView>()->init();
 //     stack->setAxis(UILayoutConstraintAxisVertical);
 //     stack->setAlignment(UIStackViewAlignmentCenter);
@@ -56,8 +58,8 @@ public:
 
     Ref<NSArray> arrangedSubviews() const;
     // Adds the view as the last arranged view, and as a subview if it is not one.
-    void addArrangedSubview(UIView*);
-    void insertArrangedSubview(UIView*, NSUInteger atIndex);
+    void addArrangedSubview(Ref<UIView>);
+    void insertArrangedSubview(Ref<UIView>, NSUInteger atIndex);
     // Stops arranging the view; it stays a subview.
     void removeArrangedSubview(UIView*);
 

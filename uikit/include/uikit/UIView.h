@@ -9,12 +9,15 @@
 // it; the tint colour is the one property that views inherit explicitly (a view with no tint of
 // its own takes its superview's).
 //
+//     Ref<UIView> host = make<UIView>()->initWithFrame(CGRectMake(0, 0, 390, 844));
 //     Ref<UIView> card = make<UIView>()->init();
 //     host->addSubview(card);
 //     card->setTranslatesAutoresizingMaskIntoConstraints(false);
 //     NSLayoutConstraint::activateConstraints(NSArray::arrayWithObjects({
-//         card->topAnchor()->constraintEqualToAnchor(host->safeAreaLayoutGuide()->topAnchor(), 16),
-//         ... }).get());
+//         card->topAnchor()->constraintEqualToAnchor(host->safeAreaLayoutGuide()->topAnchor(), 16).get(),
+//         card->leadingAnchor()->constraintEqualToAnchor(host->leadingAnchor(), 16).get(),
+//         card->widthAnchor()->constraintEqualToConstant(200).get(),
+//         card->heightAnchor()->constraintEqualToConstant(100).get() }).get());
 //     card->frame(); // laid out before it is read
 //
 // Layout: each view is an item of the process's constraint engine. A view that translates its
@@ -100,7 +103,7 @@ public:
     bool isHidden() const;
     void setHidden(bool);
     UIColor* backgroundColor() const { return m_backgroundColor.get(); }
-    void setBackgroundColor(UIColor*);
+    void setBackgroundColor(Ref<UIColor>);
     bool clipsToBounds() const;
     void setClipsToBounds(bool);
     UIViewContentMode contentMode() const { return m_contentMode; }
@@ -108,7 +111,7 @@ public:
     // The effective tint: the view's own, else its superview's, else the default system blue.
     UIColor* tintColor() const;
     // Null goes back to inheriting. Views whose effective tint changes hear tintColorDidChange.
-    void setTintColor(UIColor*);
+    void setTintColor(Ref<UIColor>);
     void tintColorDidChange() { }
     bool isUserInteractionEnabled() const { return m_userInteractionEnabled; }
     void setUserInteractionEnabled(bool enabled) { m_userInteractionEnabled = enabled; }
@@ -126,8 +129,8 @@ public:
     // Adds the view in front of the other subviews, taking it from its old superview first; a
     // view already here comes to the front. A view cannot be added to itself or to a view
     // inside it; that is refused with a diagnostic line.
-    void addSubview(UIView*);
-    void insertSubview(UIView*, NSInteger atIndex);
+    void addSubview(Ref<UIView>);
+    void insertSubview(Ref<UIView>, NSInteger atIndex);
     void bringSubviewToFront(UIView*);
     void sendSubviewToBack(UIView*);
     // Leaves the superview; the view's constraints with views outside it are deactivated.

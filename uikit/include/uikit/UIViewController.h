@@ -34,7 +34,7 @@ public:
     UIView* viewIfLoaded() const { return m_view.get(); }
     bool isViewLoaded() const { return m_view.get() != nullptr; }
     // Makes this controller's root view (the old one, if any, is let go).
-    void setView(UIView*);
+    void setView(Ref<UIView>);
 
     void loadView();
     void viewDidLoad() { }
@@ -48,7 +48,7 @@ public:
     UIViewController* parentViewController() const { return m_parent.get(); }
     Ref<NSArray> childViewControllers() const;
     // Adds a child; the child's view is the caller's to place.
-    void addChildViewController(UIViewController*);
+    void addChildViewController(Ref<UIViewController>);
     void removeFromParentViewController();
     void willMoveToParentViewController(UIViewController*) { }
     void didMoveToParentViewController(UIViewController*) { }

@@ -28,11 +28,11 @@ public:
         return this;
     }
 
-    Ref<UIVisualEffectView> initWithEffect(UIVisualEffect*);
+    Ref<UIVisualEffectView> initWithEffect(Ref<UIVisualEffect>);
 
     UIVisualEffect* effect() const { return m_effect.get(); }
     // Null shows nothing but the content.
-    void setEffect(UIVisualEffect*);
+    void setEffect(Ref<UIVisualEffect>);
     UIView* contentView() const { return m_contentView.get(); }
 
     CABackdropLayer* backdropLayer() const;

@@ -3,6 +3,7 @@
 // UIWindow is the root of a tree of views on the screen. Views find their window by walking up
 // to the root; a window's coordinate space is what point conversion from a null view means.
 //
+//     Ref<UIViewController> controller = make<UIViewController>()->init();
 //     Ref<UIWindow> window = make<UIWindow>()->init(); // the main screen's bounds
 //     window->setRootViewController(controller);      // its view fills the window
 //     window->makeKeyAndVisible();
@@ -27,7 +28,7 @@ public:
     UIViewController* rootViewController() const;
     // The controller's view becomes the window's subview, filling it; the previous root
     // controller's view leaves.
-    void setRootViewController(UIViewController*);
+    void setRootViewController(Ref<UIViewController>);
 
     void makeKeyAndVisible();
     void makeKeyWindow();

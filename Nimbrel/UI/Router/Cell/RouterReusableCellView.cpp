@@ -170,7 +170,7 @@ void RouterReusableCellView::setupSubviews()
         m_iconImageView->init();
         madeIconView = true;
     }
-    m_iconImageView->setImage(m_routerCellIcon.get());
+    m_iconImageView->setImage(m_routerCellIcon);
 
     if (!m_isStackStyle) {
         // Refills only swap the picture: the view and its constraints are made once.
@@ -178,7 +178,7 @@ void RouterReusableCellView::setupSubviews()
             return;
         m_iconImageView->layer()->setCornerRadius(cellCornerRadius);
         m_iconImageView->setClipsToBounds(true);
-        addSubview(m_iconImageView.get());
+        addSubview(m_iconImageView);
         m_iconImageView->setTranslatesAutoresizingMaskIntoConstraints(false);
         activateConstraints();
         return;
@@ -190,25 +190,25 @@ void RouterReusableCellView::setupSubviews()
 
     Ref<UIStackView> stack = make<UIStackView>();
     stack->init();
-    addSubview(stack.get());
+    addSubview(stack);
     stack->setAxis(UILayoutConstraintAxisVertical);
     stack->setAlignment(UIStackViewAlignmentCenter);
     stack->setTranslatesAutoresizingMaskIntoConstraints(false);
 
-    setBackgroundColor(UIColor::systemGray2Color()->colorWithAlphaComponent(0.8).get());
+    setBackgroundColor(UIColor::systemGray2Color()->colorWithAlphaComponent(0.8));
 
     Ref<UILabel> label = make<UILabel>();
     label->init();
-    setApplicationsCounterLabel(label.get());
-    label->setFont(UIFont::systemFontOfSize(counterFontSize, UIFontWeightSemibold).get());
+    setApplicationsCounterLabel(label);
+    label->setFont(UIFont::systemFontOfSize(counterFontSize, UIFontWeightSemibold));
     label->setTextColor(UIColor::whiteColor());
     label->setText(counterText(m_applicationsCounter).get());
 
     // The symbol is a template, so white tint draws it white on the grey disc.
     m_iconImageView->setTintColor(UIColor::whiteColor());
 
-    stack->addArrangedSubview(m_iconImageView.get());
-    stack->addArrangedSubview(label.get());
+    stack->addArrangedSubview(m_iconImageView);
+    stack->addArrangedSubview(label);
     activateConstraintsForContainer(stack.get());
 }
 
@@ -246,17 +246,17 @@ void RouterReusableCellView::addBorder()
 {
     if (!m_borderLayer) {
         Ref<CAShapeLayer> ring = CAShapeLayer::layer();
-        setBorderLayer(ring.get());
+        setBorderLayer(ring);
         ring->setStrokeColor(UIColor::whiteColor()->CGColor());
         ring->setFillColor(UIColor::clearColor()->CGColor());
         ring->setLineWidth(ringLineWidth);
         nimbrel::addLegibilityShadow(ring.get());
         // Added after every other sublayer, so the ring is drawn over the icon.
-        layer()->addSublayer(ring.get());
+        layer()->addSublayer(ring);
     }
     const RingPaths& paths = ringPathsFor(m_borderLayer->lineWidth());
-    m_borderLayer->setPath(paths.ring.get());
-    m_borderLayer->setShadowPath(paths.shadow.get());
+    m_borderLayer->setPath(paths.ring);
+    m_borderLayer->setShadowPath(paths.shadow);
 }
 
 void RouterReusableCellView::removeBorder()
@@ -318,12 +318,12 @@ void RouterReusableCellView::updateStaticCounterWithValue(NSUInteger value)
     updateAccessibility();
 }
 
-void RouterReusableCellView::setIconImageView(UIImageView* view) { m_iconImageView = view; }
+void RouterReusableCellView::setIconImageView(Ref<UIImageView> view) { m_iconImageView = std::move(view); }
 
-void RouterReusableCellView::setLayoutStruct(NimbrelApplicationLayoutStruct* record) { m_layoutStruct = record; }
+void RouterReusableCellView::setLayoutStruct(Ref<NimbrelApplicationLayoutStruct> record) { m_layoutStruct = std::move(record); }
 
-void RouterReusableCellView::setBorderLayer(CAShapeLayer* layer) { m_borderLayer = layer; }
+void RouterReusableCellView::setBorderLayer(Ref<CAShapeLayer> layer) { m_borderLayer = std::move(layer); }
 
 void RouterReusableCellView::setApplicationsCounter(NSUInteger value) { m_applicationsCounter = value; }
 
-void RouterReusableCellView::setApplicationsCounterLabel(UILabel* label) { m_applicationsCounterLabel = label; }
+void RouterReusableCellView::setApplicationsCounterLabel(Ref<UILabel> label) { m_applicationsCounterLabel = std::move(label); }

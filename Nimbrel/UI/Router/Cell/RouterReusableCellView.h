@@ -68,15 +68,15 @@ public:
     void updateStaticCounterWithValue(NSUInteger);
 
     UIImageView* iconImageView() const { return m_iconImageView.get(); }
-    void setIconImageView(UIImageView*);
+    void setIconImageView(Ref<UIImageView>);
     NimbrelApplicationLayoutStruct* layoutStruct() const { return m_layoutStruct.get(); }
-    void setLayoutStruct(NimbrelApplicationLayoutStruct*);
+    void setLayoutStruct(Ref<NimbrelApplicationLayoutStruct>);
     CAShapeLayer* borderLayer() const { return m_borderLayer.get(); }
-    void setBorderLayer(CAShapeLayer*);
+    void setBorderLayer(Ref<CAShapeLayer>);
     NSUInteger applicationsCounter() const { return m_applicationsCounter; }
     void setApplicationsCounter(NSUInteger);
     UILabel* applicationsCounterLabel() const { return m_applicationsCounterLabel.get(); }
-    void setApplicationsCounterLabel(UILabel*);
+    void setApplicationsCounterLabel(Ref<UILabel>);
 
     // Read-only views of the fields that have no property, for the router's tests and tools.
     bool isStackStyle() const { return m_isStackStyle; }

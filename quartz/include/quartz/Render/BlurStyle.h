@@ -5,6 +5,7 @@
 // appearance.
 //
 //     quartz::BlurStyleSettings prominent = *quartz::blurStyleSettings(5);
+//     Ref<CABackdropLayer> backdrop = CABackdropLayer::layer();
 //     backdrop->setStyle(5); // the same settings, applied to a backdrop layer
 //
 // The numbers: 0 extra light, 1 light, 2 dark, 3 extra dark, 4 regular, 5 prominent, 6 to 10

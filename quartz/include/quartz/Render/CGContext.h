@@ -8,7 +8,7 @@
 //     Ref<CGImage> image = CGImage::create(CGSizeMake(100, 50), 3);
 //     Ref<CGContext> context = CGContext::create(image.get());
 //     context->translateCTM(10, 0);
-//     context->fillRect(CGRectMake(0, 0, 20, 20), red); // pixels 30...90 across
+//     context->fillRect(CGRectMake(0, 0, 20, 20), CGColorCreateSRGB(1, 0, 0, 1).get()); // pixels 30...90 across
 //     Ref<CGImage> copy = context->makeImage();             // the pixels so far, kept apart
 //
 // The context draws into the image itself: whoever holds the image sees the drawing. Take an

@@ -3,11 +3,17 @@
 // The renderer: draws a layer tree as it looks at the clock's current time (every layer's
 // presentation values) into a drawing context or a new image.
 //
-//     Ref<CGImage> screen = quartz::renderLayerToImage(window->layer(), 3, true);
+//     Ref<CGImage> picture(UIWindow* window)
+//     {
+//         return quartz::renderLayerToImage(window->layer(), 3, true);
+//     }
 //
-//     Ref<CGContext> context = CGContext::create(image.get());
-//     context->translateCTM(16, 16);
-//     quartz::renderLayerInContext(card, context.get()); // the card's bounds origin lands at (16, 16)
+//     void drawCard(CALayer* card, CGImage* image)
+//     {
+//         Ref<CGContext> context = CGContext::create(image);
+//         context->translateCTM(16, 16);
+//         quartz::renderLayerInContext(card, context.get()); // the card's bounds origin lands at (16, 16)
+//     }
 //
 // What is drawn, for each layer back to front: its shadow, a backdrop layer's blurred
 // backdrop, its background (rounded by the corner radius), its contents (an image fitted by

@@ -2,9 +2,12 @@
 
 // Writing images as PNG files.
 //
-//     std::string error;
-//     if (!quartz::writePNG(*screen, "/tmp/screen.png", &error))
-//         NSLog(@"%s", error.c_str());
+//     void save(const CGImage& screen)
+//     {
+//         std::string error;
+//         if (!quartz::writePNG(screen, "/tmp/screen.png", &error))
+//             NSLog(NS("%s"), error.c_str());
+//     }
 //
 // The file is written to a temporary file in the same folder and renamed over the path only
 // once it is complete, so that nobody ever reads half a picture and a failed write leaves an

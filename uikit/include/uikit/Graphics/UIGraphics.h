@@ -4,10 +4,14 @@
 // fresh images, of which the top one is current, and a view's drawing of itself and everything
 // in it into the current one.
 //
-//     UIGraphicsBeginImageContextWithOptions(CGSizeMake(390, 844), false, 0); // 0: the screen's scale
-//     msgSend<bool>(host, NIM_SEL("drawViewHierarchyInRect:afterScreenUpdates:"), CGRectMake(0, 0, 390, 844), true);
-//     Ref<UIImage> picture = UIGraphicsGetImageFromCurrentImageContext();
-//     UIGraphicsEndImageContext();
+//     Ref<UIImage> snapshot(UIView* host)
+//     {
+//         UIGraphicsBeginImageContextWithOptions(CGSizeMake(390, 844), false, 0); // 0: the screen's scale
+//         msgSend<bool>(host, NIM_SEL("drawViewHierarchyInRect:afterScreenUpdates:"), CGRectMake(0, 0, 390, 844), true);
+//         Ref<UIImage> picture = UIGraphicsGetImageFromCurrentImageContext();
+//         UIGraphicsEndImageContext();
+//         return picture;
+//     }
 //
 // A context's size is in points; its pixels are the size times its scale. An opaque context
 // starts black and gives opaque images, which are cheaper to draw again (an opaque picture
