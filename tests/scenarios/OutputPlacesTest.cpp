@@ -16,13 +16,15 @@ TEST(OutputPlaces, TheFramesFolderIsMadeAndAWriteThatFailsSaysWhy)
     makeRoot(root, true);
     fs::path notAFolder = folder.path() / "plain-file";
     support::writeFile(notAFolder, "x");
-    std::string scenario = scenarioFile("test-extension.json").string();
+    // No receiver named: each run picks a free one, so that these runs meet no other test's.
+    std::string scenario = (folder.path() / "scenario.json").string();
+    support::writeFile(scenario, R"({"apps": [{"bundleID": "com.example.mail", "name": "Mail"}], "steps": [{"frame": "home.png"}]})");
     std::string trace = (folder.path() / "trace.jsonl").string();
 
     SbsimResult made
         = runSbsim({ "run", scenario, "--root", root.string(), "--trace", trace, "--frames", (folder.path() / "new/frames").string() });
     EXPECT_EQ(made.status, 0) << made.err;
-    EXPECT_FALSE(fs::is_empty(folder.path() / "new/frames")) << "the frame steps wrote into the folder made for them";
+    EXPECT_TRUE(fs::exists(folder.path() / "new/frames/home.png")) << "the frame step wrote into the folder made for it";
 
     struct Case {
         std::vector<std::string> args;
