@@ -315,8 +315,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments)
         declare(*command, spec, storage);
     }
 
-    // The library reads the arguments from the last; the command named is known from the
-    // first word that names one, for the messages' prefix.
+    // The command the messages name: the first word that names one.
     std::string named;
     for (auto& argument : arguments) {
         if (commandSpec(argument)) {
@@ -325,6 +324,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments)
         }
     }
 
+    // The library takes the arguments last first.
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
     try {
         app.parse(reversed);

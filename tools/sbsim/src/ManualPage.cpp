@@ -106,6 +106,8 @@ namespace {
                 pattern += (pattern.empty() ? "" : "|") + name;
             out << "        " << pattern << ") " << action << "; return ;;\n";
         };
+        if (files.empty() && folders.empty() && others.empty())
+            return;
         out << "        case $prev in\n";
         arm(files, "COMPREPLY=($(compgen -f -- \"$cur\"))");
         arm(folders, "COMPREPLY=($(compgen -d -- \"$cur\"))");
