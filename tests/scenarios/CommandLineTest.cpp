@@ -25,6 +25,7 @@ TEST(CommandLine, UsageMistakesGetOneLineOfOurOwnAndStatusTwo)
         { { "-V" }, "sbsim: unknown option \"-V\" (sbsim --help lists the commands)" },
         { { "--root" }, "sbsim: --root needs a value: DIR (sbsim --help lists the commands)" },
         { { "--version", "run" }, "sbsim: --version takes nothing else, not \"run\" (sbsim --help lists the commands)" },
+        { { "--version", "extra" }, "sbsim: --version takes nothing else, not \"extra\" (sbsim --help lists the commands)" },
         { { "run", "--version" }, "sbsim run: unknown option \"--version\" (sbsim run --help says how it is used)" },
         { { "run", "a.json", "--trace", "a", "--trace", "b" },
             "sbsim run: --trace is given more than once (sbsim run --help says how it is used)" },

@@ -350,10 +350,6 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments)
         return parsed;
     }
 
-    for (auto& left : app.remaining()) {
-        parsed.message = leftOver("", left);
-        return parsed;
-    }
     auto given = [](Storage& storage, ParsedCommandLine& into) {
         for (auto& [name, option] : storage.options) {
             if (option->count() == 0 || (!storage.values.count(name) && storage.arguments.count(name)))
@@ -362,12 +358,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments)
         }
     };
     given(program, parsed);
-
-    CLI::App* chosen = nullptr;
-    for (auto& spec : commandSpecs()) {
-        if (commands[spec.name].first->parsed())
-            chosen = commands[spec.name].first;
-    }
+    // --version stands alone: whatever else is given is refused, even words no command knows.
     if (parsed.has("--version")) {
         if (arguments.size() != 1) {
             std::string other = arguments[0] == "--version" ? arguments[1] : arguments[0];
@@ -375,6 +366,16 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments)
             return parsed;
         }
         parsed.action = ParsedCommandLine::Action::Version;
+        return parsed;
+    }
+
+    CLI::App* chosen = nullptr;
+    for (auto& spec : commandSpecs()) {
+        if (commands[spec.name].first->parsed())
+            chosen = commands[spec.name].first;
+    }
+    for (auto& left : app.remaining()) {
+        parsed.message = leftOver("", left);
         return parsed;
     }
     if (!chosen) {
