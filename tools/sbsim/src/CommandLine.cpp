@@ -104,7 +104,7 @@ namespace {
             "defaults [--root DIR] delete SUITE [KEY]" };
         defaults.description = {
             "Reads, writes and deletes the preference suites the extension and the window read, with the defaults command's "
-            "syntax and output. A suite is Library/Preferences/SUITE.plist in the state folder (see ROOTS).",
+            "syntax and output. A suite is Library/Preferences/SUITE.plist in the state folder (sbsim --help says where that is).",
         };
         defaults.arguments = {
             { "VERB", "read (a suite, or one key of it), write (one key) or delete (a key, or the whole suite)", true, Completion::Words,
