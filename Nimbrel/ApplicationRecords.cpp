@@ -25,7 +25,18 @@ Ref<Object> getPackedLayoutStructForApplication(id self, SEL, Object* applicatio
     if (!bundleIdentifier)
         return nullptr;
     Ref<NSString> name = sb::displayName(application);
-    Ref<UIImage> snapshot = objectCast<UIImage>(performSelector(self, NIM_SEL("screenshot")).get());
+    // While SpringBoard's own deck stands over the application, a picture of the host would be
+    // of the deck's cards, not of the application: the new record keeps the picture of the
+    // last one (none if there was none).
+    Ref<UIImage> snapshot;
+    Ref<Object> owner = msgSend<Ref<Object>>(self, NIM_SEL("parentViewController"));
+    if (sb::deckCoversFrontMostApplication(owner.get())) {
+        auto* previous = objectCast<NimbrelApplicationLayoutStruct>(
+            mutableReusableContainersData ? mutableReusableContainersData->objectForKey(bundleIdentifier.get()) : nullptr);
+        snapshot = previous ? previous->snapshot() : nullptr;
+    } else {
+        snapshot = objectCast<UIImage>(performSelector(self, NIM_SEL("screenshot")).get());
+    }
     Ref<UIImage> icon = sb::applicationIcon(bundleIdentifier.get());
     Ref<NimbrelApplicationLayoutStruct> record
         = make<NimbrelApplicationLayoutStruct>()->initWithSnapshot(snapshot.get(), icon.get(), name.get(), bundleIdentifier.get());

@@ -74,6 +74,11 @@ Class deckSwitcherViewControllerClass();
 // Whether the object is one of SpringBoard's touch-pass-through views.
 bool isTouchPassThroughView(Object*);
 
+// Whether the deck switcher that owns the host view stands over the front application with
+// its own deck of cards, so that a picture of the host shows that deck. False for a null
+// controller and for one that cannot tell.
+bool deckCoversFrontMostApplication(Object* deckSwitcher);
+
 // The gesture's current event and what it carries.
 inline Ref<Object> gestureEvent(Object* gesture) { return msgSend<Ref<Object>>(gesture, NIM_SEL("gestureEvent")); }
 inline CGPoint locationInContainerView(Object* event) { return msgSend<CGPoint>(event, NIM_SEL("locationInContainerView")); }

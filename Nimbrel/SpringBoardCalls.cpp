@@ -51,4 +51,10 @@ Class deckSwitcherViewControllerClass()
 
 bool isTouchPassThroughView(Object* object) { return object && object->isKindOfClass(objc_getClass("SBFTouchPassThroughView")); }
 
+bool deckCoversFrontMostApplication(Object* deckSwitcher)
+{
+    SEL selector = NIM_SEL("isDeckShown");
+    return deckSwitcher && deckSwitcher->respondsToSelector(selector) && msgSend<bool>(deckSwitcher, selector);
+}
+
 }

@@ -8,7 +8,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     libplist-dev libeigen3-dev nlohmann-json3-dev
-    libcairo2-dev libpango1.0-dev fonts-inter libpng-dev liblz4-dev
+    libcairo2-dev libpango1.0-dev fonts-inter fonts-noto-color-emoji fonts-noto-cjk libpng-dev liblz4-dev
     clang libclang-rt-14-dev clang-format
     libsdl2-dev xvfb xdotool libcli11-dev
     dpkg-dev binutils lintian man-db

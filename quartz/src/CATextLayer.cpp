@@ -1,3 +1,5 @@
+#include "TextContext.h"
+
 #include <quartz/CATextLayer.h>
 
 Class CATextLayer::staticClass()
@@ -8,3 +10,11 @@ Class CATextLayer::staticClass()
 }
 
 Ref<CATextLayer> CATextLayer::layer() { return make<CATextLayer>(); }
+
+CATextLayer::DrawnLine CATextLayer::drawnLine() const
+{
+    DrawnLine line;
+    quartz::GObjectHandle<PangoLayout> layout = quartz::layOutTextLine(m_string, m_font, m_truncationMode, bounds().size.width, line.size);
+    line.text = quartz::textOfLine(layout.get());
+    return line;
+}

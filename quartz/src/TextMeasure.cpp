@@ -118,17 +118,9 @@ namespace {
 
     CGSize layOutAndMeasure(std::string_view utf8, const FontDescription& font)
     {
-        GObjectHandle<PangoLayout> layout(pango_layout_new(sharedPangoContext()));
-        pango_layout_set_font_description(layout.get(), createPangoFontDescription(font).get());
-        pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
-
-        GlibString valid(g_utf8_make_valid(utf8.data(), static_cast<gssize>(utf8.size())));
-        pango_layout_set_text(layout.get(), valid.get(), -1);
-        valid.reset();
-
-        PangoRectangle logical;
-        pango_layout_get_extents(layout.get(), nullptr, &logical);
-        return { static_cast<double>(logical.width) / PANGO_SCALE, static_cast<double>(logical.height) / PANGO_SCALE };
+        CGSize size;
+        layOutTextLine(utf8, font, CATextLayerTruncationMode::None, 0, size);
+        return size;
     }
 
     // The sizes measured lately, by font and text. Laying text out is the dearest thing a label

@@ -27,7 +27,10 @@ void SBAppScreenView::build(double safeAreaTop)
     double w = area.size.width;
     double h = area.size.height;
     CALayer* root = layer();
-    root->setBackgroundColor(rgb(1, 1, 1));
+    // A dark application keeps its dark screen in both appearances, as a white one keeps its
+    // white: the phone's appearance is not theirs to follow.
+    bool dark = m_application && m_application->isDark();
+    root->setBackgroundColor(dark ? rgb(0, 0, 0) : rgb(1, 1, 1));
     root->setMasksToBounds(true);
 
     CGColor* color = m_application ? m_application->color() : nullptr;
@@ -45,10 +48,10 @@ void SBAppScreenView::build(double safeAreaTop)
     // Rows of content whose line lengths vary from row to row and from application to
     // application, always the same for one application.
     std::uint32_t seed = stableHash(m_application && m_application->bundleIdentifier() ? m_application->bundleIdentifier()->utf8() : "");
-    Ref<CGColor> avatar = lighter(tint.get(), 0.55);
-    Ref<CGColor> strong = rgb(0.82, 0.82, 0.84);
-    Ref<CGColor> soft = rgb(0.9, 0.9, 0.92);
-    Ref<CGColor> separator = rgb(0.78, 0.78, 0.8, 0.6);
+    Ref<CGColor> avatar = dark ? rgb(tint->red() * 0.45, tint->green() * 0.45, tint->blue() * 0.45) : lighter(tint.get(), 0.55);
+    Ref<CGColor> strong = dark ? rgb(0.23, 0.23, 0.25) : rgb(0.82, 0.82, 0.84);
+    Ref<CGColor> soft = dark ? rgb(0.17, 0.17, 0.18) : rgb(0.9, 0.9, 0.92);
+    Ref<CGColor> separator = dark ? rgb(0.33, 0.33, 0.35, 0.6) : rgb(0.78, 0.78, 0.8, 0.6);
     double rowHeight = 72;
     double y = headerHeight + 8;
     for (int row = 0; y + rowHeight < h - 30; ++row, y += rowHeight) {
@@ -62,5 +65,5 @@ void SBAppScreenView::build(double safeAreaTop)
         root->addSublayer(rectangle(CGRectMake(textLeft, y + 42, textWidth * second, 10), soft, 5));
         root->addSublayer(rectangle(CGRectMake(textLeft, y + rowHeight - 0.5, w - textLeft, 0.5), separator));
     }
-    root->addSublayer(springboard::makeHomeIndicator(w, h, rgb(0, 0, 0, 0.85)));
+    root->addSublayer(springboard::makeHomeIndicator(w, h, dark ? rgb(1, 1, 1, 0.85) : rgb(0, 0, 0, 0.85)));
 }

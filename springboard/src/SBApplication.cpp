@@ -15,10 +15,11 @@ Class SBApplication::staticClass()
     return cls;
 }
 
-SBApplication::SBApplication(NSString* bundleIdentifier, NSString* displayName, CGColor* color)
+SBApplication::SBApplication(NSString* bundleIdentifier, NSString* displayName, CGColor* color, bool dark)
     : m_bundleIdentifier(bundleIdentifier ? bundleIdentifier->copy() : nullptr)
     , m_displayName(displayName ? displayName->copy() : nullptr)
     , m_color(color ? Ref<CGColor>(color) : colorForBundleIdentifier(bundleIdentifier))
+    , m_dark(dark)
 {
 }
 

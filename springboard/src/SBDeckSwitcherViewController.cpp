@@ -15,6 +15,7 @@ Class SBDeckSwitcherViewController::staticClass()
                            .method<&SBDeckSwitcherViewController::handleSwitcherGestureBegan>("handleSwitcherGestureBegan:")
                            .method<&SBDeckSwitcherViewController::handleSwitcherGestureChanged>("handleSwitcherGestureChanged:")
                            .method<&SBDeckSwitcherViewController::handleSwitcherGestureEnded>("handleSwitcherGestureEnded:")
+                           .method<&SBDeckSwitcherViewController::isDeckShown>("isDeckShown")
                            .build();
     return cls;
 }
@@ -48,7 +49,13 @@ void SBDeckSwitcherViewController::handleSwitcherGestureBegan(Object* gesture)
     // The deck stays until a tap; a swipe over it does not pick a card up.
     if (isDeckShown())
         return;
+    // A card still on its way home, or of an application that has left the front since, is
+    // not the one this swipe picks up.
+    if (m_card && !carriesFrontMostApplication())
+        giveBackCardNow();
     ++m_swipe;
+    m_followed = false;
+    m_goingHome = false;
     if (!m_card) {
         m_card = m_display->lendFrontMostScreen();
         if (!m_card)
@@ -65,8 +72,10 @@ void SBDeckSwitcherViewController::handleSwitcherGestureBegan(Object* gesture)
 void SBDeckSwitcherViewController::handleSwitcherGestureChanged(Object* gesture)
 {
     CGPoint location;
-    if (m_card && !isDeckShown() && locationOf(gesture, location))
+    if (m_card && !isDeckShown() && locationOf(gesture, location)) {
+        m_followed = true;
         follow(location);
+    }
 }
 
 void SBDeckSwitcherViewController::follow(CGPoint location)
@@ -87,6 +96,12 @@ void SBDeckSwitcherViewController::handleSwitcherGestureEnded(Object* gesture)
 {
     if (!m_card || isDeckShown())
         return;
+    // No update of this swipe came here, so the card has not moved: it stays in front as it is.
+    if (!m_followed) {
+        giveBackCardNow();
+        return;
+    }
+    m_followed = false;
     // The release is where the finger last was; an end without a location keeps the last update's.
     CGPoint location;
     if (locationOf(gesture, location))
@@ -126,12 +141,47 @@ UIViewAnimationCompletion SBDeckSwitcherViewController::givingBackCard()
         // A new swipe has picked the card up again; it is that swipe's to give back.
         if (!self || self->m_swipe != swipe || self->m_card.get() != card.get())
             return;
-        self->m_card = nullptr;
-        card->layer()->setMasksToBounds(false);
-        card->setAlpha(1);
-        if (self->m_display)
-            self->m_display->giveBack(card.get());
+        self->giveBackCardNow();
     };
+}
+
+void SBDeckSwitcherViewController::giveBackCardNow()
+{
+    Ref<SBAppScreenView> card = std::move(m_card);
+    m_goingHome = false;
+    m_followed = false;
+    m_rise = 0;
+    m_progress = 0;
+    if (!card)
+        return;
+    // Whatever trip animation is still running belongs to no swipe any more.
+    ++m_swipe;
+    UIView::performWithoutAnimation([&] {
+        card->setTransform(CGAffineTransformIdentity);
+        card->layer()->setCornerRadius(0);
+        card->setAlpha(1);
+    });
+    card->layer()->setMasksToBounds(false);
+    if (m_display)
+        m_display->giveBack(card.get());
+}
+
+bool SBDeckSwitcherViewController::carriesFrontMostApplication() const
+{
+    return m_card && m_card->application() && m_card->application() == SBWorkspace::shared()->frontMostApplication();
+}
+
+void SBDeckSwitcherViewController::frontChanged()
+{
+    if (isDeckShown()) {
+        closeDeck();
+        return;
+    }
+    if (!m_card || carriesFrontMostApplication())
+        return;
+    if (m_goingHome && !SBWorkspace::shared()->frontMostApplication())
+        return;
+    giveBackCardNow();
 }
 
 void SBDeckSwitcherViewController::goHome()
@@ -139,6 +189,7 @@ void SBDeckSwitcherViewController::goHome()
     // The card shrinks away towards the middle of the screen while the home screen shows.
     CGRect area = m_content->bounds();
     Ref<SBAppScreenView> card = m_card;
+    m_goingHome = true;
     SBWorkspace::shared()->goHome();
     UIView::animateWithDuration(
         0.3, 0, 1, 0, 0,
@@ -155,7 +206,6 @@ void SBDeckSwitcherViewController::showDeck()
     CGRect area = m_content->bounds();
     double cardWidth = area.size.width * smallestCardScale;
     double cardHeight = area.size.height * smallestCardScale;
-    double frontX = CGRectGetMidX(area);
     double centerY = CGRectGetMidY(area);
     auto frameAt = [&](double x) { return CGRectMake(x - cardWidth / 2, centerY - cardHeight / 2, cardWidth, cardHeight); };
 
@@ -178,6 +228,22 @@ void SBDeckSwitcherViewController::showDeck()
         }
     }
 
+    // The front card in the middle, each older card a step to its left. Where that leaves the
+    // oldest card less than a finger's width of the screen beside the next newer one (three
+    // cards on a narrow screen), the cards spread evenly between the screen's margins instead,
+    // so that every card shows a strip of its own and takes the taps there.
+    double step = deckStep * cardWidth;
+    double frontX = CGRectGetMidX(area);
+    if (std::size_t older = others.size(); older > 0) {
+        double frontLeft = frontX - cardWidth / 2;
+        double oldestLeft = frontLeft - static_cast<double>(older) * step;
+        double strip = oldestLeft + step - std::max(CGRectGetMinX(area), oldestLeft);
+        if (strip < deckStrip) {
+            step = (area.size.width - 2 * deckMargin - cardWidth) / static_cast<double>(older);
+            frontX = CGRectGetMinX(area) + deckMargin + static_cast<double>(older) * step + cardWidth / 2;
+        }
+    }
+
     // A dimmed home screen behind the cards.
     m_deckBackdrop = make<UIView>();
     m_deckBackdrop->initWithFrame(area);
@@ -190,7 +256,7 @@ void SBDeckSwitcherViewController::showDeck()
         SBAppScreenView* screen = m_display ? m_display->screenFor(others[i]) : nullptr;
         if (!screen)
             continue;
-        CGRect frame = frameAt(frontX - static_cast<double>(i + 1) * deckStep * cardWidth);
+        CGRect frame = frameAt(frontX - static_cast<double>(i + 1) * step);
         UIView::performWithoutAnimation([&] {
             screen->setTransform(CGAffineTransformIdentity);
             screen->setFrame(area);
@@ -248,12 +314,6 @@ void SBDeckSwitcherViewController::closeDeck()
     ++m_swipe;
     if (m_display && carried)
         m_display->giveBack(carried.get());
-}
-
-void SBDeckSwitcherViewController::dismissDeck()
-{
-    if (isDeckShown())
-        closeDeck();
 }
 
 bool SBDeckSwitcherViewController::tapAt(CGPoint point)

@@ -101,6 +101,14 @@ void SBHomeScreenView::place(SBApplication* application, CGRect frame)
         m_places.push_back({ frame, application->bundleIdentifier()->utf8() });
 }
 
+void SBHomeScreenView::setStatusBarHidden(bool hidden)
+{
+    if (m_statusBar)
+        m_statusBar->setHidden(hidden);
+}
+
+bool SBHomeScreenView::isStatusBarHidden() const { return m_statusBar && m_statusBar->isHidden(); }
+
 std::string SBHomeScreenView::bundleIdentifierAt(CGPoint point) const
 {
     for (auto& place : m_places) {
@@ -117,7 +125,8 @@ void SBHomeScreenView::build(NSArray* applications, double safeAreaTop)
     double h = area.size.height;
     CALayer* root = layer();
     root->addSublayer(wallpaper(area));
-    root->addSublayer(springboard::makeStatusBar(w, safeAreaTop, rgb(1, 1, 1)));
+    m_statusBar = springboard::makeStatusBar(w, safeAreaTop, rgb(1, 1, 1));
+    root->addSublayer(m_statusBar);
 
     std::vector<SBApplication*> all;
     if (applications) {

@@ -72,6 +72,7 @@ Ref<SBAppScreenView> SBMainDisplayView::lendFrontMostScreen()
         front->removeFromSuperview();
     }
     m_lent = front;
+    m_homeScreen->setStatusBarHidden(true);
     return m_lent;
 }
 
@@ -81,6 +82,7 @@ void SBMainDisplayView::giveBack(SBAppScreenView* screen)
         return;
     Ref<SBAppScreenView> returned = m_lent;
     m_lent = nullptr;
+    m_homeScreen->setStatusBarHidden(false);
     if (returned->superview())
         returned->removeFromSuperview();
     update();

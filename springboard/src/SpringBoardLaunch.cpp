@@ -18,7 +18,7 @@ namespace {
         for (auto& app : config.applications) {
             workspace->applications()->installApplication(
                 make<SBApplication>(NSString::stringWithUTF8String(app.bundleIdentifier.c_str()).get(),
-                    NSString::stringWithUTF8String(app.name.c_str()).get(), app.color.get())
+                    NSString::stringWithUTF8String(app.name.c_str()).get(), app.color.get(), app.dark)
                     .get());
         }
         if (!config.switcher.empty()) {
@@ -91,10 +91,11 @@ SpringBoard* launch(const SpringBoardConfiguration& config)
     Ref<UIView> deckView = deck->view();
     switcherView->addSubview(deckView);
     deck->didMoveToParentViewController(mainSwitcher.get());
-    // A launch or a return home by any other way than the deck's own taps takes the deck away.
+    // A launch or a return home by any other way than the deck's own taps takes the deck away,
+    // and a card still on its way back, if its application has left the front.
     SBWorkspace::shared()->addChangeHandler([weakDeck = WeakRef<SBDeckSwitcherViewController>(deck.get())] {
         if (Ref<SBDeckSwitcherViewController> strongDeck = weakDeck.strong())
-            strongDeck->dismissDeck();
+            strongDeck->frontChanged();
     });
 
     springBoard->m_gestureManager = make<SBFluidSwitcherGestureManager>();

@@ -1,11 +1,15 @@
 #include "NimbrelTestSupport.h"
 
 #include <quartz/CALayer.h>
+#include <quartz/Render/LayerRenderer.h>
+#include <support/ImagePixels.h>
 #include <uikit/NSLayoutConstraint.h>
+#include <uikit/UIScreen.h>
 
 #include <UI/ApplicationLayoutContainer/NimbrelApplicationLayoutContainer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 using namespace nimbrel::test;
@@ -56,7 +60,8 @@ TEST_F(NimbrelApplicationLayoutContainerTest, RightAfterInit)
     EXPECT_EQ(m_card->applicationBundleIDLabel()->text(), nullptr);
     EXPECT_EQ(m_card->backgroundColor(), nullptr);
 
-    // Back to front: row, shadow plate, snapshot; the row holds icon, name, bundle identifier.
+    // Back to front: row, shadow plate, snapshot; the row holds icon, name, bundle identifier,
+    // and behind them all, as the first of its layer's sublayers, the text's plate.
     const std::vector<Ref<UIView>>& subviews = m_card->subviewList();
     ASSERT_EQ(subviews.size(), 3u);
     EXPECT_EQ(subviews[0].get(), m_card->bottomViewContainer());
@@ -67,6 +72,8 @@ TEST_F(NimbrelApplicationLayoutContainerTest, RightAfterInit)
     EXPECT_EQ(row[0].get(), m_card->applicationIconImageView());
     EXPECT_EQ(row[1].get(), m_card->applicationNameLabel());
     EXPECT_EQ(row[2].get(), m_card->applicationBundleIDLabel());
+    ASSERT_FALSE(m_card->bottomViewContainer()->layer()->sublayers().empty());
+    EXPECT_EQ(m_card->bottomViewContainer()->layer()->sublayers().front().get(), m_card->rowPlateLayer());
 
     // The card's constraints, wherever the layout keeps them: one lost or made twice changes
     // their number.
@@ -107,7 +114,8 @@ TEST_F(NimbrelApplicationLayoutContainerTest, LookOfTheViews)
     EXPECT_EQ(m_card->applicationNameLabel()->font()->weight(), UIFontWeightRegular);
     EXPECT_EQ(m_card->applicationNameLabel()->textColor(), UIColor::labelColor());
     EXPECT_EQ(m_card->applicationBundleIDLabel()->font()->pointSize(), 16);
-    EXPECT_EQ(m_card->applicationBundleIDLabel()->textColor(), UIColor::secondaryLabelColor());
+    EXPECT_EQ(m_card->bottomViewContainer()->backgroundColor(), UIColor::clearColor());
+    EXPECT_EQ(m_card->rowPlateLayer()->cornerRadius(), 18) << "the icon's corners, 8 points further out";
 
     Ref<UIColor> red = UIColor::colorWithRed(1, 0, 0, 1);
     msgSend<void>(m_card.get(), NIM_SEL("updateShadowWithColor:"), red.get());
@@ -123,8 +131,9 @@ TEST_F(NimbrelApplicationLayoutContainerTest, SnapshotAndPlateFrames)
 }
 
 // The row is as wide as the icon, the gap and the wider label, centred, and never wider than
-// the card less its margins of 16; both labels end at the row's trailing edge and truncate at
-// the tail.
+// the card less its margins of 16 and the plate's 10 on each side; both labels end at the row's
+// trailing edge and truncate at the tail. The plate stands 10 points beyond the row across and
+// 8 above and below it.
 TEST_F(NimbrelApplicationLayoutContainerTest, RowIsCentredOnIconGapAndTheWiderLabelWithinTheCard)
 {
     struct Case {
@@ -146,14 +155,20 @@ TEST_F(NimbrelApplicationLayoutContainerTest, RowIsCentredOnIconGapAndTheWiderLa
         UILabel* bundleID = m_card->applicationBundleIDLabel();
         UILabel* name = m_card->applicationNameLabel();
         double natural = 45 + 8 + std::max(bundleID->intrinsicContentSize().width, name->intrinsicContentSize().width);
-        double expectedWidth = std::min(natural, 358.0 - 32);
+        double expectedWidth = std::min(natural, 358.0 - 32 - 20);
 
         CGRect row = m_card->bottomViewContainer()->frame();
         EXPECT_NEAR(row.size.width, expectedWidth, 1e-9);
         EXPECT_NEAR(row.size.height, 45, 1e-9);
         EXPECT_NEAR(CGRectGetMidX(row), 358 / 2.0, 1e-9);
         EXPECT_NEAR(CGRectGetMaxY(row), 341 - 16, 1e-9);
-        EXPECT_GE(CGRectGetMinX(row), 16 - 1e-9);
+        EXPECT_GE(CGRectGetMinX(row), 26 - 1e-9);
+        // The plate's frame is in the row's space.
+        CGRect plate = m_card->rowPlateLayer()->frame();
+        EXPECT_NEAR(CGRectGetMinX(plate), -10, 1e-9);
+        EXPECT_NEAR(CGRectGetMaxX(plate), row.size.width + 10, 1e-9);
+        EXPECT_NEAR(CGRectGetMinY(plate), -8, 1e-9);
+        EXPECT_NEAR(CGRectGetMaxY(plate), 45 + 8, 1e-9);
         EXPECT_EQ(m_card->applicationIconImageView()->frame(), CGRectMake(0, 0, 45, 45));
         // Name at the top of the row, bundle identifier at its bottom, both from 8 right of the
         // icon to the row's right edge.
@@ -165,6 +180,67 @@ TEST_F(NimbrelApplicationLayoutContainerTest, RowIsCentredOnIconGapAndTheWiderLa
         EXPECT_NEAR(CGRectGetMinY(name->frame()), 0, 1e-9);
         EXPECT_NEAR(CGRectGetMaxY(bundleID->frame()), 45, 1e-9);
     }
+}
+
+// The relative luminance of a pixel or colour of sRGB channels from 0 to 1, and the contrast
+// ratio of two, as the accessibility guidelines define them.
+double luminance(double red, double green, double blue)
+{
+    auto linear = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(red) + 0.7152 * linear(green) + 0.0722 * linear(blue);
+}
+
+double contrast(double first, double second) { return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05); }
+
+// Text needs 4.5:1. Under the card lies the overlay's translucent blur, so what shows through
+// the plate may be anything from white to black; a middle grey is where light and dark text
+// both used to fail. The plate is read back as drawn, and each label's colour, as it reads in
+// the appearance, is laid over it. The identifier stays fainter than the name beside it.
+TEST_F(NimbrelApplicationLayoutContainerTest, TheNameAndIdentifierReachTextContrastOnThePlateOverAnyScreenInBothAppearances)
+{
+    // The card stands on a screen of one colour.
+    Ref<UIView> screen = make<UIView>();
+    screen->initWithFrame(CGRectMake(0, 0, 390, 844));
+    screen->addSubview(m_card);
+    m_card->updateWithLayoutStruct(m_a.get());
+    advance(0.5);
+    screen->layoutIfNeeded();
+    CGRect plate = m_card->bottomViewContainer()->convertRectToView(m_card->rowPlateLayer()->frame(), screen.get());
+    // Inside the plate's inset, left of the icon, halfway down: only the plate lies there.
+    const int plateX = static_cast<int>(CGRectGetMinX(plate) + 5);
+    const int plateY = static_cast<int>(CGRectGetMidY(plate));
+
+    struct Under {
+        const char* what;
+        double white;
+    };
+    const Under unders[] = { { "white", 1 }, { "middle grey", 0.5 }, { "black", 0 } };
+    for (long style : { UIScreen::userInterfaceStyleLight, UIScreen::userInterfaceStyleDark }) {
+        UIScreen::setUserInterfaceStyle(style);
+        for (const Under& under : unders) {
+            SCOPED_TRACE(std::string(under.what) + (style == UIScreen::userInterfaceStyleDark ? ", dark" : ", light"));
+            Ref<UIColor> background = UIColor::colorWithWhite(under.white, 1);
+            screen->setBackgroundColor(background);
+            Ref<CGImage> picture = quartz::renderLayerToImage(screen->layer(), 1, true);
+            ASSERT_TRUE(picture);
+            support::Pixel drawn = support::pixel(*picture, plateX, plateY);
+            double plateChannels[3] = { drawn.r / 255.0, drawn.g / 255.0, drawn.b / 255.0 };
+            double plateLuminance = luminance(plateChannels[0], plateChannels[1], plateChannels[2]);
+
+            auto textContrast = [&](UILabel* label) {
+                const CGColorComponents& c = label->textColor()->CGColor()->components();
+                auto over = [&](double channel, double plateChannel) { return c.alpha * channel + (1 - c.alpha) * plateChannel; };
+                return contrast(luminance(over(c.red, plateChannels[0]), over(c.green, plateChannels[1]), over(c.blue, plateChannels[2])),
+                    plateLuminance);
+            };
+            double name = textContrast(m_card->applicationNameLabel());
+            double identifier = textContrast(m_card->applicationBundleIDLabel());
+            EXPECT_GE(name, 4.5);
+            EXPECT_GE(identifier, 4.5);
+            EXPECT_LT(identifier, name) << "the identifier keeps its secondary look";
+        }
+    }
+    UIScreen::setUserInterfaceStyle(UIScreen::userInterfaceStyleLight);
 }
 
 TEST_F(NimbrelApplicationLayoutContainerTest, CrossFadeAgainstTheClock)

@@ -156,11 +156,12 @@ TEST_F(RouterGestureTest, ReleaseOverACellLaunchesItsApplication)
     EXPECT_EQ(m_callbacks, std::vector<NimbrelApplicationLayoutStruct*> { nullptr });
 }
 
-TEST_F(RouterGestureTest, ReleaseOverTheStackCellLaunchesNothing)
+TEST_F(RouterGestureTest, ReleaseOverTheStackCellMakesALaunchRequestWithoutIdentifier)
 {
     populate(2);
     gesture(middleOf(m_router->staticRouterStackCell()), ended);
-    EXPECT_TRUE(m_application->launches().empty());
+    ASSERT_EQ(launchedIdentifiers(), std::vector<std::string> { "(null)" });
+    EXPECT_FALSE(m_application->launches()[0].suspended);
     EXPECT_FALSE(isSelected(m_router->staticRouterStackCell()));
     EXPECT_EQ(m_callbacks, std::vector<NimbrelApplicationLayoutStruct*> { nullptr });
     EXPECT_EQ(impactCount(UIImpactFeedbackStyleMedium), 0u) << "a release selects nothing on its way out";

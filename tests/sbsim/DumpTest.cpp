@@ -199,7 +199,7 @@ TEST_F(DumpTest, WithoutAnExtensionItsFieldsAreNullAndSpringBoardsStateIsShown)
     EXPECT_EQ(dump.dump(),
         R"({"label":"start","flags":{"isEnabled":null,"nimbrelViewIsInitialized":null,"handleRouterGestures":null,)"
         R"("routerViewIsPresented":null},"frontMost":"com.example.mail","nowPlaying":null,)"
-        R"("switcher":["com.example.mail","com.example.notes"],"appLayouts":null,"cache":null,"router":null,"card":null,"blur":null,"deck":null,"appearance":"light",)"
+        R"("switcher":["com.example.mail","com.example.notes"],"appLayouts":null,"cache":null,"router":null,"card":null,"blur":null,"deck":null,"springboard":{"shows":null,"carried":null},"appearance":"light",)"
         R"("reduceMotion":false,"voiceOver":false})");
 }
 
@@ -259,7 +259,7 @@ TEST_F(DumpTest, ReadsTheExtensionsStateWhereItLivesThroughItsExportsAndSelector
     EXPECT_EQ(dump["router"].dump(),
         R"({"alpha":1,"scale":[0.5,0.5],"cells":[{"center":[38.82,-144.89],"record":)" + n
             + R"(,"bundleID":"com.example.notes","selected":false},{"center":[0,-150],"record":null,"bundleID":null,"selected":true}],)"
-              R"("stack":{"center":[-38.82,-144.89],"counter":2,"selected":false},)"
+              R"("stack":{"center":[-38.82,-144.89],"counter":2,"counterDrawn":null,"selected":false},)"
               R"("buttons":{"previous":{"enabled":true,"highlighted":false},"search":{"enabled":true,"highlighted":true},"close":{"enabled":false,"highlighted":false}}})");
     EXPECT_EQ(dump["card"].dump(),
         R"({"alpha":1,"record":)" + n

@@ -7,7 +7,9 @@ namespace {
 using namespace sbsim;
 
 const char* apps = R"("apps": [{"bundleID": "com.example.mail", "name": "Mail", "color": "#3366CC"},
-                               {"bundleID": "com.example.notes", "name": "Notes"}])";
+                               {"bundleID": "com.example.notes", "name": "Notes"},
+                               {"bundleID": "com.example.camera", "name": "Camera", "appearance": "dark"},
+                               {"bundleID": "com.example.maps", "name": "Maps", "appearance": "light"}])";
 
 std::string withApps(const std::string& rest) { return "{" + std::string(apps) + ", " + rest + "}"; }
 
@@ -27,10 +29,13 @@ TEST(Scenario, ReadsEveryFieldWithItsDefaults)
     EXPECT_FALSE(s->frontMost);
     EXPECT_FALSE(s->nowPlaying);
     EXPECT_TRUE(s->switcher.empty());
-    ASSERT_EQ(s->apps.size(), 2u);
+    ASSERT_EQ(s->apps.size(), 4u);
     ASSERT_TRUE(s->apps[0].color);
     EXPECT_EQ(s->apps[0].color->g, 0x66);
     EXPECT_FALSE(s->apps[1].color);
+    EXPECT_FALSE(s->apps[1].dark) << "an application is light unless it says otherwise";
+    EXPECT_TRUE(s->apps[2].dark);
+    EXPECT_FALSE(s->apps[3].dark);
 
     auto full = parseScenario(withApps(R"(
         "screen": {"width": 320, "height": 568, "scale": 2, "safeAreaTop": 20, "orientation": 3,
@@ -122,6 +127,10 @@ TEST(Scenario, RefusesInvalidFilesWithThePlaceAndWhatWasExpected)
         { "frame without .png", withApps(R"("steps": [{"frame": "shot.jpg"}])"), "/steps/0/frame", "a plain file name ending in .png" },
         { "bad colour", R"({"apps": [{"bundleID": "a", "name": "A", "color": "blue"}], "steps": []})", "/apps/0/color",
             "a colour #RRGGBB" },
+        { "application appearance of another name", R"({"apps": [{"bundleID": "a", "name": "A", "appearance": "dim"}], "steps": []})",
+            "/apps/0/appearance", "\"light\" or \"dark\"" },
+        { "application appearance as a boolean", R"({"apps": [{"bundleID": "a", "name": "A", "appearance": true}], "steps": []})",
+            "/apps/0/appearance", "a string" },
         { "duplicate application", R"({"apps": [{"bundleID": "a", "name": "A"}, {"bundleID": "a", "name": "B"}], "steps": []})",
             "/apps/1/bundleID", "a bundle identifier not used" },
         { "bad remote log address", withApps(R"("remoteLog": "256.1.1.1", "steps": [])"), "/remoteLog", "an IPv4 address" },

@@ -274,6 +274,78 @@ TEST_F(SpringBoardTest, ASwipeCarriesTheFrontScreenInThePassThroughViewAndGivesI
     EXPECT_TRUE(deck->contentView()->subviewList().empty());
 }
 
+// Something in front of SpringBoard's own switcher may keep all of a swipe's updates (the
+// extension's router does): the deck switcher then sees a begin and an end far apart, but the
+// finger never moved its card. Whatever the distance, the end leaves the application in front
+// as it was, with no deck and no trip home.
+TEST_F(SpringBoardTest, ASwipeWithoutUpdatesMovesNothingWhereverItEnds)
+{
+    SBDeckSwitcherViewController* deck = m_springBoard->deckSwitcherViewController();
+    SBFluidSwitcherGestureManager* manager = m_springBoard->gestureManager();
+    Ref<SBFluidSwitcherGestureTransaction> transaction = make<SBFluidSwitcherGestureTransaction>(1);
+    SBAppScreenView* mailScreen = m_springBoard->mainDisplay()->shownScreen();
+    ASSERT_TRUE(mailScreen);
+    // Ends that, after updates, would spring back, leave the deck and go home.
+    for (double endY : { 800.0, 500.0, 200.0 }) {
+        SCOPED_TRACE(endY);
+        msgSend<void>(
+            manager, NIM_SEL("fluidSwitcherGestureTransaction:didBeginGesture:"), transaction.get(), gestureAt(195, 830, 1).get());
+        msgSend<void>(manager, NIM_SEL("fluidSwitcherGestureTransaction:didEndGesture:"), transaction.get(), gestureAt(195, endY, 3).get());
+        EXPECT_FALSE(deck->isDeckShown());
+        EXPECT_EQ(front(), "com.example.mail");
+        EXPECT_EQ(deck->card(), nullptr) << "given back at the end, not after a trip";
+        EXPECT_EQ(m_springBoard->mainDisplay()->shownScreen(), mailScreen);
+        EXPECT_EQ(mailScreen->transform(), CGAffineTransformIdentity);
+        EXPECT_EQ(mailScreen->frame(), m_springBoard->mainDisplay()->bounds());
+        CAClock::shared().advanceBy(1);
+    }
+}
+
+// A card that is still on its way back when its application leaves the front (a launch, a
+// deletion of its layouts) goes at once: the new front shows, not the old card over it. A
+// swipe that begins while a card shrinks away to the home screen carries nothing.
+TEST_F(SpringBoardTest, ACardOnItsWayBackLeavesWithItsApplication)
+{
+    SBDeckSwitcherViewController* deck = m_springBoard->deckSwitcherViewController();
+    SBFluidSwitcherGestureManager* manager = m_springBoard->gestureManager();
+    Ref<SBFluidSwitcherGestureTransaction> transaction = make<SBFluidSwitcherGestureTransaction>(1);
+    auto swipe = [&](double upToY) {
+        msgSend<void>(
+            manager, NIM_SEL("fluidSwitcherGestureTransaction:didBeginGesture:"), transaction.get(), gestureAt(195, 830, 1).get());
+        msgSend<void>(
+            manager, NIM_SEL("fluidSwitcherGestureTransaction:didUpdateGesture:"), transaction.get(), gestureAt(195, upToY, 2).get());
+        msgSend<void>(
+            manager, NIM_SEL("fluidSwitcherGestureTransaction:didEndGesture:"), transaction.get(), gestureAt(195, upToY, 3).get());
+    };
+    SBMainDisplayView* display = m_springBoard->mainDisplay();
+
+    swipe(790);
+    ASSERT_TRUE(deck->card()) << "a short rise springs back";
+    msgSend<bool>(sharedApplication(), NIM_SEL("launchApplicationWithIdentifier:suspended:"), NS("com.example.notes"), false);
+    EXPECT_EQ(deck->card(), nullptr);
+    ASSERT_TRUE(display->shownScreen());
+    EXPECT_EQ(display->shownScreen()->application()->bundleIdentifier()->utf8(), "com.example.notes");
+    EXPECT_EQ(display->shownScreen()->superview(), display);
+    EXPECT_TRUE(deck->contentView()->subviewList().empty()) << "no mail card over notes";
+
+    swipe(790);
+    ASSERT_TRUE(deck->card());
+    msgSend<void>(
+        m_springBoard->mainSwitcherViewController(), NIM_SEL("_deleteAppLayoutsMatchingBundleIdentifier:"), NS("com.example.notes"));
+    EXPECT_EQ(front(), "home");
+    EXPECT_EQ(display->shownScreen(), nullptr);
+    EXPECT_TRUE(deck->contentView()->subviewList().empty()) << "the deleted application's card is gone at once";
+
+    msgSend<bool>(sharedApplication(), NIM_SEL("launchApplicationWithIdentifier:suspended:"), NS("com.example.mail"), false);
+    swipe(100);
+    ASSERT_TRUE(deck->card()) << "a long rise shrinks the card away home";
+    EXPECT_EQ(front(), "home");
+    msgSend<void>(manager, NIM_SEL("fluidSwitcherGestureTransaction:didBeginGesture:"), transaction.get(), gestureAt(195, 830, 1).get());
+    EXPECT_EQ(deck->card(), nullptr) << "nothing is in front to pick up";
+    EXPECT_TRUE(deck->contentView()->subviewList().empty());
+    EXPECT_EQ(display->lentScreen(), nullptr);
+}
+
 TEST_F(SpringBoardTest, ASwipeFromTheHomeScreenCarriesNothing)
 {
     SBWorkspace::shared()->goHome();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace support {
@@ -33,25 +34,46 @@ struct PNGPixels {
     }
 };
 
+namespace detail {
+
+    // Reads the pixels of an image whose header was read.
+    inline PNGPixels finishReadingPNG(png_image& image)
+    {
+        PNGPixels picture;
+        picture.hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+        image.format = PNG_FORMAT_RGBA;
+        std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+            png_image_free(&image);
+            return picture;
+        }
+        picture.width = static_cast<int>(image.width);
+        picture.height = static_cast<int>(image.height);
+        picture.rgba = std::move(rgba);
+        return picture;
+    }
+
+}
+
 inline PNGPixels readPNG(const std::filesystem::path& path)
 {
-    PNGPixels picture;
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return picture;
-    picture.hasAlpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return picture;
-    }
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    picture.rgba = std::move(rgba);
-    return picture;
+        return {};
+    return detail::finishReadingPNG(image);
+}
+
+// The same from the bytes of a PNG file held in memory (a frame a test has read already).
+inline PNGPixels readPNGBytes(const std::string& bytes)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (bytes.empty() || !png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+        return {};
+    return detail::finishReadingPNG(image);
 }
 
 }

@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
 
 using namespace switchtests;
@@ -165,32 +163,22 @@ void openRecentTwoFront(const Trace& trace)
     EXPECT_EQ(trace.between("before", "after").outline(), (Strings { "notification:OpenRecentApplication", "launch:com.example.maps" }));
 }
 
-struct QuickCase {
-    const char* name;
-    const char* scenario;
-    std::function<void(const Trace&)> check;
-};
+class QuickSwipe : public ScenarioRows { };
 
-class QuickSwipe : public ::testing::TestWithParam<QuickCase> { };
-
-TEST_P(QuickSwipe, HoldsUp)
-{
-    const QuickCase& row = GetParam();
-    row.check(playScenario(row.scenario));
-}
+TEST_P(QuickSwipe, HoldsUp) { playRow(); }
 
 INSTANTIATE_TEST_SUITE_P(Switch, QuickSwipe,
-    ::testing::Values(QuickCase { "StaleShowCompletionAfterAHandBack", "quick-handback-then-slow.json", handBackThenSlow },
-        QuickCase { "SecondSwipeFlickedWhileTheFirstHides", "quick-reswipe-flick.json", reswipeFlick },
-        QuickCase { "SecondSwipeHeldOnACellWhileTheFirstHides", "quick-reswipe-hold.json", reswipeHold },
-        QuickCase { "ReleaseJustAfterReachingACell", "quick-release-after-reach.json", releaseAfterReach },
-        QuickCase { "RestingFingerAfterTheShow", "quick-resting-finger.json", restingFinger },
-        QuickCase { "StackCellOverlappingTheFirstCell", "quick-overlap.json", overlap },
-        QuickCase { "HighlightLeftByASwipeWithoutFinalEvent", "quick-leftover-highlight.json", leftoverHighlight },
-        QuickCase { "FiftyCharacterIdentifier", "quick-long-identifier.json", longIdentifier },
-        QuickCase { "PruneKeepsTheNowPlayingSplitLayout", "quick-prune-split.json", pruneSplit },
-        QuickCase { "OpenRecentPastTwoLayoutsOfTheFrontApplication", "quick-open-recent-two-front.json", openRecentTwoFront }),
-    [](const ::testing::TestParamInfo<QuickCase>& row) { return std::string(row.param.name); });
+    ::testing::Values(ScenarioCase { "StaleShowCompletionAfterAHandBack", "quick-handback-then-slow.json", handBackThenSlow },
+        ScenarioCase { "SecondSwipeFlickedWhileTheFirstHides", "quick-reswipe-flick.json", reswipeFlick },
+        ScenarioCase { "SecondSwipeHeldOnACellWhileTheFirstHides", "quick-reswipe-hold.json", reswipeHold },
+        ScenarioCase { "ReleaseJustAfterReachingACell", "quick-release-after-reach.json", releaseAfterReach },
+        ScenarioCase { "RestingFingerAfterTheShow", "quick-resting-finger.json", restingFinger },
+        ScenarioCase { "StackCellOverlappingTheFirstCell", "quick-overlap.json", overlap },
+        ScenarioCase { "HighlightLeftByASwipeWithoutFinalEvent", "quick-leftover-highlight.json", leftoverHighlight },
+        ScenarioCase { "FiftyCharacterIdentifier", "quick-long-identifier.json", longIdentifier },
+        ScenarioCase { "PruneKeepsTheNowPlayingSplitLayout", "quick-prune-split.json", pruneSplit },
+        ScenarioCase { "OpenRecentPastTwoLayoutsOfTheFrontApplication", "quick-open-recent-two-front.json", openRecentTwoFront }),
+    ScenarioCaseName);
 
 // A swipe that begins 0.1 s after the last one ended takes the front application's picture
 // while that one's overlay is still drawn; the picture must be the one a swipe after a pause

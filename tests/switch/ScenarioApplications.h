@@ -9,5 +9,6 @@ namespace switchtests {
 constexpr const char* mail = "com.example.mail";
 constexpr const char* notes = "com.example.notes";
 constexpr const char* maps = "com.example.maps";
+constexpr const char* photos = "com.example.photos";
 
 }

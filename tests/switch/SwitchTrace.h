@@ -4,7 +4,10 @@
 // back, with the few ways of slicing it that the switch tests need: events by name, the events
 // of a stretch between two dumps, dumps by label and the remote-log lines that arrived.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -58,5 +61,21 @@ Trace playScenario(const std::string& name);
 
 // The path of the built module.
 std::filesystem::path modulePath();
+
+// A row of a table of scenarios: the test's name, the scenario file it plays and what it
+// checks of the trace. A table is a TEST_P over ScenarioRows whose body runs the row, named
+// by ScenarioCaseName.
+struct ScenarioCase {
+    const char* name;
+    const char* scenario;
+    std::function<void(const Trace&)> check;
+};
+
+class ScenarioRows : public ::testing::TestWithParam<ScenarioCase> {
+protected:
+    void playRow() const { GetParam().check(playScenario(GetParam().scenario)); }
+};
+
+inline std::string ScenarioCaseName(const ::testing::TestParamInfo<ScenarioCase>& row) { return row.param.name; }
 
 }

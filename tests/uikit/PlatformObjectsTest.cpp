@@ -27,6 +27,7 @@ TEST(UIColorTest, NamedColoursAreSharedObjectsWithTheLightAppearanceValues)
         { "systemGray2Color", &UIColor::systemGray2Color, { 174.0 / 255, 174.0 / 255, 178.0 / 255, 1 } },
         { "labelColor", &UIColor::labelColor, { 0, 0, 0, 1 } },
         { "secondaryLabelColor", &UIColor::secondaryLabelColor, { 60.0 / 255, 60.0 / 255, 67.0 / 255, 0.6 } },
+        { "systemBackgroundColor", &UIColor::systemBackgroundColor, { 1, 1, 1, 1 } },
         { "systemBlueColor", &UIColor::systemBlueColor, { 0, 122.0 / 255, 1, 1 } },
     };
     for (const NamedColour& c : colours) {
@@ -61,6 +62,7 @@ TEST(UIColorTest, AdaptiveColoursFollowTheScreensAppearance)
         { "labelColor", &UIColor::labelColor, { 0, 0, 0, 1 }, { 1, 1, 1, 1 } },
         { "secondaryLabelColor", &UIColor::secondaryLabelColor, { 60.0 / 255, 60.0 / 255, 67.0 / 255, 0.6 },
             { 235.0 / 255, 235.0 / 255, 245.0 / 255, 0.6 } },
+        { "systemBackgroundColor", &UIColor::systemBackgroundColor, { 1, 1, 1, 1 }, { 0, 0, 0, 1 } },
         { "whiteColor", &UIColor::whiteColor, { 1, 1, 1, 1 }, { 1, 1, 1, 1 } },
     };
     ASSERT_EQ(UIScreen::mainScreen()->userInterfaceStyle(), UIScreen::userInterfaceStyleLight) << "light until told";

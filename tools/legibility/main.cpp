@@ -1,20 +1,24 @@
-// Measures how well the overlay's controls stand out from what lies around them, as drawn:
+// Measures how well the overlay's controls and the card's text stand out from what lies around
+// them, as drawn:
 //
 //     legibility [--root DIR]
 //
-// For each of the screens the overlay is seen over (the home screen, Mail and Notes, whose
-// screens are mostly white), in the light and the dark appearance, the simulator opens the
-// router with the real extension, selects the cell at the right, waits until everything has
-// settled and draws the screen. Each measured element (the three button symbols, the selected
-// cell's ring and the preview card's bundle identifier) is found by drawing the screen again
-// with only that element white and then black: the pixels that change are its own. Its
-// contrast ratio is the accessibility guidelines' one, (L1 + 0.05) / (L2 + 0.05) of relative
+// For each of the screens the overlay is seen over (the home screen, a white application and
+// a dark one), in the light and the dark appearance, the simulator installs the demo's
+// applications (and one dark application of its own), opens the router with the real
+// extension, selects the cell at the right, waits until everything has settled and draws the
+// screen. Each measured element (the three button symbols, the selected cell's ring, the
+// preview card's name and its bundle identifier) is found by drawing the screen again with
+// only that element white and then black: the pixels that change are its own. Its contrast
+// ratio is the accessibility guidelines' one, (L1 + 0.05) / (L2 + 0.05) of relative
 // luminances, between the mean of its own pixels (where it covers at least half the pixel)
-// and the mean of a band 2 points wide just outside its outline.
+// and the mean of a band 2 points wide just outside its outline. Marks need 3:1, text 4.5:1.
 //
 // Each case runs in a child process, as SpringBoard and the clock belong to the process. The
 // table goes to standard output, then the worst case of each element in each appearance.
 
+#include "DemoApplications.h"
+#include "ExitStatus.h"
 #include "Scenario.h"
 #include "Simulator.h"
 #include "Trace.h"
@@ -33,6 +37,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -52,43 +57,56 @@ namespace {
 constexpr double scale = 3;
 constexpr double bandPoints = 2;
 
+// A dark application of the tool's own: the demo's are all white under their headers.
+constexpr sbsim::ApplicationEntry darkApplication { "com.example.clock", "Clock", "#FF9F0A", true };
+
+// The screen under the overlay: the home screen, or the application launched last.
+struct Screen {
+    const char* name;
+    std::optional<std::string_view> application;
+};
+
+const Screen screens[] = {
+    { "home", std::nullopt },
+    { "white", sbsim::demoApplications[1].bundleID },
+    { "dark", darkApplication.bundleID },
+};
+
 struct Case {
-    const char* screen;
+    const Screen* screen;
     const char* appearance;
 };
 
-constexpr Case cases[] = {
-    { "home", "light" },
-    { "mail", "light" },
-    { "notes", "light" },
-    { "home", "dark" },
-    { "mail", "dark" },
-    { "notes", "dark" },
-};
+std::vector<Case> allCases()
+{
+    std::vector<Case> cases;
+    for (const char* appearance : { "light", "dark" }) {
+        for (const Screen& screen : screens)
+            cases.push_back({ &screen, appearance });
+    }
+    return cases;
+}
 
-constexpr const char* elements[] = { "previous", "search", "close", "ring", "bundleID" };
+constexpr const char* elements[] = { "previous", "search", "close", "ring", "name", "bundleID" };
 
 // The demo's applications, their records made by a swipe over each, then the screen.
 std::string scenarioText(const Case& c, int index)
 {
+    std::vector<sbsim::ApplicationEntry> applications(std::begin(sbsim::demoApplications), std::end(sbsim::demoApplications));
+    applications.push_back(darkApplication);
     std::ostringstream text;
     text << R"({"remoteLog": "127.0.77.)" << (index + 1) << R"(", "screen": {"appearance": ")" << c.appearance << R"("},
-  "apps": [
-    {"bundleID": "com.example.music", "name": "Music", "color": "#FA2D55"},
-    {"bundleID": "com.example.mail", "name": "Mail", "color": "#2F7DF6"},
-    {"bundleID": "com.example.notes", "name": "Notes", "color": "#F5B700"},
-    {"bundleID": "com.example.photos", "name": "Photos", "color": "#AF52DE"},
-    {"bundleID": "com.example.maps", "name": "Maps", "color": "#34C759"}
-  ],
+  "apps": )"
+         << sbsim::scenarioApplications(applications) << R"(,
   "steps": [)";
-    for (const char* app : { "music", "mail", "notes", "photos", "maps" }) {
-        text << R"({"launch": "com.example.)" << app << R"("}, {"swipe": "begin", "x": 195, "y": 840}, {"advance": 0.1},)"
+    for (const sbsim::ApplicationEntry& app : sbsim::demoApplications) {
+        text << R"({"launch": ")" << app.bundleID << R"("}, {"swipe": "begin", "x": 195, "y": 840}, {"advance": 0.1},)"
              << R"({"swipe": "end", "x": 195, "y": 840}, {"advance": 1},)";
     }
-    if (std::string(c.screen) == "home")
-        text << R"({"home": true},)";
+    if (c.screen->application)
+        text << R"({"launch": ")" << *c.screen->application << R"("},)";
     else
-        text << R"({"launch": "com.example.)" << c.screen << R"("},)";
+        text << R"({"home": true},)";
     // Open until fully shown; the finger then goes to a cell (see measure).
     text << R"({"swipe": "begin", "x": 195, "y": 840}, {"advance": 1}]})";
     return text.str();
@@ -194,7 +212,7 @@ int measure(const Case& c, int index, const std::filesystem::path& root)
     std::optional<sbsim::Scenario> scenario = sbsim::parseScenario(scenarioText(c, index), error);
     if (!scenario) {
         std::cerr << "legibility: the built-in scenario is invalid at " << error.pointer << ": expected " << error.expected << '\n';
-        return 1;
+        return sbsim::ExitFailure;
     }
     std::ostringstream discarded;
     sbsim::Trace trace(discarded, [] { return CAClock::shared().now(); });
@@ -205,12 +223,12 @@ int measure(const Case& c, int index, const std::filesystem::path& root)
     std::string message;
     if (!simulator.start(message)) {
         std::cerr << "legibility: " << message << '\n';
-        return 1;
+        return sbsim::ExitFailure;
     }
     for (const sbsim::Step& step : scenario->steps) {
         if (!simulator.playStep(step, message)) {
             std::cerr << "legibility: " << message << '\n';
-            return 1;
+            return sbsim::ExitFailure;
         }
     }
     SpringBoard* springBoard = simulator.springBoard();
@@ -218,7 +236,7 @@ int measure(const Case& c, int index, const std::filesystem::path& root)
     Object* container = simulator.symbols().object("container");
     if (!router || !container) {
         std::cerr << "legibility: the extension built no overlay (is Nimbrel.dylib in " << root.string() << "?)\n";
-        return 1;
+        return sbsim::ExitFailure;
     }
     // The finger moves onto the last application cell and stays until the card's cross-fade
     // has ended.
@@ -239,13 +257,13 @@ int measure(const Case& c, int index, const std::filesystem::path& root)
         wait.seconds = 0.6;
         if (!simulator.playStep(move, message) || !simulator.playStep(wait, message)) {
             std::cerr << "legibility: " << message << '\n';
-            return 1;
+            return sbsim::ExitFailure;
         }
     }
     Ref<CGImage> shown = draw(springBoard);
     if (!shown) {
         std::cerr << "legibility: the screen could not be drawn\n";
-        return 1;
+        return sbsim::ExitFailure;
     }
 
     std::map<std::string, std::optional<double>> ratios;
@@ -277,15 +295,18 @@ int measure(const Case& c, int index, const std::filesystem::path& root)
         }
     }
 
-    Ref<Object> labelObject = ask(container, "applicationBundleIDLabel");
-    if (auto* label = objectCast<UILabel>(labelObject.get())) {
+    for (auto [name, selector] : { std::pair { "name", "applicationNameLabel" }, std::pair { "bundleID", "applicationBundleIDLabel" } }) {
+        Ref<Object> labelObject = ask(container, selector);
+        auto* label = objectCast<UILabel>(labelObject.get());
+        if (!label)
+            continue;
         Ref<UIColor> colour = label->textColor();
-        ratios["bundleID"] = contrast(
+        ratios[name] = contrast(
             springBoard, *shown, [&](bool white) { label->setTextColor(white ? UIColor::whiteColor() : UIColor::blackColor()); },
             [&] { label->setTextColor(colour); });
     }
 
-    std::cout << c.screen << ' ' << c.appearance;
+    std::cout << c.screen->name << ' ' << c.appearance;
     for (const char* name : elements) {
         auto found = ratios.find(name);
         if (found == ratios.end() || !found->second)
@@ -294,44 +315,46 @@ int measure(const Case& c, int index, const std::filesystem::path& root)
             std::cout << ' ' << *found->second;
     }
     std::cout << std::endl;
-    return 0;
+    return sbsim::ExitSuccess;
 }
 
 }
 
 int main(int argc, char** argv)
 {
+    CLI::App app { "legibility: prints the contrast ratio of each button symbol, the selection ring and the card's name and "
+                   "bundle identifier over the home screen, a white and a dark application in both appearances, then the worst "
+                   "case of each." };
+    app.name("legibility");
     std::filesystem::path root = NIMBREL_STAGING_ROOT;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--root" && i + 1 < argc) {
-            root = argv[++i];
-        } else if (arg == "--help" || arg == "-h") {
-            std::cout << "usage: legibility [--root DIR]\n"
-                         "Prints the contrast ratio of each button symbol, the selection ring and the card's bundle identifier\n"
-                         "over the home screen, Mail and Notes in both appearances, then the worst case of each.\n";
-            return 0;
-        } else {
-            std::cerr << "legibility: unknown argument " << arg << " (expected --root DIR or --help)\n";
-            return 2;
-        }
+    app.add_option("--root", root, "the simulator's root, with the extension installed (default: the build's staged root)")
+        ->check(CLI::ExistingDirectory)
+        ->capture_default_str();
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e, std::cout, std::cerr);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "legibility: " << e.what() << " (legibility --help says how it is used)\n";
+        return sbsim::ExitUsage;
     }
 
+    const std::vector<Case> cases = allCases();
     std::cout << "screen appearance";
     for (const char* name : elements)
         std::cout << ' ' << name;
     std::cout << std::endl;
     std::map<std::string, std::map<std::string, double>> worst;
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
+    for (std::size_t i = 0; i < cases.size(); ++i) {
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0) {
             std::perror("legibility: pipe");
-            return 1;
+            return sbsim::ExitFailure;
         }
         pid_t child = fork();
         if (child < 0) {
             std::perror("legibility: fork");
-            return 1;
+            return sbsim::ExitFailure;
         }
         if (child == 0) {
             close(pipeEnds[0]);
@@ -350,8 +373,8 @@ int main(int argc, char** argv)
         int status = 0;
         waitpid(child, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            std::cerr << "legibility: the case " << cases[i].screen << ' ' << cases[i].appearance << " failed\n";
-            return 1;
+            std::cerr << "legibility: the case " << cases[i].screen->name << ' ' << cases[i].appearance << " failed\n";
+            return sbsim::ExitFailure;
         }
         std::cout << line << std::flush;
         std::istringstream fields(line);
@@ -380,5 +403,5 @@ int main(int argc, char** argv)
         }
         std::cout << std::endl;
     }
-    return 0;
+    return sbsim::ExitSuccess;
 }

@@ -40,6 +40,7 @@ Class UIColor::staticClass()
                            .classMethod<&UIColor::systemGray2Color>("systemGray2Color")
                            .classMethod<&UIColor::labelColor>("labelColor")
                            .classMethod<&UIColor::secondaryLabelColor>("secondaryLabelColor")
+                           .classMethod<&UIColor::systemBackgroundColor>("systemBackgroundColor")
                            .method<&UIColor::colorWithAlphaComponent>("colorWithAlphaComponent:")
                            .method<&UIColor::CGColor>("CGColor")
                            .method<&UIColor::getRed>("getRed:green:blue:alpha:")
@@ -150,6 +151,12 @@ UIColor* UIColor::labelColor()
 UIColor* UIColor::secondaryLabelColor()
 {
     static UIColor* color = adaptive({ 60.0 / 255, 60.0 / 255, 67.0 / 255, 0.6 }, { 235.0 / 255, 235.0 / 255, 245.0 / 255, 0.6 });
+    return color;
+}
+
+UIColor* UIColor::systemBackgroundColor()
+{
+    static UIColor* color = adaptive({ 1, 1, 1, 1 }, { 0, 0, 0, 1 });
     return color;
 }
 

@@ -24,6 +24,16 @@ constexpr CGFloat iconSide = 45;
 constexpr CGFloat iconToTextGap = 8;
 constexpr CGFloat snapshotToRowGap = 24;
 
+// The plate reaches this far beyond the row on each side; its corners follow the icon's at
+// that distance.
+constexpr CGFloat plateInsetX = 10;
+constexpr CGFloat plateInsetY = 8;
+constexpr double plateCornerRadius = iconCornerRadius + plateInsetY;
+// Opaque enough that the text's contrast hardly depends on what shows through: 4.5:1 and more
+// for both labels over white, black and the home screen, in both appearances.
+constexpr double plateOpacity = 0.75;
+constexpr double bundleIDOpacity = 0.7;
+
 }
 
 Class NimbrelApplicationLayoutContainer::staticClass()
@@ -107,6 +117,14 @@ void NimbrelApplicationLayoutContainer::setupSubviews()
     m_bottomViewContainer->setBackgroundColor(UIColor::clearColor());
     addSubview(m_bottomViewContainer);
 
+    // The plate is a layer behind everything in the row, reaching past its edges, and follows
+    // the row's width by hand (placeRowPlate): a view there would bring one more item into
+    // every layout pass after a change of record.
+    m_rowPlateLayer = CALayer::layer();
+    m_rowPlateLayer->setBackgroundColor(UIColor::systemBackgroundColor()->colorWithAlphaComponent(plateOpacity)->CGColor());
+    m_rowPlateLayer->setCornerRadius(plateCornerRadius);
+    m_bottomViewContainer->layer()->insertSublayer(m_rowPlateLayer, 0);
+
     // The plate behind the snapshot casts the shadow; it does not mask, or the shadow would be
     // clipped away with everything outside its bounds.
     m_dropShadowView = make<UIView>();
@@ -146,7 +164,7 @@ void NimbrelApplicationLayoutContainer::setupSubviews()
     m_applicationBundleIDLabel->init();
     m_applicationBundleIDLabel->setText(m_applicationBundleID.get());
     m_applicationBundleIDLabel->setFont(UIFont::systemFontOfSize(bundleIDFontSize));
-    m_applicationBundleIDLabel->setTextColor(UIColor::secondaryLabelColor());
+    m_applicationBundleIDLabel->setTextColor(UIColor::labelColor()->colorWithAlphaComponent(bundleIDOpacity));
     m_applicationBundleIDLabel->setLineBreakMode(NSLineBreakByTruncatingTail);
     m_bottomViewContainer->addSubview(m_applicationBundleIDLabel);
 
@@ -167,9 +185,10 @@ void NimbrelApplicationLayoutContainer::activateConstraints()
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
 
     // The row is centred and as wide as the icon, the gap and the wider of the two labels, but
-    // never wider than the card less its margins (updateRowWidth); both labels end at the
-    // row's trailing edge and truncate at the tail, so neither runs out of the card.
+    // never wider than the card less its margins and the plate's (updateRowWidth); both labels
+    // end at the row's trailing edge and truncate at the tail, so neither runs out of the card.
     m_rowWidthConstraint = row->widthAnchor()->constraintEqualToConstant(naturalRowWidth());
+    placeRowPlate(m_rowWidthConstraint->constant());
     NSLayoutConstraint::activateConstraints(
         NSArray::arrayWithObjects({
                                       row->bottomAnchor()->constraintEqualToAnchor(bottomAnchor(), -margin).get(),
@@ -260,11 +279,19 @@ void NimbrelApplicationLayoutContainer::updateRowWidth()
         return;
     CGFloat width = naturalRowWidth();
     // A card that has no width yet (not laid out) sets no bound.
-    CGFloat available = bounds().size.width - 2 * margin;
+    CGFloat available = bounds().size.width - 2 * (margin + plateInsetX);
     if (available > 0)
         width = std::min(width, available);
-    if (m_rowWidthConstraint->constant() != width)
+    if (m_rowWidthConstraint->constant() != width) {
         m_rowWidthConstraint->setConstant(width);
+        placeRowPlate(width);
+    }
+}
+
+void NimbrelApplicationLayoutContainer::placeRowPlate(CGFloat rowWidth)
+{
+    if (m_rowPlateLayer)
+        m_rowPlateLayer->setFrame(CGRectMake(-plateInsetX, -plateInsetY, rowWidth + 2 * plateInsetX, iconSide + 2 * plateInsetY));
 }
 
 void NimbrelApplicationLayoutContainer::updateShadowWithColor(UIColor* color)

@@ -18,13 +18,21 @@
 // pending, and a fade-in brings the card back only while it still holds a record.
 //
 // The row under the snapshot is as wide as the icon, the gap and the wider label, bounded by
-// the card's width less its margins; the card works that width out whenever its content
-// changes, and both labels truncate at the tail.
+// the card's width less its margins and the plate's; the card works that width out whenever
+// its content changes, and both labels truncate at the tail.
+//
+// The row stands on a rounded plate of the appearance's background colour, mostly opaque, so
+// that its text reads whatever lies under the card: over a white application the dark
+// appearance's translucent blur is a middle grey on which neither white nor grey text stands
+// out, and over a dark one the light appearance's is. The bundle identifier is the label
+// colour at 0.7 rather than the secondary label colour, which reads at about 3.5:1 even on
+// white: it stays the fainter of the two, and reads on the plate.
 //
 // Pitfall: a fade-out that the animation service reports as not finished still swaps the
 // content, but fades the card to transparent rather than back in. The row's bound is the
 // card's width when the content changes; a card resized later keeps it until the next change.
 
+#include <quartz/CALayer.h>
 #include <uikit/NSLayoutConstraint.h>
 #include <uikit/UIColor.h>
 #include <uikit/UIImage.h>
@@ -61,6 +69,9 @@ public:
     void setDropShadowView(Ref<UIView>);
     UIView* bottomViewContainer() const { return m_bottomViewContainer.get(); }
     void setBottomViewContainer(Ref<UIView>);
+    // The plate behind the row's icon and labels, a sublayer of the row's layer reaching a
+    // little past the row's edges.
+    CALayer* rowPlateLayer() const { return m_rowPlateLayer.get(); }
     UILabel* applicationNameLabel() const { return m_applicationNameLabel.get(); }
     void setApplicationNameLabel(Ref<UILabel>);
     UILabel* applicationBundleIDLabel() const { return m_applicationBundleIDLabel.get(); }
@@ -77,6 +88,7 @@ private:
     void showStagedContent();
     CGFloat naturalRowWidth() const;
     void updateRowWidth();
+    void placeRowPlate(CGFloat rowWidth);
 
     Ref<NSString> m_applicationName;
     Ref<NSString> m_applicationBundleID;
@@ -87,6 +99,7 @@ private:
     Ref<UIImageView> m_applicationIconImageView;
     Ref<UIView> m_dropShadowView;
     Ref<UIView> m_bottomViewContainer;
+    Ref<CALayer> m_rowPlateLayer;
     Ref<UILabel> m_applicationNameLabel;
     Ref<UILabel> m_applicationBundleIDLabel;
     Ref<NimbrelApplicationLayoutStruct> m_layoutStruct;

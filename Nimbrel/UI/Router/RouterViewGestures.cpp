@@ -105,10 +105,7 @@ void RouterView::callLayoutUpdateBlock(NimbrelApplicationLayoutStruct* record) c
 
 void RouterView::launchApplicationOfRecord(NimbrelApplicationLayoutStruct* record) const
 {
-    // The stack cell has no record and so nothing to launch: no request is made rather than
-    // one that names no application.
-    NSString* identifier = record ? record->appBundleID() : nullptr;
-    if (!identifier)
-        return;
-    sb::launchApplication(identifier);
+    // The stack cell has no record: its release still asks SpringBoard to launch, with no
+    // identifier, and nothing here depends on what SpringBoard makes of that.
+    sb::launchApplication(record ? record->appBundleID() : nullptr);
 }

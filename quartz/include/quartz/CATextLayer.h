@@ -44,6 +44,14 @@ public:
     CATextLayerTruncationMode truncationMode() const { return m_truncationMode; }
     void setTruncationMode(CATextLayerTruncationMode mode) { m_truncationMode = mode; }
 
+    // The line as the renderer sets it in the layer's bounds now: the characters it shows
+    // ("…" where it cut some) and its logical size, the height of the faces it is set in.
+    struct DrawnLine {
+        std::string text;
+        CGSize size;
+    };
+    DrawnLine drawnLine() const;
+
 private:
     std::string m_string;
     quartz::FontDescription m_font;

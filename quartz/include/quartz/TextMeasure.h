@@ -1,7 +1,8 @@
 #pragma once
 
 // How much room a line of text takes, for labels' natural sizes. Text is laid out with pango
-// in Inter (the stand-in for the system font), at absolute sizes: a 14-point font is 14 units
+// in Inter (the stand-in for the system font), with fontconfig's fallback to the installed faces
+// that cover other scripts and emoji, at absolute sizes: a 14-point font is 14 units
 // of the layer plane tall, whatever the screen's resolution. Glyph positions are not rounded
 // or hinted, so sizes scale exactly with the font size.
 //
@@ -17,6 +18,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quartz {
 
@@ -50,5 +52,15 @@ CGSize measureText(std::string_view utf8, const FontDescription&);
 
 // The family of the face that text in this font is actually set in, after font matching.
 std::string resolvedFontFamily(const FontDescription&);
+
+// A run of a line set in one face: its characters, the family of the face (after fontconfig's
+// fallback for characters the font has no glyph for), and whether some character found no
+// glyph at all and is drawn as a box with its code.
+struct TextRunFace {
+    std::string text;
+    std::string family;
+    bool missingGlyphs { false };
+};
+std::vector<TextRunFace> textRunFaces(std::string_view utf8, const FontDescription&);
 
 }

@@ -28,43 +28,6 @@ namespace {
         return CGRectUnion(extents, CGRectStandardize(rect));
     }
 
-    PangoEllipsizeMode ellipsizeMode(CATextLayerTruncationMode mode)
-    {
-        switch (mode) {
-        case CATextLayerTruncationMode::Start:
-            return PANGO_ELLIPSIZE_START;
-        case CATextLayerTruncationMode::Middle:
-            return PANGO_ELLIPSIZE_MIDDLE;
-        case CATextLayerTruncationMode::End:
-            return PANGO_ELLIPSIZE_END;
-        case CATextLayerTruncationMode::None:
-            break;
-        }
-        return PANGO_ELLIPSIZE_NONE;
-    }
-
-    // A truncating layer sets its line within the width of its bounds; a layer with no width
-    // yet (not laid out) sets the whole line rather than an ellipsis alone.
-    GObjectHandle<PangoLayout> layOutText(const CATextLayer& layer, double width, CGSize& size)
-    {
-        GObjectHandle<PangoLayout> layout(pango_layout_new(sharedPangoContext()));
-        pango_layout_set_font_description(layout.get(), createPangoFontDescription(layer.font()).get());
-        pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
-        PangoEllipsizeMode ellipsize = ellipsizeMode(layer.truncationMode());
-        if (ellipsize != PANGO_ELLIPSIZE_NONE && width > 0 && std::isfinite(width)) {
-            pango_layout_set_width(layout.get(), static_cast<int>(std::floor(width * PANGO_SCALE)));
-            pango_layout_set_ellipsize(layout.get(), ellipsize);
-        }
-        const std::string& text = layer.string();
-        GlibString valid(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
-        pango_layout_set_text(layout.get(), valid.get(), -1);
-        valid.reset();
-        PangoRectangle logical;
-        pango_layout_get_extents(layout.get(), nullptr, &logical);
-        size = { static_cast<double>(logical.width) / PANGO_SCALE, static_cast<double>(logical.height) / PANGO_SCALE };
-        return layout;
-    }
-
 }
 
 double effectiveCornerRadius(const CGRect& bounds, double radius)
@@ -198,7 +161,7 @@ bool buildRenderNode(CALayer* layer, bool atTop, RenderNode& node)
     if (node.kind == NodeKind::Text) {
         auto* text = static_cast<CATextLayer*>(layer);
         if (!text->string().empty() && isVisibleColor(text->foregroundColor())) {
-            node.textLayout = layOutText(*text, bounds.size.width, node.textSize);
+            node.textLayout = layOutTextLine(text->string(), text->font(), text->truncationMode(), bounds.size.width, node.textSize);
             ++operations;
             CGRect box { { bounds.origin.x, bounds.origin.y + (bounds.size.height - node.textSize.height) / 2 }, node.textSize };
             extents = unionWith(extents, p.masksToBounds ? CGRectIntersection(box, bounds) : box);

@@ -9,6 +9,11 @@
 // the other recent applications (the deck), where a tap on a card brings that application to
 // the front and a tap beside the cards goes home; a rise past most of the screen goes home.
 //
+// The card moves only with the updates the deck is given. Something else in SpringBoard may
+// keep a swipe's updates to itself (an extension's own switcher); a swipe that ends without a
+// single update here has moved nothing, so its end gives the card back as it is and shows no
+// deck, whatever the distance between the begin and the end.
+//
 // The gesture manager drives it by selector (handleSwitcherGestureBegan: and so on) with the
 // gesture; the pass-through view is in place before the deck's view enters the window.
 
@@ -37,7 +42,8 @@ public:
     void handleSwitcherGestureChanged(Object* gesture);
     void handleSwitcherGestureEnded(Object* gesture);
 
-    // Whether the deck of recent applications stands on screen, and the bundle identifiers of
+    // Whether the deck of recent applications stands on screen (also answered to isDeckShown
+    // through the run time, for what draws the pass-through view), and the bundle identifiers of
     // its cards from the back to the front (the front one is the application that was in front).
     bool isDeckShown() const { return !m_deck.empty(); }
     std::vector<std::string> deckBundleIdentifiers() const;
@@ -45,9 +51,11 @@ public:
     // launches its application, a tap beside the cards goes home. Answers whether the deck
     // took the tap (false while no deck is shown).
     bool tapAt(CGPoint);
-    // Takes the deck off the screen without launching anything (an application came to the
-    // front, or the home screen, by other means); the carried card returns to the display.
-    void dismissDeck();
+    // SpringBoard's front changed by other means than the deck's taps (a launch, the home
+    // screen, a deletion): the deck goes without launching anything, and a carried card whose application is no longer in front is let go
+    // at once rather than finishing its trip over the new front. Only a card shrinking away to the home screen keeps going, while the home
+    // screen is what is in front.
+    void frontChanged();
 
     // The screen being carried, or null.
     SBAppScreenView* card() const { return m_card.get(); }
@@ -65,6 +73,10 @@ public:
     // card widths.
     static constexpr std::size_t deckCapacity = 3;
     static constexpr double deckStep = 0.55;
+    // The least width, in points, of the strip every older card shows, and the margins the
+    // cards keep from the screen's edges when they spread to give each such a strip.
+    static constexpr double deckStrip = 44;
+    static constexpr double deckMargin = 8;
 
 private:
     void follow(CGPoint location);
@@ -74,6 +86,10 @@ private:
     // The completion of an animation that ends the carried card's trip: unless a newer swipe
     // has picked the card up again, the card goes back to the display, whole and opaque.
     UIViewAnimationCompletion givingBackCard();
+    // The carried card goes back to the display now, whole and opaque; any animation of its
+    // trip that is still running finds it given back.
+    void giveBackCardNow();
+    bool carriesFrontMostApplication() const;
     void showDeck();
     void closeDeck();
 
@@ -94,4 +110,8 @@ private:
     Ref<UIView> m_deckBackdrop;
     double m_progress { 0 };
     std::uint64_t m_swipe { 0 };
+    // Whether the swipe under way has had an update here; its end moves the card only then.
+    bool m_followed { false };
+    // The carried card is shrinking away to the home screen.
+    bool m_goingHome { false };
 };

@@ -28,6 +28,12 @@ public:
     // or an empty string.
     std::string bundleIdentifierAt(CGPoint) const;
 
+    // The status bar is the screen's while the home screen is what shows; while the switcher
+    // carries an application's card, whose screen draws a status bar of its own, the home
+    // screen's stays hidden so that the screen shows one.
+    void setStatusBarHidden(bool);
+    bool isStatusBarHidden() const;
+
 private:
     void build(NSArray* applications, double safeAreaTop);
     void place(SBApplication*, CGRect);
@@ -39,4 +45,5 @@ private:
         std::string bundleIdentifier;
     };
     std::vector<IconPlace> m_places;
+    Ref<CALayer> m_statusBar;
 };

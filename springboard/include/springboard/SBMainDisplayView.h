@@ -6,7 +6,8 @@
 //
 // During a switcher swipe the deck switcher borrows the front application's screen (lend),
 // carries it in its own view, and gives it back when the swipe has settled (giveBack); while
-// it is lent, the display does not show a second copy of it.
+// it is lent, the display does not show a second copy of it, nor the home screen's status bar
+// beside the card's own.
 
 #include <springboard/SBAppScreenView.h>
 #include <springboard/SBHomeScreenView.h>

@@ -41,6 +41,8 @@ struct SpringBoardConfiguration {
         std::string name;
         // Null: the colour derived from the bundle identifier.
         Ref<CGColor> color;
+        // A dark screen in both appearances; otherwise a white one.
+        bool dark { false };
     };
     std::vector<Application> applications;
     // Most recent first; each layout the bundle identifiers of its display items. Empty: the

@@ -1,5 +1,9 @@
 #include "DemoScenario.h"
 
+#include "DemoApplications.h"
+
+#include <string>
+
 namespace sbsim {
 
 namespace {
@@ -16,14 +20,9 @@ namespace {
     //
     // No remote-log receiver is named: the simulator picks a free loopback address, so that
     // demos side by side never meet on one.
-    constexpr std::string_view scenario = R"json({
-  "apps": [
-    {"bundleID": "com.example.music", "name": "Music", "color": "#FA2D55"},
-    {"bundleID": "com.example.mail", "name": "Mail", "color": "#2F7DF6"},
-    {"bundleID": "com.example.notes", "name": "Notes", "color": "#F5B700"},
-    {"bundleID": "com.example.photos", "name": "Photos", "color": "#AF52DE"},
-    {"bundleID": "com.example.maps", "name": "Maps", "color": "#34C759"}
-  ],
+    //
+    // The applications come from the demo's one list of them (DemoApplications.h).
+    constexpr std::string_view scenarioAfterApplications = R"json(,
   "switcher": [["com.example.mail"], ["com.example.notes"], ["com.example.music"], ["com.example.maps"]],
   "frontMost": null,
   "nowPlaying": "com.example.music",
@@ -98,7 +97,11 @@ namespace {
 
 }
 
-std::string_view demoScenarioText() { return scenario; }
+std::string_view demoScenarioText()
+{
+    static const std::string text = "{\n  \"apps\": " + scenarioApplications(demoApplications) + std::string(scenarioAfterApplications);
+    return text;
+}
 
 const std::vector<DemoFrame>& demoFrames()
 {

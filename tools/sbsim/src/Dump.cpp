@@ -3,10 +3,12 @@
 #include <foundation/Foundation.h>
 #include <quartz/AffineTransform.h>
 #include <quartz/CALayer.h>
+#include <quartz/CATextLayer.h>
 #include <springboard/SBMediaController.h>
 #include <springboard/SBWorkspace.h>
 #include <springboard/SpringBoard.h>
 #include <uikit/UIAccessibility.h>
+#include <uikit/UILabel.h>
 #include <uikit/UIScreen.h>
 #include <uikit/UIView.h>
 
@@ -114,6 +116,11 @@ namespace {
         out["center"] = centerOffset(view, routerBounds);
         auto counter = ask<unsigned long long>(view, "applicationsCounter");
         out["counter"] = counter ? ordered_json(*counter) : ordered_json(nullptr);
+        // The counter as its label draws it in the bounds of the last layout: its number, or an
+        // ellipsis where the label cut it.
+        Ref<Object> labelObject = askObject(view, "applicationsCounterLabel");
+        auto* label = objectCast<UILabel>(labelObject.get());
+        out["counterDrawn"] = label && label->textLayer() ? ordered_json(label->textLayer()->drawnLine().text) : ordered_json(nullptr);
         auto border = ask<Ref<Object>>(view, "borderLayer");
         out["selected"] = border ? ordered_json(static_cast<bool>(*border)) : ordered_json(nullptr);
         return out;
@@ -328,6 +335,17 @@ ordered_json dumpFields(const std::string& label, const ExtensionSymbols& symbol
     SpringBoard* springBoard = SpringBoard::current();
     SBDeckSwitcherViewController* deck = springBoard ? springBoard->deckSwitcherViewController() : nullptr;
     out["deck"] = deck && deck->isDeckShown() ? ordered_json(deck->deckBundleIdentifiers()) : ordered_json(nullptr);
+    // What SpringBoard itself has on screen under the overlay: the application screen its
+    // display shows (null: the home screen, or a screen lent to the switcher) and the
+    // application whose screen its own switcher carries as a card (null: none).
+    ordered_json screens = ordered_json::object();
+    SBMainDisplayView* display = springBoard ? springBoard->mainDisplay() : nullptr;
+    auto identifierOf = [](SBAppScreenView* screen) {
+        return screen && screen->application() ? stringOrNull(screen->application()->bundleIdentifier()) : ordered_json(nullptr);
+    };
+    screens["shows"] = identifierOf(display ? display->shownScreen() : nullptr);
+    screens["carried"] = identifierOf(deck ? deck->card() : nullptr);
+    out["springboard"] = screens;
     out["appearance"] = UIScreen::mainScreen()->userInterfaceStyle() == UIScreen::userInterfaceStyleDark ? "dark" : "light";
     out["reduceMotion"] = UIAccessibilityIsReduceMotionEnabled();
     bool voiceOver = UIAccessibilityIsVoiceOverRunning();

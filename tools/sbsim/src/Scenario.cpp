@@ -173,12 +173,8 @@ namespace {
                 screen.reduceMotion = boolean(*v, at + "/reduceMotion", "whether reduce motion is on");
             if (auto* v = find(value, "voiceOver"))
                 screen.voiceOver = boolean(*v, at + "/voiceOver", "whether the screen reader is on");
-            if (auto* v = find(value, "appearance")) {
-                std::string appearance = string(*v, at + "/appearance", "\"light\" or \"dark\"");
-                if (appearance != "light" && appearance != "dark")
-                    throw Invalid { at + "/appearance", "\"light\" or \"dark\"" };
-                screen.dark = appearance == "dark";
-            }
+            if (auto* v = find(value, "appearance"))
+                screen.dark = readAppearance(*v, at + "/appearance");
             return screen;
         }
 
@@ -205,6 +201,15 @@ namespace {
             return rgb;
         }
 
+        // "light" or "dark"; true for dark.
+        static bool readAppearance(const json& value, const std::string& at)
+        {
+            std::string appearance = string(value, at, "\"light\" or \"dark\"");
+            if (appearance != "light" && appearance != "dark")
+                throw Invalid { at, "\"light\" or \"dark\"" };
+            return appearance == "dark";
+        }
+
         std::vector<AppInfo> readApps(const json& value, const std::string& at)
         {
             if (!value.is_array())
@@ -215,7 +220,7 @@ namespace {
                 std::string here = at + "/" + std::to_string(i);
                 const json& entry = value[i];
                 requireObject(entry, here);
-                allowOnly(entry, here, { "bundleID", "name", "color" });
+                allowOnly(entry, here, { "bundleID", "name", "color", "appearance" });
                 AppInfo app;
                 auto* id = find(entry, "bundleID");
                 if (!id)
@@ -235,6 +240,8 @@ namespace {
                     if (!app.color)
                         throw Invalid { here + "/color", "a colour #RRGGBB" };
                 }
+                if (auto* appearance = find(entry, "appearance"))
+                    app.dark = readAppearance(*appearance, here + "/appearance");
                 apps.push_back(std::move(app));
             }
             return apps;

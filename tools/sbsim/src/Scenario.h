@@ -37,6 +37,9 @@ struct AppInfo {
     std::string bundleID;
     std::string name;
     std::optional<RGB> color;
+    // "appearance": "dark": the application's screen is dark in both of the phone's
+    // appearances; "light" (the default) keeps it white.
+    bool dark { false };
 };
 
 // A stored preference value: JSON true/false, a number (integers stay integers) or a string.

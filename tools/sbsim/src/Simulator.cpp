@@ -274,7 +274,7 @@ bool Simulator::start(std::string& message)
     config.safeAreaBottom = std::min(34.0, m_scenario.screen.height - m_scenario.screen.safeAreaTop);
     config.orientation = m_scenario.screen.orientation;
     for (auto& app : m_scenario.apps)
-        config.applications.push_back({ app.bundleID, app.name, colorOf(app) });
+        config.applications.push_back({ app.bundleID, app.name, colorOf(app), app.dark });
     config.switcher = m_scenario.switcher;
     config.frontMost = m_scenario.frontMost;
     config.nowPlaying = m_scenario.nowPlaying;

@@ -39,6 +39,7 @@ public:
     static UIColor* systemGray2Color(); // (174, 174, 178) / 255; (99, 99, 102) / 255
     static UIColor* labelColor(); // black; white
     static UIColor* secondaryLabelColor(); // (60, 60, 67) / 255 at alpha 0.6; (235, 235, 245) / 255 at alpha 0.6
+    static UIColor* systemBackgroundColor(); // white; black
 
     Ref<UIColor> colorWithAlphaComponent(double alpha) const;
     ::CGColor* CGColor() const { return m_color.get(); }
