@@ -17,12 +17,19 @@
 //     full-screen buffers, the compression area, SpringBoard's home screen and the rest of the
 //     heap, and a part per application for SpringBoard's own screen and records of it);
 //   - after the warm-up (two visits to every application) the peak grows by little more.
+//   - with thirty applications the peak is at most 150 MiB, with three hundred at most 400.
+// Every swipe is drawn as the display draws it: real frames of SpringBoard's window into a
+// window-sized framebuffer, one every 1/30 s by default (--fps), through the show, the
+// tracking, the hide and until nothing moves, so that the peak holds the framebuffer and what
+// the renderer keeps to draw the frames.
 // Run it under the sanitizer build to have the leak checker look at the end too; there the
 // resident size is no measure and only the checks that do not read it count.
 //
-//     soak_run [swipes [applications]]    exit status 0 when every check holds
+//     soak_run [SWIPES [APPLICATIONS]] [--fps N]    exit status 0 when every check holds, 1
+//                                                   when one does not, 2 for a wrong command line
 
 #include "NullBuffer.h"
+#include "WindowFrames.h"
 
 #include <foundation/Foundation.h>
 #include <quartz/CALayer.h>
@@ -36,7 +43,9 @@
 #include <Trace.h>
 #include <dlfcn.h>
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,12 +68,22 @@ constexpr double mebibyte = 1024.0 * 1024.0;
 // screen and the rest of the heap (about 12 MiB). And a part per application: SpringBoard's
 // screen of it and its records of it (about 30 KiB each).
 constexpr double fixedMarginBytes = 64.0 * mebibyte;
+// What drawing the frames adds: the window-sized framebuffer (about 12 MiB) and the renderer's
+// kept groups and pictures (at most 32 MiB), blurs, shadow and shape masks and scaled images.
+constexpr double framesMarginBytes = 64.0 * mebibyte;
 constexpr double marginPerApplicationBytes = 48.0 * 1024;
 // Once every application has a record, the swipes after it may add no more than this.
 constexpr double growthAfterWarmUpBytes = 16.0 * mebibyte;
 // The platform keeps this many large pictures decoded, the most recently drawn or made; every
 // other snapshot is held packed.
 constexpr std::size_t decodedPicturesKept = 4;
+// The peak resident size asked of the two sizes of run that the performance notes give.
+struct PeakGoal {
+    int applications;
+    double bytes;
+};
+constexpr PeakGoal peakGoals[] = { { 30, 150.0 * mebibyte }, { 300, 400.0 * mebibyte } };
+
 // What one record may take, its packed snapshot and its icon, by kind of screen.
 constexpr double plainRecordBudgetBytes = 1.0 * mebibyte;
 constexpr double photoRecordBudgetBytes = 4.0 * mebibyte;
@@ -208,11 +227,28 @@ void addPhotoRegion(SpringBoard* springBoard, int application)
 std::string setUp()
 {
     std::ostringstream json;
-    json << R"({"remoteLog": "127.0.0.92", "apps": [)";
+    // No receiver named: the simulator picks a free loopback address, so runs side by side do
+    // not collide.
+    json << R"({"apps": [)";
     for (int i = 0; i < applications; ++i)
         json << (i ? "," : "") << R"({"bundleID": "com.example.app)" << i << R"(", "name": "App )" << i << R"("})";
     json << R"(], "steps": []})";
     return json.str();
+}
+
+// Refuses anything but a whole number within the range, saying what was expected.
+CLI::Validator wholeNumber(long least, long most)
+{
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            char* end = nullptr;
+            errno = 0;
+            long value = std::strtol(text.c_str(), &end, 10);
+            if (end == text.c_str() || *end || errno || value < least || value > most)
+                return "a whole number from " + std::to_string(least) + " to " + std::to_string(most) + " is needed, not " + text;
+            return {};
+        },
+        "N");
 }
 
 sbsim::Step swipe(sbsim::SwipeStage stage, double x, double y, double peakSpeed = 0)
@@ -231,14 +267,22 @@ sbsim::Step swipe(sbsim::SwipeStage stage, double x, double y, double peakSpeed 
 
 int main(int argc, char** argv)
 {
-    int swipes = argc > 1 ? std::atoi(argv[1]) : 1000;
-    if (swipes <= 0) {
-        std::fprintf(stderr, "soak_run: the number of swipes must be a positive whole number\n");
-        return 2;
-    }
-    applications = argc > 2 ? std::atoi(argv[2]) : 30;
-    if (applications <= 0 || applications > 10000) {
-        std::fprintf(stderr, "soak_run: the number of applications must be a whole number from 1 to 10000\n");
+    int swipes = 1000;
+    int framesPerSecond = 30;
+    CLI::App app { "soak_run: swipes over many applications through the simulated SpringBoard with the extension, drawing every "
+                   "frame, and checks of the memory they leave held." };
+    app.name("soak_run");
+    app.add_option("SWIPES", swipes, "how many swipes (default 1000)")->check(wholeNumber(1, 100000000));
+    app.add_option("APPLICATIONS", applications, "over how many applications (default 30)")->check(wholeNumber(1, 10000));
+    app.add_option(
+           "--fps", framesPerSecond, "frames drawn per second of the clock (default 30; the display's 120 takes four times as long)")
+        ->check(wholeNumber(1, 240));
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "soak_run: %s (soak_run --help says how it is used)\n", e.what());
         return 2;
     }
     sbsim::ScenarioError error;
@@ -260,6 +304,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "soak_run: %s\n", message.c_str());
         return 1;
     }
+    WindowFrames display(simulator->springBoard()->window(), framesPerSecond);
     auto play = [&](const sbsim::Step& step) {
         if (!simulator->playStep(step, message)) {
             std::fprintf(stderr, "soak_run: %s\n", message.c_str());
@@ -286,11 +331,14 @@ int main(int argc, char** argv)
         // Every fourth swipe is a fast flick handed back to SpringBoard; the others move over
         // the router and end where nothing is.
         bool flick = i % 4 == 3;
+        display.draw();
         play(swipe(sbsim::SwipeStage::Update, 233.82, 639.11, flick ? 3000 : 400));
-        CAClock::shared().advanceBy(0.3);
+        display.drawFor(0.3);
         play(swipe(sbsim::SwipeStage::Update, 150, 500, flick ? 3000 : 400));
+        display.draw();
         play(swipe(sbsim::SwipeStage::End, 195, 840));
-        CAClock::shared().advanceBy(1.2);
+        display.drawFor(1.2);
+        display.drawUntilStill();
         if (i == applications * 2)
             peakAfterWarmUp = peakResidentBytes();
     }
@@ -298,7 +346,7 @@ int main(int argc, char** argv)
     CacheFigures figures = cacheFigures();
     double peak = peakResidentBytes();
     double photograph = photoTextureBytes();
-    double margin = fixedMarginBytes + marginPerApplicationBytes * static_cast<double>(launched.size());
+    double margin = fixedMarginBytes + framesMarginBytes + marginPerApplicationBytes * static_cast<double>(launched.size());
     double bound = figures.bytes() + photograph + margin;
     auto mib = [](double bytes) { return bytes / mebibyte; };
     auto verdict = [](bool holds, const char* good, const char* bad) { return holds ? good : bad; };
@@ -332,14 +380,22 @@ int main(int argc, char** argv)
     std::printf("  the rest (code, libraries, spare buffers, SpringBoard, heap): %.1f MiB\n", mib(peak - figures.bytes() - photograph));
 
     bool within = sanitized || peak <= bound;
-    std::printf("  bound (cache + photograph + %.0f MiB + %.0f KiB per application): %.1f MiB: %s\n", mib(fixedMarginBytes),
-        marginPerApplicationBytes / 1024, mib(bound),
+    std::printf("  bound (cache + photograph + %.0f MiB + %.0f MiB for the frames + %.0f KiB per application): %.1f MiB: %s\n",
+        mib(fixedMarginBytes), mib(framesMarginBytes), marginPerApplicationBytes / 1024, mib(bound),
         sanitized ? "not checked under the address sanitizer" : verdict(within, "within", "EXCEEDED"));
+    bool meetsGoal = true;
+    for (const PeakGoal& goal : peakGoals) {
+        if (goal.applications != applications)
+            continue;
+        meetsGoal = sanitized || peak <= goal.bytes;
+        std::printf("  peak with %d applications, at most %.0f MiB: %s\n", goal.applications, mib(goal.bytes),
+            sanitized ? "not checked under the address sanitizer" : verdict(meetsGoal, "met", "MISSED"));
+    }
     bool steady = sanitized || peakAfterWarmUp == 0 || peak <= peakAfterWarmUp + growthAfterWarmUpBytes;
     if (peakAfterWarmUp > 0)
         std::printf("  growth after warm-up: %.1f MiB (at most %.0f): %s\n", mib(peak - peakAfterWarmUp), mib(growthAfterWarmUpBytes),
             sanitized ? "not checked under the address sanitizer" : verdict(steady, "steady", "GROWING"));
     else
         std::printf("  growth after warm-up: not measured, the run ends before every application was visited twice\n");
-    return oneRecordEach && fewDecoded && withinBudgets && within && steady ? 0 : 1;
+    return oneRecordEach && fewDecoded && withinBudgets && within && steady && meetsGoal ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 //
 // Goal: both large cases in well under a second in the release build.
 
+#include "InChild.h"
 #include "NullBuffer.h"
 #include "Timing.h"
 
@@ -19,10 +20,7 @@
 #include <Simulator.h>
 #include <Trace.h>
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <stdexcept>
@@ -49,14 +47,7 @@ sbsim::Scenario scenarioWith(const nlohmann::json& apps)
 // Starts SpringBoard in a child process and answers the seconds its start() took.
 double startInChild(const sbsim::Scenario& scenario)
 {
-    int result[2];
-    if (pipe(result) != 0)
-        throw std::runtime_error("cannot make a pipe");
-    pid_t pid = fork();
-    if (pid < 0)
-        throw std::runtime_error("cannot fork");
-    if (pid == 0) {
-        ::close(result[0]);
+    double seconds = bench::inChild<double>([&] {
         bench::NullBuffer buffer;
         std::ostream sink(&buffer);
         sbsim::Trace trace(sink, [] { return CAClock::shared().now(); });
@@ -66,22 +57,10 @@ double startInChild(const sbsim::Scenario& scenario)
         auto* simulator = new sbsim::Simulator(scenario, options, trace);
         std::string message;
         bool started = false;
-        double seconds = bench::secondsOf([&] { started = simulator->start(message); });
-        if (!started)
-            seconds = -1;
-        ssize_t written = ::write(result[1], &seconds, sizeof seconds);
-        _exit(written == sizeof seconds ? 0 : 1);
-    }
-    ::close(result[1]);
-    double seconds = -1;
-    ssize_t got = 0;
-    do
-        got = ::read(result[0], &seconds, sizeof seconds);
-    while (got < 0 && errno == EINTR);
-    ::close(result[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-    if (got != sizeof seconds || seconds < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        double elapsed = bench::secondsOf([&] { started = simulator->start(message); });
+        return started ? elapsed : -1.0;
+    });
+    if (seconds < 0)
         throw std::runtime_error("the start-up failed in the child");
     return seconds;
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <system_error>
 
+static_assert(NSUserDefaults::largestSuiteBytes == ns::plist::largestSuiteFile, "one limit for every reader of a suite");
+
 namespace {
 
 std::optional<std::string>& explicitRoot()
@@ -114,6 +116,8 @@ NSUserDefaults::StoredValues NSUserDefaults::storedValues() const
         return { SuiteStatus::NoSuchSuite, NSDictionary::dictionary() };
     case ns::plist::ReadStatus::Unreadable:
         return { SuiteStatus::Unreadable, NSDictionary::dictionary() };
+    case ns::plist::ReadStatus::TooLarge:
+        return { SuiteStatus::TooLarge, NSDictionary::dictionary() };
     case ns::plist::ReadStatus::Corrupt:
         break;
     }
@@ -152,6 +156,7 @@ bool NSUserDefaults::writeObject(Object* value, NSString* key)
         break;
     case ns::plist::ReadStatus::Unreadable:
     case ns::plist::ReadStatus::Corrupt:
+    case ns::plist::ReadStatus::TooLarge:
         return false;
     }
     plist_dict_set_item(root.get(), key->UTF8String(), node.release());
@@ -171,6 +176,7 @@ bool NSUserDefaults::removeStoredObject(NSString* key)
         return true;
     case ns::plist::ReadStatus::Unreadable:
     case ns::plist::ReadStatus::Corrupt:
+    case ns::plist::ReadStatus::TooLarge:
         return false;
     case ns::plist::ReadStatus::Ok:
         break;

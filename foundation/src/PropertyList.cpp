@@ -205,9 +205,11 @@ ReadResult readDictionaryFile(const std::filesystem::path& path)
         return { errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Unreadable, nullptr };
     if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
         return { ReadStatus::Unreadable, nullptr };
-    // libplist takes a 32-bit length; a file beyond it is no preferences file.
-    if (static_cast<std::uintmax_t>(info.st_size) > UINT32_MAX)
-        return { ReadStatus::Corrupt, nullptr };
+    // A suite is a few kilobytes: a file far beyond is none, and reading it whole (a sparse
+    // file of gigabytes, a link to a file of the system that never ends) would take the
+    // memory and the time of whoever reads it.
+    if (static_cast<std::uintmax_t>(info.st_size) > largestSuiteFile)
+        return { ReadStatus::TooLarge, nullptr };
 
     std::vector<char> bytes;
     bytes.reserve(static_cast<std::size_t>(info.st_size));
@@ -222,9 +224,9 @@ ReadResult readDictionaryFile(const std::filesystem::path& path)
         if (count == 0)
             break;
         bytes.insert(bytes.end(), buffer, buffer + count);
-        // The file may grow while it is read.
-        if (bytes.size() > UINT32_MAX)
-            return { ReadStatus::Corrupt, nullptr };
+        // The file may grow while it is read, or say it is empty and yet give bytes.
+        if (bytes.size() > largestSuiteFile)
+            return { ReadStatus::TooLarge, nullptr };
     }
     if (bytes.empty())
         return { ReadStatus::Corrupt, nullptr };
@@ -252,19 +254,28 @@ bool writeFileAtomically(const std::filesystem::path& path, plist_t root)
     std::filesystem::path folder = path.parent_path();
     if (!folder.empty())
         std::filesystem::create_directories(folder, error);
-    if (error)
+    if (error) {
+        errno = error.value();
         return false;
+    }
 
     std::string temporary = (folder / (temporaryPrefix(path) + std::string(temporarySuffixLength, 'X'))).string();
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
+    errno = 0;
     bool ok = writeAll(fd, bytes.get(), length) && ::fsync(fd) == 0;
+    int reason = errno;
     ok = ::close(fd) == 0 && ok;
+    if (!ok && reason)
+        errno = reason;
     if (ok)
         ok = ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) {
+        // The caller names the reason (a full disk, a folder without the right to write).
+        int failure = errno ? errno : EIO;
         ::unlink(temporary.c_str());
+        errno = failure;
         return false;
     }
     // The rename itself is made durable by flushing the folder.

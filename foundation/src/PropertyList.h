@@ -27,7 +27,12 @@ enum class ReadStatus {
     Unreadable,
     // The file was read but is not a property list, or its root is not a dictionary.
     Corrupt,
+    // The file is larger than largestSuiteFile; nothing of it was kept.
+    TooLarge,
 };
+
+// The largest preference file read, far beyond what any suite holds.
+constexpr std::uintmax_t largestSuiteFile = 4 << 20;
 
 struct ReadResult {
     ReadStatus status;

@@ -46,6 +46,13 @@ void CAClock::advanceTo(double time)
         callback();
     }
     m_now = std::max(m_now, time);
+    // Still marked as advancing: idle work may schedule, but not move the clock itself.
+    if (!hasRunningAnimations() && !m_idleWork.empty()) {
+        std::vector<std::function<void()>> work;
+        work.swap(m_idleWork);
+        for (auto& callback : work)
+            callback();
+    }
     m_advancing = false;
 }
 
@@ -80,6 +87,12 @@ bool CAClock::cancel(TimerID id)
     m_timers.erase(Key { found->second, id });
     m_dueTicks.erase(found);
     return true;
+}
+
+void CAClock::scheduleWhenIdle(std::function<void()> callback)
+{
+    rt::assertMainThread();
+    m_idleWork.push_back(std::move(callback));
 }
 
 std::optional<double> CAClock::nextDueTime() const

@@ -3,6 +3,7 @@
 #include "PackedPixels.h"
 #include "PictureBuffers.h"
 
+#include <quartz/Clock.h>
 #include <runtime/ClassBuilder.h>
 
 #include <cairo.h>
@@ -35,6 +36,10 @@ std::uint64_t nextImageVersion()
 // framebuffer, the wallpaper and the pictures a switch draws from, so that no frame of it
 // waits for a decode.
 constexpr std::size_t decodedLargeImages = 4;
+// How many more may wait decoded for the clock's idle time to be packed. Should the clock
+// never be idle (an animation that runs on and on while swipes come one after another), the
+// next image made beyond them packs the oldest at once, so that memory stays bounded.
+constexpr std::size_t imagesWaitingForIdle = 4;
 
 }
 
@@ -59,6 +64,31 @@ public:
             s_oldest = &image;
         image.m_listed = true;
         ++s_count;
+        if (s_count > decodedLargeImages)
+            schedulePacking();
+    }
+
+    // Packing waits for the clock's idle time, after the frames that are about to draw the
+    // picture just made or decoded: compressing a full-screen picture costs more than drawing
+    // one, and a swipe's begin or a frame must not pay for one that is no longer needed.
+    static void schedulePacking()
+    {
+        if (s_packingScheduled)
+            return;
+        s_packingScheduled = true;
+        CAClock::shared().scheduleWhenIdle([] {
+            s_packingScheduled = false;
+            packIdle(decodedLargeImages);
+        });
+    }
+
+    // A new image: should too many wait for an idle moment that does not come, the oldest are
+    // packed now.
+    static void made(const CGImage& image)
+    {
+        use(image);
+        if (s_count > decodedLargeImages + imagesWaitingForIdle)
+            packIdle(decodedLargeImages + imagesWaitingForIdle);
     }
 
     static void unlink(const CGImage& image)
@@ -78,14 +108,14 @@ public:
         --s_count;
     }
 
-    // Compresses the least recently used large images beyond the most recent few. An image
+    // Compresses the least recently used large images beyond the most recent `kept`. An image
     // whose surface someone else holds a reference to (a context drawing into it, a pattern
     // being painted) is left decoded and keeps its place.
-    static void packIdle()
+    static void packIdle(std::size_t kept)
     {
         const CGImage* image = s_oldest;
         std::size_t decoded = s_count;
-        while (image && decoded > decodedLargeImages) {
+        while (image && decoded > kept) {
             const CGImage* newer = image->m_newer;
             if (cairo_surface_get_reference_count(image->m_surface.get()) == 1 && pack(*image))
                 --decoded;
@@ -158,6 +188,7 @@ private:
     static inline const CGImage* s_oldest { nullptr };
     static inline std::size_t s_count { 0 };
     static inline ImageResidencyCounts s_counts {};
+    static inline bool s_packingScheduled { false };
 };
 
 }
@@ -199,6 +230,13 @@ Ref<CGImage> CGImage::createWithPixels(int pixelWidth, int pixelHeight, double s
     return make<CGImage>(surface.release(), CGSize { pixelWidth / scale, pixelHeight / scale }, scale);
 }
 
+void CGImage::prepareBuffer(CGSize size, double scale)
+{
+    scale = sanitisedScale(scale);
+    // Opaque and translucent pictures of a size take buffers of the same size.
+    quartz::preparePictureBuffer(CAIRO_FORMAT_ARGB32, pixelsFor(size.width, scale), pixelsFor(size.height, scale));
+}
+
 CGImage::CGImage(_cairo_surface* surface, CGSize size, double scale)
     : m_surface(surface)
     , m_pixelWidth(cairo_image_surface_get_width(surface))
@@ -209,9 +247,8 @@ CGImage::CGImage(_cairo_surface* surface, CGSize size, double scale)
     , m_scale(scale)
     , m_version(nextImageVersion())
 {
-    // A new image counts as used; making it is the moment older ones may be put away.
-    quartz::ImageResidency::use(*this);
-    quartz::ImageResidency::packIdle();
+    // A new image counts as used, and older ones may be put away once the clock is idle.
+    quartz::ImageResidency::made(*this);
 }
 
 void CGImage::SurfaceRelease::operator()(_cairo_surface* surface) const { cairo_surface_destroy(surface); }
@@ -268,7 +305,7 @@ std::uint64_t quartz::imageVersion(const CGImage& image) { return image.m_versio
 
 void quartz::markImageChanged(const CGImage& image) { image.m_version = nextImageVersion(); }
 
-void quartz::packIdleImages() { ImageResidency::packIdle(); }
+void quartz::packIdleImages() { ImageResidency::packIdle(decodedLargeImages); }
 
 quartz::ImageResidencyCounts quartz::imageResidencyCounts() { return ImageResidency::counts(); }
 

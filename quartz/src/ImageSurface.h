@@ -18,7 +18,8 @@ std::uint64_t imageVersion(const CGImage&);
 void markImageChanged(const CGImage&);
 
 // Compresses the large images that are not among the most recently drawn or made (see
-// CGImage). Runs when an image is made and when a render ends, never in the middle of one.
+// CGImage) now. Drawing and making images schedule the same on the clock's idle time; this is
+// for what wants it at once (tests, the packing benchmark). Never in the middle of a render.
 void packIdleImages();
 
 // How many times since the process started an idle image was packed, and a packed one decoded

@@ -9,7 +9,8 @@
 // some 2900 faults, which took a swipe's begin over thirty applications from about 3 ms to
 // about 6 ms. A switch gives up about one full-screen buffer for each it makes (a picture
 // packed or released as the new snapshot comes), so two spares are enough to make the faults
-// rare, and no more are kept.
+// rare, and no more are kept. A spare that held a picture is cleared on the clock's idle time,
+// so that a picture that must start blank (a snapshot) finds it so and need not clear it then.
 //
 //     SurfaceHandle surface = createPictureSurface(CAIRO_FORMAT_ARGB32, 1170, 2532, true);
 
@@ -27,6 +28,12 @@ constexpr std::size_t largePictureBytes = 1024 * 1024;
 // had them otherwise (for a caller that writes every byte at once). Smaller pictures get cairo's
 // own surface. Empty when the surface cannot be made.
 SurfaceHandle createPictureSurface(cairo_format_t, int width, int height, bool clear);
+
+// Puts one buffer for a picture of the size aside, its pages already in memory, unless one of
+// that size is kept aside already: done once where the size of the pictures to come is known
+// (the screen's), so that the first of them finds its pages ready instead of faulting them in
+// while a swipe waits.
+void preparePictureBuffer(cairo_format_t, int width, int height);
 
 // How many given-up buffers are kept aside now.
 std::size_t sparePictureBufferCount();

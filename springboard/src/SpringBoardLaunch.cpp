@@ -1,4 +1,5 @@
 #include <foundation/NSMutableArray.h>
+#include <quartz/Image.h>
 #include <springboard/AXSpringBoardServer.h>
 #include <springboard/ApplicationIcon.h>
 #include <springboard/SBMediaController.h>
@@ -100,6 +101,11 @@ SpringBoard* launch(const SpringBoardConfiguration& config)
 
     springBoard->m_gestureManager = make<SBFluidSwitcherGestureManager>();
     springBoard->m_gestureManager->setDeckSwitcher(deck.get());
+
+    // 5. A screen-sized picture buffer with its memory in place, once the home screen has made
+    // its own pictures: the first snapshot of an application (the first swipe's begin) takes it
+    // instead of bringing in the pages of a full screen one at a time as it draws.
+    CGImage::prepareBuffer(screen.size, UIScreen::mainScreen()->scale());
     return springBoard.get();
 }
 

@@ -77,6 +77,9 @@ std::vector<LoadedLibrary> loadDynamicLibraries(const LoaderOptions& options)
     std::sort(
         libraries.begin(), libraries.end(), [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); });
 
+    // The files already opened, by identity: a library reached again through a link is the
+    // same code, and opening it again would only give its handle twice.
+    std::vector<std::pair<std::pair<dev_t, ino_t>, std::string>> opened;
     for (const auto& library : libraries) {
         std::string name = library.filename().string();
         std::filesystem::path filterPath = library;
@@ -96,6 +99,16 @@ std::vector<LoadedLibrary> loadDynamicLibraries(const LoaderOptions& options)
         if (!isRegularFile(library)) {
             log("Substrate: skipping " + name + ": not a regular file");
             continue;
+        }
+        struct stat identity { };
+        if (::stat(library.c_str(), &identity) == 0) {
+            auto key = std::make_pair(identity.st_dev, identity.st_ino);
+            auto same = std::find_if(opened.begin(), opened.end(), [&](const auto& entry) { return entry.first == key; });
+            if (same != opened.end()) {
+                log("Substrate: skipping " + name + ": the same library as " + same->second);
+                continue;
+            }
+            opened.emplace_back(key, name);
         }
         if (options.loading)
             options.loading(library);

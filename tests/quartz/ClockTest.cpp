@@ -146,4 +146,43 @@ TEST_F(Clock, RefusesToAdvanceFromInsideACallback)
     EXPECT_EQ(diagnostics.lines[0], "CAClock: advancing the clock from inside one of its callbacks is refused");
 }
 
+TEST_F(Clock, IdleWorkWaitsForAnAdvanceThatLeavesNothingAnimating)
+{
+    clock.scheduleAt(0.5, note("animation ends"));
+    clock.scheduleAt(0.5, [this] { clock.animationStoppedRunning(); });
+    clock.animationStartedRunning();
+    clock.scheduleWhenIdle(note("idle"));
+    clock.scheduleWhenIdle(note("idle too"));
+    EXPECT_EQ(clock.idleWorkCount(), 2u);
+    EXPECT_EQ(clock.pendingCount(), 2u) << "idle work is no timer";
+
+    clock.advanceTo(0.25);
+    EXPECT_TRUE(log.empty()) << "an animation is still running";
+    clock.advanceTo(1);
+    EXPECT_EQ(log, (std::vector<std::string> { "animation ends@0.50", "idle@1.00", "idle too@1.00" }))
+        << "at the end of the advance, after what fell due in it, in the order scheduled";
+    EXPECT_EQ(clock.idleWorkCount(), 0u);
+
+    log.clear();
+    clock.advanceBy(0);
+    EXPECT_TRUE(log.empty()) << "idle work runs once";
+}
+
+TEST_F(Clock, IdleWorkScheduledByIdleWorkWaitsForTheNextIdleMoment)
+{
+    support::DiagnosticCapture diagnostics;
+    clock.scheduleWhenIdle([this] {
+        note("first")();
+        clock.scheduleWhenIdle(note("second"));
+        clock.advanceBy(1);
+    });
+    clock.advanceBy(0);
+    EXPECT_EQ(log, (std::vector<std::string> { "first@0.00" }));
+    EXPECT_EQ(clock.now(), 0) << "idle work does not move the clock";
+    clock.advanceBy(0.5);
+    EXPECT_EQ(log, (std::vector<std::string> { "first@0.00", "second@0.50" }));
+    diagnostics.stop();
+    EXPECT_EQ(diagnostics.lines, (std::vector<std::string> { "CAClock: advancing the clock from inside one of its callbacks is refused" }));
+}
+
 }

@@ -1,7 +1,9 @@
 #include "ImageSurface.h"
 
+#include <quartz/BasicAnimation.h>
 #include <quartz/CALayer.h>
 #include <quartz/CGColor.h>
+#include <quartz/Clock.h>
 #include <quartz/Render/CGContext.h>
 #include <quartz/Render/LayerRenderer.h>
 
@@ -151,6 +153,57 @@ TEST(ImageResidency, ImagesInUseOrSmallStayDecoded)
     EXPECT_TRUE(drawnInto->isCompressed());
     EXPECT_EQ(drawnInto->pixelAt(0, 0), 0xff0000ffu);
     EXPECT_EQ(drawnInto->pixelAt(side - 1, side - 1), pattern(3).back());
+}
+
+// Making a picture never waits for an older one to be compressed: that waits for the clock's
+// idle time, after the frames that draw the new one.
+TEST(ImageResidency, PackingWaitsForTheClockToBeIdle)
+{
+    CAClock& clock = CAClock::shared();
+    Ref<CGImage> image = largeImage(5);
+    Ref<CALayer> animated = CALayer::layer();
+    Ref<CABasicAnimation> fade
+        = make<CABasicAnimation>(CALayerProperty::Opacity, 0.0, 1.0, 0.5, 0.0, CAMediaTimingFunction::easeInEaseOut());
+    ASSERT_TRUE(animated->addAnimation(fade.get()));
+    clock.advanceBy(0.1);
+    ASSERT_TRUE(clock.hasRunningAnimations());
+
+    std::uint64_t packedBefore = quartz::imageResidencyCounts().packed;
+    std::vector<Ref<CGImage>> newer = pushAside();
+    EXPECT_FALSE(image->isCompressed()) << "made while an animation runs";
+    clock.advanceBy(0.1);
+    EXPECT_FALSE(image->isCompressed()) << "the animation still runs";
+    EXPECT_EQ(quartz::imageResidencyCounts().packed, packedBefore);
+
+    clock.advanceBy(1);
+    EXPECT_FALSE(clock.hasRunningAnimations());
+    EXPECT_TRUE(image->isCompressed()) << "packed once the animation ended";
+    EXPECT_TRUE(newer.front()->isCompressed());
+    EXPECT_EQ(quartz::imageResidencyCounts().packed, packedBefore + 2) << "the two beyond the four most recent";
+    for (std::size_t i = 1; i < newer.size(); ++i)
+        EXPECT_FALSE(newer[i]->isCompressed()) << "image " << i;
+    EXPECT_TRUE(samePixels(*image, pattern(5)));
+}
+
+// Should the clock never be idle, pictures made one after another still put the oldest away,
+// so that memory stays bounded; those that fell out of the most recent few only lately wait.
+TEST(ImageResidency, ImagesMadeWithoutAnIdleMomentStayBounded)
+{
+    std::vector<Ref<CGImage>> images;
+    for (std::uint32_t i = 0; i < 12; ++i)
+        images.push_back(largeImage(200 + i));
+    std::size_t decoded = 0;
+    for (const Ref<CGImage>& image : images)
+        decoded += image->isCompressed() ? 0 : 1;
+    EXPECT_TRUE(images.front()->isCompressed());
+    EXPECT_GT(decoded, 4u) << "a few wait for the idle time";
+    EXPECT_LE(decoded, 8u);
+    CAClock::shared().advanceBy(0);
+    decoded = 0;
+    for (const Ref<CGImage>& image : images)
+        decoded += image->isCompressed() ? 0 : 1;
+    EXPECT_EQ(decoded, 4u) << "the idle time leaves the four most recent";
+    EXPECT_TRUE(samePixels(*images.front(), pattern(200)));
 }
 
 }

@@ -3,6 +3,7 @@
 #include "ImageSurface.h"
 
 #include <quartz/CGColor.h>
+#include <quartz/Clock.h>
 #include <quartz/Render/CGContext.h>
 
 #include <gtest/gtest.h>
@@ -26,8 +27,13 @@ bool allBytesZero(const CGImage& image)
     return true;
 }
 
-TEST(PictureBuffers, GivenUpBufferIsTakenAgainAndStartsBlank)
+// Whether the spare was cleared on the clock's idle time or is cleared as it is taken, a new
+// picture starts blank.
+class PictureBuffersBlank : public testing::TestWithParam<bool> { };
+
+TEST_P(PictureBuffersBlank, GivenUpBufferIsTakenAgainAndStartsBlank)
 {
+    bool idleBetween = GetParam();
     Ref<CGImage> first = CGImage::create(largeSize, 1);
     ASSERT_TRUE(first);
     Ref<CGContext> context = CGContext::create(first.get());
@@ -38,12 +44,17 @@ TEST(PictureBuffers, GivenUpBufferIsTakenAgainAndStartsBlank)
     first = nullptr;
     std::size_t sparesAfter = quartz::sparePictureBufferCount();
     EXPECT_EQ(sparesAfter, std::min<std::size_t>(sparesBefore + 1, 2)) << "the buffer is kept aside";
+    if (idleBetween)
+        CAClock::shared().advanceBy(0);
 
     Ref<CGImage> second = CGImage::create(largeSize, 1);
     ASSERT_TRUE(second);
     EXPECT_EQ(quartz::sparePictureBufferCount(), sparesAfter - 1) << "the next picture of that size takes it";
     EXPECT_TRUE(allBytesZero(*second)) << "a new picture is transparent, whatever the buffer held before";
 }
+
+INSTANTIATE_TEST_SUITE_P(PictureBuffers, PictureBuffersBlank, testing::Bool(),
+    [](const testing::TestParamInfo<bool>& tested) { return tested.param ? "AfterAnIdleMoment" : "AtOnce"; });
 
 TEST(PictureBuffers, KeepsTwoSparesAtMost)
 {
@@ -62,6 +73,32 @@ TEST(PictureBuffers, SmallPicturesAreLeftToCairo)
     ASSERT_TRUE(icon);
     icon = nullptr;
     EXPECT_EQ(quartz::sparePictureBufferCount(), before);
+}
+
+TEST(PictureBuffers, PreparedBufferIsMadeOnceAndTakenByTheNextPictureOfItsSize)
+{
+    // A size no other test uses, so that no spare of it is kept already.
+    constexpr CGSize preparedSize { 700, 610 };
+    std::vector<Ref<CGImage>> drain;
+    while (quartz::sparePictureBufferCount())
+        drain.push_back(CGImage::create(largeSize, 1));
+    drain.clear();
+    while (quartz::sparePictureBufferCount() > 1)
+        drain.push_back(CGImage::create(largeSize, 1));
+
+    std::size_t before = quartz::sparePictureBufferCount();
+    CGImage::prepareBuffer(preparedSize, 1);
+    EXPECT_EQ(quartz::sparePictureBufferCount(), before + 1);
+    CGImage::prepareBuffer(preparedSize, 1);
+    EXPECT_EQ(quartz::sparePictureBufferCount(), before + 1) << "one of the size is ready already";
+    CGImage::prepareBuffer(CGSizeMake(60, 60), 3);
+    EXPECT_EQ(quartz::sparePictureBufferCount(), before + 1) << "a small picture needs none";
+
+    Ref<CGImage> opaque = CGImage::create(preparedSize, 1, true);
+    ASSERT_TRUE(opaque);
+    EXPECT_EQ(quartz::sparePictureBufferCount(), before) << "an opaque picture of the size takes it as well";
+    EXPECT_EQ(opaque->pixelAt(0, 0), 0xff000000u);
+    EXPECT_TRUE(allBytesZero(*opaque));
 }
 
 }

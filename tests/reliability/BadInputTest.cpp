@@ -11,20 +11,8 @@
 namespace {
 
 using namespace scenarios;
+using support::snapshot;
 namespace fs = std::filesystem;
-
-// Every file under the folder with its content, and every folder, to compare before and after.
-std::map<std::string, std::string> snapshot(const fs::path& folder)
-{
-    std::map<std::string, std::string> files;
-    if (!fs::exists(folder))
-        return files;
-    for (auto& entry : fs::recursive_directory_iterator(folder)) {
-        std::string name = fs::relative(entry.path(), folder).string();
-        files[name] = entry.is_regular_file() ? readFile(entry.path()) : std::string("<folder>");
-    }
-    return files;
-}
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
@@ -88,9 +76,8 @@ TEST_F(BadInput, RunRefusesEachWithOneLineAndWritesNothing)
     std::string trace = f + "trace.jsonl";
     std::string root = m_root.string();
     Case cases[] = {
-        { "missing file", { "run", f + "nowhere.json" }, 2,
-            "sbsim run: " + f + "nowhere.json: cannot be read (no such file, or not readable)" },
-        { "directory as file", { "run", f + "a-folder.json" }, 2,
+        { "missing file", { "run", f + "nowhere.json" }, 4, "sbsim run: " + f + "nowhere.json: cannot be read (there is no such file)" },
+        { "directory as file", { "run", f + "a-folder.json" }, 4,
             "sbsim run: " + f + "a-folder.json: expected a scenario file, found a directory" },
         { "empty", { "run", f + "empty.json" }, 2, "sbsim run: " + f + "empty.json: /: expected valid JSON (a syntax error at byte 1)" },
         { "truncated", { "run", f + "truncated.json" }, 2,
@@ -118,7 +105,7 @@ TEST_F(BadInput, RunRefusesEachWithOneLineAndWritesNothing)
         { "huge screen", { "run", f + "huge-screen.json" }, 2,
             "sbsim run: " + f + "huge-screen.json: /screen/width: expected a number from 0 to 4096 (points)" },
         { "not UTF-8", { "run", f + "not-utf8.json" }, 2,
-            "sbsim run: " + f + "not-utf8.json: /: expected valid JSON (a syntax error at byte 26)" },
+            "sbsim run: " + f + "not-utf8.json: /: expected valid JSON (a byte that is not UTF-8 at byte 26)" },
         { "not an object", { "run", f + "not-an-object.json" }, 2, "sbsim run: " + f + "not-an-object.json: /: expected an object" },
         { "NUL bytes", { "run", f + "nul-bytes.json" }, 2,
             "sbsim run: " + f + "nul-bytes.json: /: expected valid JSON (a syntax error at byte 12)" },

@@ -87,7 +87,7 @@ TEST(Messaging, RefusesABlockWhoseArgumentTypesDifferThoughItsEncodingMatches)
 {
     Ref<Dog> dog = make<Dog>();
     Ref<Animal> other = make<Animal>();
-    dog->setFriendAnimal(other.get());
+    dog->setFriendAnimal(other);
     Animal* seen = nullptr;
     msgSend<void>(dog, NIM_SEL("visitFriend:"), std::function<void(Animal*)>([&](Animal* a) { seen = a; }));
     EXPECT_EQ(seen, other.get()) << "the block of the method's own type is called";
@@ -106,7 +106,7 @@ TEST(Messaging, ChecksTheClassOfAnObjectResult)
 {
     DiagnosticsCapture capture;
     Ref<Dog> dog = make<Dog>();
-    dog->setFriendAnimal(make<Animal>().get());
+    dog->setFriendAnimal(make<Animal>());
     EXPECT_EQ(msgSend<Ref<Dog>>(dog, NIM_SEL("friendAnimal")).get(), nullptr);
     ASSERT_EQ(capture.lines.size(), 1u);
     EXPECT_EQ(capture.lines[0], "msgSend: -[Dog friendAnimal] returned a Animal where a Dog was expected");
@@ -180,6 +180,24 @@ TEST(PerformSelector, CallsMethodsOfNoOrOneObjectArgument)
     EXPECT_EQ(performSelector(object.get(), NIM_SEL("legs")).get(), nullptr) << "an int result cannot be performed";
     ASSERT_EQ(capture.lines.size(), 1u);
     EXPECT_EQ(capture.lines[0], "msgSend: -[Performer legs] called as \"@@:\" but the method is \"i@:\"");
+}
+
+// A method that keeps its argument takes Ref<T> by value; to the runtime it is the same method
+// of one object argument, so the encoding, messaging and a borrowed pointer all work as before,
+// and a temporary is moved in rather than counted twice.
+TEST(Messaging, AMethodThatKeepsItsArgumentTakesARefAndStaysAnObjectArgument)
+{
+    EXPECT_STREQ(rt::encodingOf<&Animal::setFriendAnimal>(), "v@:@");
+    Ref<Animal> animal = make<Animal>();
+    Ref<Animal> kept = make<Dog>();
+    msgSend<void>(animal, NIM_SEL("setFriendAnimal:"), kept.get());
+    EXPECT_EQ(animal->friendAnimal().get(), kept.get());
+    EXPECT_EQ(kept->refCount(), 2u) << "the borrowed pointer is retained once by the method that keeps it";
+
+    animal->setFriendAnimal(make<Dog>());
+    Animal* handedOver = animal->friendAnimal().get();
+    EXPECT_EQ(handedOver->refCount(), 1u) << "a temporary moves in: the keeper holds the only reference";
+    EXPECT_EQ(kept->refCount(), 1u) << "the friend it replaced is released";
 }
 
 TEST(Encoding, IsDerivedFromCxxTypes)

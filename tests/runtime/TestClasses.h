@@ -28,7 +28,8 @@ public:
     bool isHungry() const { return true; }
     Pair pair() const { return { 1.5, 2.5 }; }
     Ref<Animal> friendAnimal() const { return m_friend; }
-    void setFriendAnimal(Animal* other) { m_friend = other; }
+    // Keeps its argument, so it takes a Ref, as every such method does.
+    void setFriendAnimal(Ref<Animal> other) { m_friend = std::move(other); }
     void visitFriend(const std::function<void(Animal*)>& visitor) const { visitor(m_friend.get()); }
     std::string m_log;
 

@@ -1,10 +1,16 @@
 #include "Scenario.h"
 
+#include <support/TemporaryFolder.h>
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 namespace {
 
 using namespace sbsim;
+namespace fs = std::filesystem;
 
 const char* apps = R"("apps": [{"bundleID": "com.example.mail", "name": "Mail", "color": "#3366CC"},
                                {"bundleID": "com.example.notes", "name": "Notes"},
@@ -150,6 +156,32 @@ TEST(Scenario, RefusesInvalidFilesWithThePlaceAndWhatWasExpected)
             "a string without U+0000" },
         { "U+0000 in a notification name", withApps(R"("steps": [{"post": "N\u0000"}])"), "/steps/0/post", "a string without U+0000" },
         { "unknown top-level field", withApps(R"("stepz": [], "steps": [])"), "/stepz", "no field of this name" },
+        // A key given twice would be taken silently, the last one winning.
+        { "steps twice", withApps(R"("steps": [{"post": "a"}], "steps": [])"), "/steps", "each key once in an object" },
+        { "an action twice", withApps(R"("steps": [{"home": true}, {"dump": "a", "dump": "b"}])"), "/steps/1/dump",
+            "each key once in an object" },
+        { "a key twice inside a nested array",
+            withApps(R"("switcher": [[], []], "steps": [{"tap": [1, 2]}, {"at": 1, "at": 2, "home": true}])"), "/steps/1/at",
+            "each key once in an object" },
+        { "a preference twice", withApps(R"("defaults": {"a/b": {}, "s": {"k": 1, "k": 2}}, "steps": [])"), "/defaults/s/k",
+            "each key once in an object" },
+        { "a key twice with a slash in its name", R"({"defaults": {"a/b": {}, "a/b": {}}, "steps": []})", "/defaults/a~1b",
+            "each key once in an object" },
+        { "bytes that are not UTF-8", "{\"steps\": [{\"post\": \"caf\xe9\"}]}", "", "valid JSON (a byte that is not UTF-8 at byte 26)" },
+        // A replay listens on this machine only: a receiver elsewhere would send the extension's
+        // lines off the machine and leave the run deaf.
+        { "broadcast receiver", withApps(R"("remoteLog": "255.255.255.255", "steps": [])"), "/remoteLog", "a loopback IPv4 address" },
+        { "multicast receiver", withApps(R"("remoteLog": "224.0.0.1", "steps": [])"), "/remoteLog", "a loopback IPv4 address" },
+        { "receiver off the machine", withApps(R"("remoteLog": "1.2.3.4", "steps": [])"), "/remoteLog", "a loopback IPv4 address" },
+        { "receiver of any address", withApps(R"("remoteLog": "0.0.0.0", "steps": [])"), "/remoteLog", "a loopback IPv4 address" },
+        { "suite's receiver off the machine",
+            withApps(R"("defaults": {"dr.tavisk.nimbrelprefs": {"RemoteLogHost": "1.2.3.4"}}, "steps": [])"),
+            "/defaults/dr.tavisk.nimbrelprefs/RemoteLogHost", "a loopback IPv4 address" },
+        { "suite's receiver of any address",
+            withApps(R"("defaults": {"dr.tavisk.nimbrelprefs": {"RemoteLogHost": "0.0.0.0"}}, "steps": [])"),
+            "/defaults/dr.tavisk.nimbrelprefs/RemoteLogHost", "a loopback IPv4 address" },
+        { "screen of too many pixels", withApps(R"("screen": {"width": 4096, "height": 4096, "scale": 4}, "steps": [])"), "/screen",
+            "a screen of at most 16777216 pixels" },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -160,14 +192,61 @@ TEST(Scenario, RefusesInvalidFilesWithThePlaceAndWhatWasExpected)
     }
 }
 
+// Any address of 127.0.0.0/8 is this machine; a suite's receiver that is not an address at all
+// makes the extension fall back to 127.0.0.1, so it is taken too.
+TEST(Scenario, TakesReceiversOnThisMachine)
+{
+    for (const char* json : {
+             R"({"remoteLog": "127.0.0.1", "steps": []})",
+             R"({"remoteLog": "127.200.3.4", "steps": []})",
+             R"({"defaults": {"dr.tavisk.nimbrelprefs": {"RemoteLogHost": "127.9.9.9"}}, "steps": []})",
+             R"({"defaults": {"dr.tavisk.nimbrelprefs": {"RemoteLogHost": "receiver.example"}}, "steps": []})",
+             R"({"defaults": {"other.suite": {"RemoteLogHost": "1.2.3.4"}}, "steps": []})",
+         }) {
+        SCOPED_TRACE(json);
+        ScenarioError error;
+        EXPECT_TRUE(parseScenario(json, error)) << error.pointer << ": " << error.expected;
+    }
+}
+
+// What cannot be read at all is told apart from what was read and is not valid, and neither a
+// pipe without a writer nor an endless device is waited on or read.
 TEST(Scenario, FileErrorsAreOneLineNamingTheFile)
 {
-    std::string message;
-    EXPECT_FALSE(readScenarioFile("/nonexistent/scenario.json", message));
-    EXPECT_EQ(message, "/nonexistent/scenario.json: cannot be read (no such file, or not readable)");
-    EXPECT_FALSE(readScenarioFile("/tmp", message));
-    EXPECT_EQ(message, "/tmp: expected a scenario file, found a directory");
-    EXPECT_EQ(message.find('\n'), std::string::npos);
+    support::TemporaryFolder folder;
+    fs::path pipe = folder.path() / "pipe.json";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::path huge = folder.path() / "huge.json";
+    support::writeFile(huge, "");
+    fs::resize_file(huge, largestScenarioFile + 1);
+    fs::path duplicate = folder.path() / "duplicate.json";
+    support::writeFile(duplicate, R"({"steps": [{"post": "a"}], "steps": []})");
+    struct Case {
+        std::string path;
+        ScenarioFileFailure failure;
+        std::string line;
+    };
+    Case cases[] = {
+        { "/nonexistent/scenario.json", ScenarioFileFailure::Unreadable,
+            "/nonexistent/scenario.json: cannot be read (there is no such file)" },
+        { folder.path().string(), ScenarioFileFailure::Unreadable,
+            folder.path().string() + ": expected a scenario file, found a directory" },
+        { pipe.string(), ScenarioFileFailure::Unreadable, pipe.string() + ": expected a scenario file, found a pipe" },
+        { "/dev/zero", ScenarioFileFailure::Unreadable, "/dev/zero: expected a scenario file, found a device" },
+        { huge.string(), ScenarioFileFailure::Invalid,
+            huge.string() + ": /: expected a scenario of at most 8388608 bytes (the file has 8388609)" },
+        { duplicate.string(), ScenarioFileFailure::Invalid,
+            duplicate.string() + ": /steps: expected each key once in an object (this one is given again)" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string message;
+        ScenarioFileFailure failure
+            = c.failure == ScenarioFileFailure::Invalid ? ScenarioFileFailure::Unreadable : ScenarioFileFailure::Invalid;
+        EXPECT_FALSE(readScenarioFile(c.path, message, &failure));
+        EXPECT_EQ(message, c.line);
+        EXPECT_EQ(failure, c.failure);
+    }
 }
 
 }

@@ -68,7 +68,7 @@ TEST(CommandLine, HelpFitsEightyColumnsAndCoversEveryCommandAndStatus)
     }
     SbsimResult program = runSbsim({ "--help" });
     for (const char* shown : { "\n  run ", "\n  demo ", "\n  window ", "\n  defaults ", "\n  help ", "\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ",
-             "\n  128+N ", "130 for Ctrl-C", "XDG_STATE_HOME" })
+             "\n  4 ", "\n  128+N ", "130 for Ctrl-C", "XDG_STATE_HOME" })
         EXPECT_NE(program.out.find(shown), std::string::npos) << shown;
     SbsimResult defaults = runSbsim({ "defaults", "--help" });
     for (const char* argument : { "\n  VERB ", "\n  SUITE ", "\n  KEY ", "\n  VALUE " })

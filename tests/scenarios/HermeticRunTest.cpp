@@ -147,8 +147,8 @@ TEST(HermeticRun, ATraceThatIsTheScenarioIsRefused)
     fs::path file = folder.path() / "s.json";
     writeFile(file, R"({"steps": []})");
     SbsimResult result = runSbsim({ "run", file.string(), "--trace", file.string(), "--root", root.string() });
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "sbsim run: the trace " + file.string() + " is also an input; name another file\n");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "sbsim run: the trace " + file.string() + " is " + file.string() + ", which the run reads; name another place\n");
     EXPECT_EQ(readFile(file), R"({"steps": []})");
 }
 

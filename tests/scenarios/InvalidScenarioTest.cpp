@@ -56,8 +56,9 @@ TEST(InvalidScenario, AMissingFileAndABadCommandLineAreRefusedToo)
     TemporaryFolder folder;
     std::string missing = (folder.path() / "nowhere.json").string();
     SbsimResult gone = runSbsim({ "run", missing });
-    EXPECT_EQ(gone.status, 2);
-    EXPECT_EQ(gone.err, "sbsim run: " + missing + ": cannot be read (no such file, or not readable)\n");
+    EXPECT_EQ(gone.status, 4) << "a file that cannot be read is told apart from one that is not valid";
+    EXPECT_EQ(gone.err, "sbsim run: " + missing + ": cannot be read (there is no such file)
+");
 
     struct Case {
         std::vector<std::string> args;

@@ -25,11 +25,11 @@ void makeRoot(const fs::path& root, bool withTestExtension)
     }
 }
 
-SbsimResult runSbsim(const std::vector<std::string>& args)
+SbsimResult runSbsim(const std::vector<std::string>& args, const std::map<std::string, std::string>& environment)
 {
     std::vector<std::string> argv { SBSIM_PATH };
     argv.insert(argv.end(), args.begin(), args.end());
-    return support::runProcess(argv);
+    return support::runProcess(argv, environment);
 }
 
 fs::path scenarioFile(const std::string& name) { return fs::path(SCENARIOS_DIR) / name; }
@@ -79,12 +79,19 @@ int LiveRun::wait()
     return status;
 }
 
-LiveRun startRun(const fs::path& scenario, const fs::path& root)
+LiveRun startRun(const fs::path& scenario, const fs::path& root, const std::vector<std::string>& extra,
+    const std::map<std::string, std::string>& environment)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         throw std::runtime_error("cannot make a pipe");
     std::vector<std::string> argvStrings { SBSIM_PATH, "run", scenario.string(), "--root", root.string() };
+    argvStrings.insert(argvStrings.end(), extra.begin(), extra.end());
+    std::vector<std::string> environmentStrings = support::environmentWith(environment);
+    std::vector<char*> envp;
+    for (auto& e : environmentStrings)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     std::vector<char*> argv;
     for (auto& a : argvStrings)
         argv.push_back(a.data());
@@ -95,7 +102,7 @@ LiveRun startRun(const fs::path& scenario, const fs::path& root)
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     LiveRun run;
     pid_t pid = -1;
-    int spawned = posix_spawn(&pid, SBSIM_PATH, &actions, nullptr, argv.data(), environ);
+    int spawned = posix_spawn(&pid, SBSIM_PATH, &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (spawned != 0) {

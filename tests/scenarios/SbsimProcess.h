@@ -7,6 +7,7 @@
 #include <support/TemporaryFolder.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,9 @@ using support::writeFile;
 // A root with the test extension and its filter in DynamicLibraries (or an empty one).
 void makeRoot(const std::filesystem::path& root, bool withTestExtension);
 
-// Runs sbsim with the arguments (no shell in between) and waits for it.
-SbsimResult runSbsim(const std::vector<std::string>& args);
+// Runs sbsim with the arguments (no shell in between) and waits for it, with the variables
+// set on top of this process's environment.
+SbsimResult runSbsim(const std::vector<std::string>& args, const std::map<std::string, std::string>& environment = {});
 
 // A run whose trace goes to standard output into a pipe that the test reads: it blocks once
 // the pipe is full, so it stays alive inside its steps until the test reads on.
@@ -39,8 +41,10 @@ struct LiveRun {
     int wait();
 };
 
-// Starts `sbsim run SCENARIO --root ROOT` with its trace on standard output into a pipe.
-LiveRun startRun(const std::filesystem::path& scenario, const std::filesystem::path& root);
+// Starts `sbsim run SCENARIO --root ROOT [EXTRA...]` with its trace on standard output into a
+// pipe, with the variables set on top of this process's environment.
+LiveRun startRun(const std::filesystem::path& scenario, const std::filesystem::path& root, const std::vector<std::string>& extra = {},
+    const std::map<std::string, std::string>& environment = {});
 
 // The safe-mode markers in a root: those of live runs and those of runs that died.
 std::vector<std::filesystem::path> safeModeMarkers(const std::filesystem::path& root);

@@ -43,20 +43,6 @@ namespace {
         }
     }
 
-    // This process's environment with the given variables replaced or added.
-    std::vector<std::string> environmentWith(const std::map<std::string, std::string>& environment)
-    {
-        std::vector<std::string> variables;
-        for (char** entry = environ; *entry; ++entry) {
-            std::string variable = *entry;
-            if (!environment.count(variable.substr(0, variable.find('='))))
-                variables.push_back(variable);
-        }
-        for (auto& [name, value] : environment)
-            variables.push_back(name + "=" + value);
-        return variables;
-    }
-
     std::vector<char*> pointersTo(std::vector<std::string>& strings)
     {
         std::vector<char*> pointers;
@@ -66,6 +52,19 @@ namespace {
         return pointers;
     }
 
+}
+
+std::vector<std::string> environmentWith(const std::map<std::string, std::string>& environment)
+{
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string variable = *entry;
+        if (!environment.count(variable.substr(0, variable.find('='))))
+            variables.push_back(variable);
+    }
+    for (auto& [name, value] : environment)
+        variables.push_back(name + "=" + value);
+    return variables;
 }
 
 ProcessResult runProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& environment)

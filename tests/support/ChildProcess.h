@@ -21,6 +21,9 @@ struct ProcessResult {
     std::string err;
 };
 
+// This process's environment with the given variables replaced or added, as NAME=VALUE.
+std::vector<std::string> environmentWith(const std::map<std::string, std::string>& environment);
+
 // The first argument is the program's path. Throws when the program cannot be started.
 ProcessResult runProcess(const std::vector<std::string>& args, const std::map<std::string, std::string>& environment = {});
 

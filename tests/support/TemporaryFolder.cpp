@@ -37,4 +37,16 @@ void writeFile(const fs::path& path, const std::string& text)
     out << text;
 }
 
+std::map<std::string, std::string> snapshot(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    if (!fs::exists(folder))
+        return files;
+    for (auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::string name = fs::relative(entry.path(), folder).string();
+        files[name] = entry.is_regular_file() ? readFile(entry.path()) : std::string("<folder>");
+    }
+    return files;
+}
+
 }

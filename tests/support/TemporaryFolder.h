@@ -8,6 +8,7 @@
 //     writeFile(root.path() / "Library/Preferences/a.plist", text);
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace support {
@@ -30,5 +31,8 @@ private:
 std::string readFile(const std::filesystem::path&);
 // Replaces the file's contents (making no folders on the way).
 void writeFile(const std::filesystem::path&, const std::string&);
+// Every file under the folder with its content, and every other entry as "<folder>", by path
+// relative to the folder (empty for a folder that does not exist): to compare before and after.
+std::map<std::string, std::string> snapshot(const std::filesystem::path& folder);
 
 }

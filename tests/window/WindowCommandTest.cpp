@@ -22,7 +22,6 @@ TEST(WindowCommand, WrongCommandLinesAreRefusedWithStatusTwo)
         { { "--trace" }, "sbsim window: --trace needs a value: OUT" },
         { { "--fast" }, "sbsim window: unknown option \"--fast\"" },
         { { "a.json", "b.json" }, "sbsim window: unexpected argument \"b.json\"" },
-        { { "/nonexistent/scenario.json" }, "/nonexistent/scenario.json" },
     };
     for (const Case& c : cases) {
         std::vector<std::string> args { SBSIM_PATH, "window" };
@@ -32,6 +31,10 @@ TEST(WindowCommand, WrongCommandLinesAreRefusedWithStatusTwo)
         EXPECT_EQ(result.status, 2);
         EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
     }
+    // A scenario that cannot be read at all has a status of its own.
+    ProcessResult missing = runProgram({ SBSIM_PATH, "window", "/nonexistent/scenario.json" }, { { "SDL_VIDEODRIVER", "dummy" } });
+    EXPECT_EQ(missing.status, 4);
+    EXPECT_EQ(missing.err, "/nonexistent/scenario.json: cannot be read (there is no such file)\n");
 }
 
 TEST(WindowCommand, AWindowThatCannotOpenFailsWithStatusOne)
@@ -47,6 +50,27 @@ TEST(WindowCommand, AWindowThatCannotOpenFailsWithStatusOne)
         = runProgram({ SBSIM_PATH, "window", scenario.string(), "--root", root.string() }, { { "SDL_VIDEODRIVER", "no-such-driver" } });
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("cannot start SDL's video"), std::string::npos) << result.err;
+}
+
+// The window plays on the person's suites and sends where they say; where it cannot listen it
+// says so once. 0.0.0.0 is not listened on, and the extension sends nothing before the steps,
+// so nothing reaches anyone else's receiver.
+TEST(WindowCommand, AReceiverItCannotListenOnIsNamedOnce)
+{
+    TemporaryFolder folder;
+    std::filesystem::path root = folder.path() / "root";
+    makeNimbrelRoot(root);
+    ProcessResult stored = runProgram(
+        { SBSIM_PATH, "--root", root.string(), "defaults", "write", "dr.tavisk.nimbrelprefs", "RemoteLogHost", "-string", "0.0.0.0" });
+    ASSERT_EQ(stored.status, 0) << stored.err;
+    std::filesystem::path scenario = folder.path() / "scenario.json";
+    writeFile(scenario, R"({"apps": [{"bundleID": "com.example.mail", "name": "Mail"}], "steps": []})");
+    ProcessResult result
+        = runProgram({ SBSIM_PATH, "window", scenario.string(), "--root", root.string() }, { { "SDL_VIDEODRIVER", "no-such-driver" } });
+    EXPECT_EQ(result.status, 1);
+    std::string line = "sbsim window: the remote log goes to 0.0.0.0, where the window cannot listen; its lines are not in the trace\n";
+    EXPECT_EQ(result.err.rfind(line, 0), 0u) << result.err;
+    EXPECT_EQ(result.err.find(line, 1), std::string::npos) << "said once";
 }
 
 // Without a display and without a driver the person chose, SDL would fall back to one that

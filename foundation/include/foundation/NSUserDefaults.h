@@ -77,7 +77,11 @@ public:
         Unreadable,
         // The file is not a property list, or its root is not a dictionary.
         Corrupt,
+        // The file is larger than largestSuiteBytes, far beyond what a suite holds; it is not
+        // read.
+        TooLarge,
     };
+    static constexpr unsigned long largestSuiteBytes = 4 << 20;
     struct StoredValues {
         SuiteStatus status;
         // The stored values (empty unless the status is Ok); registered values not included.

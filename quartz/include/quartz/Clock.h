@@ -19,12 +19,23 @@
 //
 // Pitfall: advancing from inside a callback is refused (with a diagnostic line), since the
 // outer advance is already on its way to its own target.
+//
+// Idle work is what may wait until nothing drawn is changing: putting pictures away that no
+// frame needs soon. It runs at the end of the first advance that leaves no animation running,
+// after every callback due in it, so that the frames an animation needs are never made to
+// wait for it:
+//
+//     CAClock& clock = CAClock::shared();
+//     int packed = 0;
+//     clock.scheduleWhenIdle([&packed] { ++packed; }); // putting an old picture away
+//     clock.advanceBy(1.0 / 120); // runs it, unless an animation is still running
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 class CAClock {
 public:
@@ -51,6 +62,13 @@ public:
     TimerID scheduleAfter(double interval, std::function<void()>);
     // Whether a callback that had not run yet was cancelled.
     bool cancel(TimerID);
+
+    // Runs the callback once, at the end of the first advance after which nothing is animating
+    // (an advance by 0 will do when nothing is). Idle work runs in the order it was scheduled;
+    // work scheduled while idle work runs waits for the next idle moment. It is not a timer:
+    // nextDueTime() and pendingCount() do not count it.
+    void scheduleWhenIdle(std::function<void()>);
+    std::size_t idleWorkCount() const { return m_idleWork.size(); }
 
     // When the next callback falls due, if any is waiting.
     std::optional<double> nextDueTime() const;
@@ -85,4 +103,5 @@ private:
     std::size_t m_runningAnimations { 0 };
     std::map<Key, Timer> m_timers;
     std::unordered_map<TimerID, Tick> m_dueTicks;
+    std::vector<std::function<void()>> m_idleWork;
 };

@@ -14,6 +14,9 @@
 // application). A large image that is not among the few drawn or made most recently is held
 // compressed (LZ4) and decoded again, unchanged, the next time its pixels are needed; an image
 // that a context is drawing into, or that the renderer holds a reference to, stays decoded.
+// The compressing waits for the clock's idle time (see CAClock::scheduleWhenIdle), so that
+// neither the making of a picture nor the frames that draw it pay for putting an older one
+// away.
 
 #include <quartz/Geometry.h>
 #include <runtime/Object.h>
@@ -46,6 +49,12 @@ public:
     // row after row without padding; the alpha of an opaque image is ignored). Null for an empty
     // or too large size, or no pixels.
     static Ref<CGImage> createWithPixels(int pixelWidth, int pixelHeight, double scale, bool opaque, const std::uint32_t* pixels);
+
+    // Has a buffer for a large picture of the size ready, its memory in place, for a process
+    // that knows the size of the pictures it is about to make (the screen's): the first of them
+    // then takes it instead of having its pages brought in one at a time as it is drawn. Once
+    // for a size; small pictures need none.
+    static void prepareBuffer(CGSize size, double scale);
 
     // Takes over a reference to a cairo image surface; see src/ImageSurface.h.
     CGImage(_cairo_surface*, CGSize size, double scale);

@@ -338,9 +338,8 @@ bool renderLayerInContext(CALayer* layer, CGContext* context)
         drawNode(state, root, 1);
     }
     cairo_restore(cr);
-    // The render is over: images it no longer holds may be put away, and the groups of layers
-    // no longer drawn given back.
-    packIdleImages();
+    // The render is over: the groups of layers no longer drawn are given back. Images it put
+    // out of the most recent few are packed on the clock's idle time.
     render::endGroupRender();
     return true;
 }

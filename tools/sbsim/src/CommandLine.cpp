@@ -43,8 +43,11 @@ namespace {
         run.exitStatuses = {
             { "0", "every step ran" },
             { "1", "any other failure, with one line saying why" },
-            { "2", "a wrong command line, or FILE is not a valid scenario (nothing runs and nothing is written)" },
+            { "2",
+                "a wrong command line, FILE is not a valid scenario, or an output would land on what the run reads "
+                "(nothing runs and nothing is written)" },
             { "3", "every step ran in safe mode, with no extension loaded" },
+            { "4", "FILE cannot be read at all (no such file, not readable, a folder, a pipe or a device); nothing runs" },
         };
         commands.push_back(run);
 
@@ -94,6 +97,7 @@ namespace {
             { "1", "the window cannot open (no display among the reasons) or a step fails" },
             { "2", "a wrong command line, or SCENARIO is not a valid scenario" },
             { "3", "the window was closed in safe mode" },
+            { "4", "SCENARIO cannot be read at all (no such file, not readable, a folder, a pipe or a device)" },
         };
         commands.push_back(window);
 
@@ -159,10 +163,15 @@ namespace {
                 "any other failure, with one line saying why: a mistyped root, a trace or a frame that cannot be written "
                 "(with the system's reason), a window that cannot open, a demo whose extension did not load enabled, a "
                 "suite or key that does not exist" },
-            { "2", "a wrong command line, or a scenario file that is not valid; nothing is run or written" },
+            { "2",
+                "a wrong command line, a scenario file that is not valid, or an output that would land on what the "
+                "command reads; nothing is run or written" },
             { "3",
                 "run, demo or window in safe mode: no extension was loaded, because a session before died with "
                 "extensions loaded" },
+            { "4",
+                "run or window: the scenario file cannot be read at all (no such file, not readable, a folder, a pipe "
+                "or a device), told apart from one that is not valid (2)" },
             { "128+N",
                 "ended by signal N, after removing its safe-mode marker: 130 for Ctrl-C (SIGINT), 129 for SIGHUP, 143 "
                 "for SIGTERM, 141 for a closed trace pipe (SIGPIPE, unless it is ignored: then a failed write, 1)" },

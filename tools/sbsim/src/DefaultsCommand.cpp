@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace sbsim {
 
@@ -127,6 +128,9 @@ namespace {
             return "sbsim defaults: " + suite + ": " + path + " cannot be read; it was left as it is";
         case NSUserDefaults::SuiteStatus::Corrupt:
             return "sbsim defaults: " + suite + ": " + path + " is not a property list with a dictionary at its root; it was left as it is";
+        case NSUserDefaults::SuiteStatus::TooLarge:
+            return "sbsim defaults: " + suite + ": " + path + " is larger than " + std::to_string(NSUserDefaults::largestSuiteBytes)
+                + " bytes, more than a preference suite holds; it was left as it is";
         default:
             return {};
         }
@@ -212,8 +216,10 @@ int runDefaultsCommand(const std::vector<std::string>& args, const Places& place
             err << problem << '\n';
             return ExitFailure;
         }
+        errno = 0;
         if (!suite->writeObject(value.get(), key.get())) {
-            err << "sbsim defaults: " << suiteName << ": could not write " << suite->path() << '\n';
+            err << "sbsim defaults: " << suiteName << ": could not write " << suite->path() << ": " << std::strerror(errno ? errno : EIO)
+                << '\n';
             return ExitFailure;
         }
         return ExitSuccess;
@@ -230,8 +236,10 @@ int runDefaultsCommand(const std::vector<std::string>& args, const Places& place
     }
     if (!key) {
         // Deleting a whole suite is what the user asked for, also for a file that is corrupt.
+        errno = 0;
         if (!suite->removeSuite()) {
-            err << "sbsim defaults: " << suiteName << ": could not delete " << suite->path() << '\n';
+            err << "sbsim defaults: " << suiteName << ": could not delete " << suite->path() << ": " << std::strerror(errno ? errno : EIO)
+                << '\n';
             return ExitFailure;
         }
         return ExitSuccess;
@@ -244,8 +252,10 @@ int runDefaultsCommand(const std::vector<std::string>& args, const Places& place
         err << "sbsim defaults: the suite " << suiteName << " has no key " << args[2] << "; nothing was changed\n";
         return ExitFailure;
     }
+    errno = 0;
     if (!suite->removeStoredObject(key.get())) {
-        err << "sbsim defaults: " << suiteName << ": could not write " << suite->path() << '\n';
+        err << "sbsim defaults: " << suiteName << ": could not write " << suite->path() << ": " << std::strerror(errno ? errno : EIO)
+            << '\n';
         return ExitFailure;
     }
     return ExitSuccess;

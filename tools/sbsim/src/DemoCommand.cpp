@@ -2,6 +2,7 @@
 
 #include "ContactSheet.h"
 #include "DemoScenario.h"
+#include "RunPaths.h"
 #include "Scenario.h"
 #include "Session.h"
 #include "Simulator.h"
@@ -104,14 +105,26 @@ int runDemoCommand(const DemoOptions& parsed, std::ostream& out, std::ostream& e
         return ExitFailure;
     }
 
+    // The pictures and the trace must not land on the libraries or the suites the demo reads.
+    RunPaths paths;
+    paths.readsRoot(parsed.root);
+    paths.writes("the trace", folder / "trace.jsonl");
+    paths.writes("the contact sheet", folder / "contact-sheet.png");
+    paths.writes("the dark contact sheet", folder / "contact-sheet-dark.png");
+    paths.writesFrames(*scenario, folder);
+    if (!paths.check(message)) {
+        err << "sbsim demo: " << message << '
+'; return ExitUsage;
+    }
+
     if (!makeOutputFolder(folder, message)) {
-        err << "sbsim demo: " << message << '\n';
-        return ExitFailure;
+        err << "sbsim demo: " << message << '
+'; return ExitFailure;
     }
     FrameStaging staging;
     if (!staging.make(folder, message)) {
-        err << "sbsim demo: " << message << '\n';
-        return ExitFailure;
+        err << "sbsim demo: " << message << '
+'; return ExitFailure;
     }
     std::filesystem::path tracePath = folder / "trace.jsonl";
     errno = 0;

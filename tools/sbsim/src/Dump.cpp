@@ -114,7 +114,7 @@ namespace {
             return nullptr;
         ordered_json out = ordered_json::object();
         out["center"] = centerOffset(view, routerBounds);
-        auto counter = ask<unsigned long long>(view, "applicationsCounter");
+        auto counter = ask<NSUInteger>(view, "applicationsCounter");
         out["counter"] = counter ? ordered_json(*counter) : ordered_json(nullptr);
         // The counter as its label draws it in the bounds of the last layout: its number, or an
         // ellipsis where the label cut it.

@@ -17,6 +17,9 @@ enum ExitStatus : int {
     ExitFailure = 1,
     ExitUsage = 2,
     ExitSafeMode = 3,
+    // The scenario file cannot be read at all (missing, not readable, a folder, a pipe or a
+    // device), as opposed to one read and found not valid (ExitUsage).
+    ExitUnreadable = 4,
 };
 
 }

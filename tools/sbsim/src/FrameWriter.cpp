@@ -1,9 +1,12 @@
 #include "FrameWriter.h"
 
+#include "SignalCleanup.h"
+
 #include <quartz/Render/LayerRenderer.h>
 
 #include <fcntl.h>
 #include <png.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,6 +121,13 @@ bool writePNG(const CGImage& image, const std::filesystem::path& path, std::stri
         message = "cannot write " + path.string() + ": " + std::strerror(errno);
         return false;
     }
+    // Locked while it is written and removed on a signal, so that a later start can sweep
+    // what a killed run left and a living one's stays.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    struct Registered {
+        SignalCleanup::Entry entry;
+        ~Registered() { SignalCleanup::remove(entry); }
+    } registered { SignalCleanup::add(temporary.data(), SignalCleanup::Kind::File) };
     // mkstemp makes the file readable by its owner only; a frame is for anyone to look at, as
     // any file the process creates.
     mode_t mask = ::umask(0);

@@ -1,5 +1,6 @@
 #include "RunCommand.h"
 
+#include "RunPaths.h"
 #include "Scenario.h"
 #include "Session.h"
 #include "Simulator.h"
@@ -14,8 +15,13 @@ int runRunCommand(const RunOptions& parsed, std::ostream& out, std::ostream& err
     Session session("sbsim run", parsed.root, parsed.state, err);
     std::string message;
     if (parsed.clearSafeMode) {
-        if (!SafeMode(parsed.root).clearStale()) {
-            err << "sbsim run: cannot remove the safe-mode marker under " << parsed.root.string() << '\n';
+        // A mistyped root has no marker to clear: saying it was cleared would hide the typo.
+        if (!session.checkRoot(message)) {
+            err << message << '\n';
+            return ExitFailure;
+        }
+        if (!SafeMode(session.state()).clearStale()) {
+            err << "sbsim run: cannot remove the safe-mode marker under " << session.state().string() << '\n';
             return ExitFailure;
         }
         if (parsed.file.empty())
@@ -27,10 +33,11 @@ int runRunCommand(const RunOptions& parsed, std::ostream& out, std::ostream& err
     }
 
     // The whole file is checked before anything runs or is written.
-    std::optional<Scenario> scenario = readScenarioFile(parsed.file, message);
+    ScenarioFileFailure failure = ScenarioFileFailure::Invalid;
+    std::optional<Scenario> scenario = readScenarioFile(parsed.file, message, &failure);
     if (!scenario) {
         err << "sbsim run: " << message << '\n';
-        return ExitUsage;
+        return failure == ScenarioFileFailure::Unreadable ? ExitUnreadable : ExitUsage;
     }
     if (!session.checkRoot(message)) {
         err << message << '\n';
@@ -42,6 +49,18 @@ int runRunCommand(const RunOptions& parsed, std::ostream& out, std::ostream& err
                                                        : std::filesystem::path(parsed.trace).parent_path();
     if (framesFolder.empty())
         framesFolder = ".";
+
+    // Nothing is written before every output is known not to land on what the run reads.
+    RunPaths paths;
+    paths.readsRoot(parsed.root);
+    paths.reads(parsed.file);
+    if (parsed.trace != "-")
+        paths.writes("the trace", parsed.trace);
+    paths.writesFrames(*scenario, framesFolder);
+    if (!paths.check(message)) {
+        err << "sbsim run: " << message << '\n';
+        return ExitUsage;
+    }
     // A folder named for the frames is made, as the demo's is; the trace's own folder is there.
     if (parsed.frames && !makeOutputFolder(framesFolder, message)) {
         err << "sbsim run: " << message << '\n';

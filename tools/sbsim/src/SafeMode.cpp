@@ -1,5 +1,7 @@
 #include "SafeMode.h"
 
+#include "SignalCleanup.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -18,38 +20,6 @@ namespace {
     // the marker of older simulators and of a hand-made safe mode; it counts as stale too.
     constexpr const char* markerPrefix = ".sbsim-extensions-loaded";
     constexpr const char* temporaryPrefix = ".sbsim-marker-in-making-";
-
-    // The marker the signal handler removes: a fixed buffer, as a handler may not allocate.
-    char signalMarker[PATH_MAX];
-
-    extern "C" void removeMarkerAndDie(int signal)
-    {
-        if (signalMarker[0])
-            ::unlink(signalMarker);
-        ::signal(signal, SIG_DFL);
-        ::raise(signal);
-    }
-
-    void installSignalCleanup(const std::filesystem::path& marker)
-    {
-        const std::string& text = marker.native();
-        if (text.size() >= sizeof signalMarker)
-            return;
-        std::memcpy(signalMarker, text.c_str(), text.size() + 1);
-        struct sigaction action { };
-        action.sa_handler = removeMarkerAndDie;
-        sigemptyset(&action.sa_mask);
-        for (int signal : { SIGPIPE, SIGINT, SIGTERM, SIGHUP }) {
-            struct sigaction previous { };
-            // A signal the parent chose to ignore stays ignored (a closed pipe then shows as a
-            // failed write, which ends the session cleanly).
-            if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
-                continue;
-            sigaction(signal, &action, nullptr);
-        }
-    }
-
-    void removeSignalCleanup() { signalMarker[0] = '\0'; }
 
     bool writeAll(int fd, const std::string& text)
     {
@@ -120,10 +90,15 @@ std::vector<SafeMode::Stale> SafeMode::staleMarkers() const
     return stale;
 }
 
-bool SafeMode::writeMarker()
+bool SafeMode::writeMarker(std::string* reason)
 {
     if (m_fd >= 0)
         return true;
+    auto fail = [reason](int error) {
+        if (reason)
+            *reason = std::strerror(error);
+        return false;
+    };
     // Made and locked under a name nobody reads, then renamed into place: a marker is never
     // seen unlocked while its session lives.
     std::string suffix = std::to_string(::getpid());
@@ -131,15 +106,16 @@ bool SafeMode::writeMarker()
     std::filesystem::path marker = m_root / (std::string(markerPrefix) + "-" + suffix);
     int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0)
-        return false;
+        return fail(errno);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fsync(fd) != 0 || ::rename(temporary.c_str(), marker.c_str()) != 0) {
+        int error = errno;
         ::close(fd);
         ::unlink(temporary.c_str());
-        return false;
+        return fail(error);
     }
     m_fd = fd;
     m_own = marker;
-    installSignalCleanup(marker);
+    m_cleanup = SignalCleanup::add(marker, SignalCleanup::Kind::File);
     return true;
 }
 
@@ -155,7 +131,8 @@ bool SafeMode::removeMarker()
 {
     if (m_fd < 0)
         return true;
-    removeSignalCleanup();
+    SignalCleanup::remove(m_cleanup);
+    m_cleanup = SignalCleanup::none;
     bool removed = ::unlink(m_own.c_str()) == 0 || errno == ENOENT;
     ::close(m_fd);
     m_fd = -1;
@@ -167,6 +144,22 @@ bool SafeMode::clearStale() const
 {
     bool cleared = true;
     for (auto& stale : staleMarkers()) {
+        std::error_code error;
+        std::filesystem::remove(stale.marker, error);
+        cleared = cleared && !error;
+    }
+    return cleared;
+}
+
+bool SafeMode::clear(const std::vector<Stale>& seen) const
+{
+    bool cleared = true;
+    for (auto& stale : staleMarkers()) {
+        bool wasSeen = false;
+        for (auto& marker : seen)
+            wasSeen = wasSeen || marker.marker == stale.marker;
+        if (!wasSeen)
+            continue;
         std::error_code error;
         std::filesystem::remove(stale.marker, error);
         cleared = cleared && !error;

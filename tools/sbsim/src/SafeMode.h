@@ -32,14 +32,18 @@ public:
 
     // Takes this session's marker, locked, before the first library is opened, and removes it
     // on the signals that end a session on purpose. False when it cannot be written (a root
-    // without room for it); the session then goes on without the protection.
-    bool writeMarker();
+    // without room for it, a read-only one), with the system's reason in `reason`; the session
+    // then goes on without the protection.
+    bool writeMarker(std::string* reason = nullptr);
     // Notes in the marker that the library is about to be opened.
     void noteLibrary(const std::filesystem::path& library);
     // Removes this session's own marker. False when it stays behind.
     bool removeMarker();
     // Removes the markers of sessions that died. False when one stays behind.
     bool clearStale() const;
+    // Removes these markers only, as a safe session saw them when it started: one that a
+    // session left while it played is for the next start to see.
+    bool clear(const std::vector<Stale>&) const;
 
     // The one line that says why nothing is loaded.
     static std::string explanation(const std::vector<Stale>&);
@@ -52,6 +56,7 @@ private:
     std::filesystem::path m_own;
     std::string m_libraries;
     int m_fd { -1 };
+    int m_cleanup { -1 };
 };
 
 }

@@ -1,6 +1,15 @@
 #include "Scenario.h"
 
+#include "RemoteLogSetting.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -61,7 +70,7 @@ namespace {
             if (auto* playing = find(m_root, "nowPlaying"))
                 s.nowPlaying = readOptionalApp(*playing, "/nowPlaying");
             if (auto* remote = find(m_root, "remoteLog"))
-                s.remoteLog = readIPv4(*remote, "/remoteLog");
+                s.remoteLog = readLoopback(*remote, "/remoteLog");
             auto* steps = find(m_root, "steps");
             if (!steps)
                 throw Invalid { "/steps", "an array of steps (the field is required)" };
@@ -146,6 +155,23 @@ namespace {
             return text;
         }
 
+        // A replay listens for the remote log itself, on this machine only: a receiver
+        // elsewhere would send the extension's lines off the machine and leave the run deaf,
+        // and 0.0.0.0 reaches whichever run listens on 127.0.0.1.
+        static bool isLoopback(const std::string& text)
+        {
+            in_addr parsed {};
+            return ::inet_pton(AF_INET, text.c_str(), &parsed) == 1 && (ntohl(parsed.s_addr) >> 24) == 127;
+        }
+
+        static std::string readLoopback(const json& value, const std::string& at)
+        {
+            std::string text = readIPv4(value, at);
+            if (!isLoopback(text))
+                throw Invalid { at, "a loopback IPv4 address (127.0.0.0/8), such as 127.0.0.1 (\"" + text + "\" is not one)" };
+            return text;
+        }
+
         // A U+0000 would cut the string wherever it meets C text (a suite name, a bundle
         // identifier), so that two different strings would become one.
         static void refuseZero(const std::string& text, const std::string& at, const char* what)
@@ -173,6 +199,15 @@ namespace {
                 screen.reduceMotion = boolean(*v, at + "/reduceMotion", "whether reduce motion is on");
             if (auto* v = find(value, "voiceOver"))
                 screen.voiceOver = boolean(*v, at + "/voiceOver", "whether the screen reader is on");
+            // A side may reach 4096 points and the scale 4, but not both at once: the frame
+            // would need gigabytes.
+            if (screen.width * screen.height * screen.scale * screen.scale > largestScreenPixels) {
+                std::ostringstream bound;
+                bound << "a screen of at most " << static_cast<long long>(largestScreenPixels)
+                      << " pixels, width times height times the scale squared (this one has "
+                      << static_cast<long long>(screen.width * screen.height * screen.scale * screen.scale) << ")";
+                throw Invalid { at, bound.str() };
+            }
             if (auto* v = find(value, "appearance"))
                 screen.dark = readAppearance(*v, at + "/appearance");
             return screen;
@@ -274,6 +309,19 @@ namespace {
                         suite[kv.key()] = string(v, key, "a preference value");
                     else
                         throw Invalid { key, "true, false, a number or a string" };
+                }
+                // The extension reads its receiver from here: a dotted address must be one of
+                // this machine's, as for /remoteLog. Anything else makes the extension fall
+                // back to 127.0.0.1.
+                if (it.key() == remoteLogSuite) {
+                    auto host = suite.find(remoteLogKey);
+                    in_addr parsed {};
+                    if (host != suite.end() && std::holds_alternative<std::string>(host->second)) {
+                        const std::string& text = std::get<std::string>(host->second);
+                        if (::inet_pton(AF_INET, text.c_str(), &parsed) == 1 && !isLoopback(text))
+                            throw Invalid { here + "/" + remoteLogKey,
+                                "a loopback IPv4 address (127.0.0.0/8) for the remote log (\"" + text + "\" is not one)" };
+                    }
                 }
                 suites.emplace(it.key(), std::move(suite));
             }
@@ -531,6 +579,64 @@ namespace {
         std::set<std::string> m_known;
     };
 
+    // Parses the text as JSON, refusing an object that names one key twice: the parser would
+    // keep the last silently, so that `{"steps": [...], "steps": [...]}` played half of what
+    // its author wrote. The pointer is that of the second occurrence.
+    json parseRefusingDuplicates(std::string_view text)
+    {
+        struct Level {
+            bool object { false };
+            std::set<std::string> keys;
+            std::string token; // the key or index of the child being read
+            std::size_t index { 0 };
+        };
+        std::vector<Level> levels;
+        auto pointer = [&levels](const std::string& last) {
+            std::string out;
+            for (std::size_t i = 0; i + 1 < levels.size(); ++i)
+                out += "/" + levels[i].token;
+            return out + "/" + last;
+        };
+        // An element of an array is named by its index when it starts; the index moves on when
+        // it ends.
+        auto childStarts = [&levels] {
+            if (!levels.empty() && !levels.back().object)
+                levels.back().token = std::to_string(levels.back().index);
+        };
+        auto childEnds = [&levels] {
+            if (!levels.empty() && !levels.back().object)
+                ++levels.back().index;
+        };
+        json::parser_callback_t watch = [&](int, json::parse_event_t event, json& parsed) {
+            switch (event) {
+            case json::parse_event_t::object_start:
+            case json::parse_event_t::array_start:
+                childStarts();
+                levels.push_back({ event == json::parse_event_t::object_start, {}, {}, 0 });
+                break;
+            case json::parse_event_t::object_end:
+            case json::parse_event_t::array_end:
+                levels.pop_back();
+                childEnds();
+                break;
+            case json::parse_event_t::key: {
+                std::string key = parsed.get<std::string>();
+                std::string token = escapePointerToken(key);
+                if (!levels.back().keys.insert(key).second)
+                    throw Invalid { pointer(token), "each key once in an object (this one is given again)" };
+                levels.back().token = token;
+                break;
+            }
+            case json::parse_event_t::value:
+                childStarts();
+                childEnds();
+                break;
+            }
+            return true;
+        };
+        return json::parse(text.begin(), text.end(), watch);
+    }
+
 }
 
 const AppInfo* Scenario::app(std::string_view bundleID) const
@@ -546,9 +652,17 @@ std::optional<Scenario> parseScenario(std::string_view text, ScenarioError& erro
 {
     json root;
     try {
-        root = json::parse(text.begin(), text.end());
+        root = parseRefusingDuplicates(text);
+    } catch (const Invalid& invalid) {
+        error = { invalid.pointer, invalid.expected };
+        return std::nullopt;
     } catch (const json::parse_error& e) {
-        error = { "", "valid JSON (a syntax error at byte " + std::to_string(e.byte) + ")" };
+        // The parser names bytes that are not UTF-8 only in its prose; a person should not
+        // have to guess that "a syntax error" is an accented letter saved as Latin-1.
+        bool notUtf8 = std::string_view(e.what()).find("ill-formed UTF-8") != std::string_view::npos;
+        error = { "",
+            std::string("valid JSON (") + (notUtf8 ? "a byte that is not UTF-8" : "a syntax error") + " at byte " + std::to_string(e.byte)
+                + ")" };
         return std::nullopt;
     } catch (const json::exception&) {
         // The reader throws out_of_range for a number beyond a double, such as 1e400.
@@ -563,24 +677,65 @@ std::optional<Scenario> parseScenario(std::string_view text, ScenarioError& erro
     }
 }
 
-std::optional<Scenario> readScenarioFile(const std::string& path, std::string& message)
+std::optional<Scenario> readScenarioFile(const std::string& path, std::string& message, ScenarioFileFailure* failure)
 {
-    std::error_code code;
-    if (std::filesystem::is_directory(path, code)) {
-        message = path + ": expected a scenario file, found a directory";
+    auto fail = [&](ScenarioFileFailure kind, const std::string& line) {
+        if (failure)
+            *failure = kind;
+        message = path + ": " + line;
         return std::nullopt;
+    };
+    // Opened without blocking, so that a pipe nobody writes to is refused at once rather than
+    // waited on; what it is comes from the open file, so nothing can be swapped in between.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        int error = errno;
+        if (error == ENOENT)
+            return fail(ScenarioFileFailure::Unreadable, "cannot be read (there is no such file)");
+        return fail(ScenarioFileFailure::Unreadable, std::string("cannot be read (") + std::strerror(error) + ")");
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        message = path + ": cannot be read (no such file, or not readable)";
-        return std::nullopt;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer { fd };
+    struct stat status { };
+    if (::fstat(fd, &status) != 0)
+        return fail(ScenarioFileFailure::Unreadable, std::string("cannot be read (") + std::strerror(errno) + ")");
+    if (S_ISDIR(status.st_mode))
+        return fail(ScenarioFileFailure::Unreadable, "expected a scenario file, found a directory");
+    if (!S_ISREG(status.st_mode)) {
+        const char* kind = S_ISFIFO(status.st_mode)              ? "a pipe"
+            : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? "a device"
+            : S_ISSOCK(status.st_mode)                           ? "a socket"
+                                                                 : "not a regular file";
+        return fail(ScenarioFileFailure::Unreadable, std::string("expected a scenario file, found ") + kind);
     }
-    std::ostringstream content;
-    content << in.rdbuf();
+    if (static_cast<std::uintmax_t>(status.st_size) > largestScenarioFile)
+        return fail(ScenarioFileFailure::Invalid,
+            "/: expected a scenario of at most " + std::to_string(largestScenarioFile) + " bytes (the file has "
+                + std::to_string(status.st_size) + ")");
+    // A file that grows while it is read is read only up to the limit and one byte beyond, to
+    // tell that it went past.
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(ScenarioFileFailure::Unreadable, std::string("cannot be read (") + std::strerror(errno) + ")");
+        if (n == 0)
+            break;
+        content.append(buffer, static_cast<std::size_t>(n));
+        if (content.size() > largestScenarioFile)
+            return fail(
+                ScenarioFileFailure::Invalid, "/: expected a scenario of at most " + std::to_string(largestScenarioFile) + " bytes");
+    }
     ScenarioError error;
-    auto scenario = parseScenario(content.str(), error);
+    auto scenario = parseScenario(content, error);
     if (!scenario)
-        message = path + ": " + (error.pointer.empty() ? std::string("/") : error.pointer) + ": expected " + error.expected;
+        return fail(
+            ScenarioFileFailure::Invalid, (error.pointer.empty() ? std::string("/") : error.pointer) + ": expected " + error.expected);
     return scenario;
 }
 

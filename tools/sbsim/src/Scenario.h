@@ -110,12 +110,29 @@ struct ScenarioError {
 // Parses and validates a scenario. On failure, `error` says where and what was expected.
 std::optional<Scenario> parseScenario(std::string_view json, ScenarioError& error);
 
+// Why a scenario file was not read: it could not be read at all (missing, not readable, a
+// folder, a pipe or a device), or it was read and is not a valid scenario.
+enum class ScenarioFileFailure {
+    Unreadable,
+    Invalid,
+};
+
 // Reads a scenario file. On failure, `message` is the one line to show:
-// "FILE: /steps/3/x: expected a number".
-std::optional<Scenario> readScenarioFile(const std::string& path, std::string& message);
+// "FILE: /steps/3/x: expected a number", and `failure` (when given) says which kind it is.
+// Only a regular file of at most largestScenarioFile bytes is read; anything else is refused
+// before a byte of it is read, so that a device or a pipe can neither fill the memory nor
+// block the command.
+std::optional<Scenario> readScenarioFile(const std::string& path, std::string& message, ScenarioFileFailure* failure = nullptr);
+
+// The largest scenario file read: far beyond any hand-written or generated scenario, and far
+// below what would strain the memory once parsed.
+constexpr std::uintmax_t largestScenarioFile = 8 << 20;
 
 // The largest screen a scenario may ask for, so that a frame never needs an absurd buffer.
 constexpr double largestScreenSide = 4096;
 constexpr double largestScale = 4;
+// The most device pixels a screen may have (its sides in points times the scale, squared):
+// 4096 by 4096, several times any phone's or tablet's, so that one frame stays within 64 MB.
+constexpr double largestScreenPixels = 4096.0 * 4096.0;
 
 }

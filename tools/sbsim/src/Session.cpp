@@ -58,14 +58,21 @@ void Session::prepare(SimulatorOptions& options)
         if (std::filesystem::create_directories(m_state, error))
             std::filesystem::permissions(m_state, std::filesystem::perms::owner_all, error);
     }
-    auto stale = m_safeMode.staleMarkers();
-    m_safe = !stale.empty();
+    m_stale = m_safeMode.staleMarkers();
+    m_safe = !m_stale.empty();
     options.safeMode = m_safe;
     if (m_safe) {
-        m_err << m_command << ": " << SafeMode::explanation(stale) << '\n';
+        m_err << m_command << ": " << SafeMode::explanation(m_stale) << '\n';
         return;
     }
-    options.beforeLoading = [this] { m_safeMode.writeMarker(); };
+    options.beforeLoading = [this] {
+        // Without its marker the session still loads, but a crash of it would go unnoticed by
+        // the next start: the person is told so rather than left to believe otherwise.
+        std::string reason;
+        if (!m_safeMode.writeMarker(&reason))
+            m_err << m_command << ": cannot write the safe-mode marker in " << m_state.string() << ": " << reason
+                  << "; a crash of this run will not put the next one in safe mode\n";
+    };
     options.loading = [this](const std::filesystem::path& library) { m_safeMode.noteLibrary(library); };
 }
 
@@ -76,7 +83,7 @@ int Session::finish(bool played)
     if (!m_safe)
         return ExitSuccess;
     if (played)
-        m_safeMode.clearStale();
+        m_safeMode.clear(m_stale);
     return ExitSafeMode;
 }
 

@@ -53,6 +53,8 @@ private:
     std::filesystem::path m_state;
     std::ostream& m_err;
     SafeMode m_safeMode;
+    // The markers of dead sessions seen at the start; a safe session clears these only.
+    std::vector<SafeMode::Stale> m_stale;
     bool m_safe { false };
 };
 

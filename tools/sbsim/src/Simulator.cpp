@@ -1,6 +1,8 @@
 #include "Simulator.h"
 
 #include "RecordNumbers.h"
+#include "RemoteLogSetting.h"
+#include "SignalCleanup.h"
 
 #include <foundation/Foundation.h>
 #include <quartz/Clock.h>
@@ -12,6 +14,9 @@
 #include <uikit/UIScreen.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -23,10 +28,6 @@ namespace sbsim {
 using nlohmann::ordered_json;
 
 namespace {
-
-    // Where the extension reads its remote-log receiver from.
-    constexpr const char* remoteLogSuite = "dr.tavisk.nimbrelprefs";
-    constexpr const char* remoteLogKey = "RemoteLogHost";
 
     ordered_json stringOrNull(NSString* text)
     {
@@ -66,9 +67,12 @@ Simulator::~Simulator()
 {
     removeObservers();
     if (!m_preferenceFolder.empty()) {
+        SignalCleanup::remove(m_preferenceCleanup);
         std::error_code ignored;
         std::filesystem::remove_all(m_preferenceFolder, ignored);
     }
+    if (m_preferenceOwner >= 0)
+        ::close(m_preferenceOwner);
 }
 
 void Simulator::installObservers()
@@ -118,12 +122,23 @@ bool Simulator::makePreferenceFolder(std::string& message)
     std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
     if (error)
         temporary = "/tmp";
+    // What runs that were killed left behind goes first.
+    sweepDeadPreferenceFolders(temporary);
     std::string pattern = (temporary / "sbsim-preferences-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
         message = "cannot make a private folder for the preferences under " + temporary.string() + ": " + std::strerror(errno);
         return false;
     }
     m_preferenceFolder = pattern;
+    m_preferenceCleanup = SignalCleanup::add(m_preferenceFolder, SignalCleanup::Kind::Folder);
+    // Held locked for the simulator's life, so that a later start can tell this folder from
+    // one whose session is gone.
+    std::filesystem::path owner = m_preferenceFolder / preferenceFolderOwner;
+    m_preferenceOwner = ::open(owner.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (m_preferenceOwner < 0 || ::flock(m_preferenceOwner, LOCK_EX | LOCK_NB) != 0) {
+        message = "cannot lock " + owner.string() + ": " + std::strerror(errno);
+        return false;
+    }
     std::filesystem::create_directories(m_preferenceFolder / "Library" / "Preferences", error);
     if (error) {
         message = "cannot make " + (m_preferenceFolder / "Library" / "Preferences").string() + ": " + error.message();
@@ -142,8 +157,10 @@ bool Simulator::writePreferences(std::string& message)
             return false;
         }
         for (auto& [key, value] : values) {
+            errno = 0;
             if (!suite->writeObject(preferenceObject(value).get(), NSString::stringWithUTF8String(key.c_str()).get())) {
-                message = "cannot store " + key + " in the preference suite " + suiteName + " under " + m_preferenceFolder.string();
+                message = "cannot store " + key + " in the preference suite " + suiteName + " under " + m_preferenceFolder.string() + ": "
+                    + std::strerror(errno ? errno : EIO);
                 return false;
             }
         }
@@ -164,6 +181,13 @@ bool Simulator::copyRootPreferences(std::string& message)
         std::error_code kind;
         if (!it->is_regular_file(kind) || it->is_symlink(kind) || it->path().extension() != ".plist")
             continue;
+        // A suite is a few kilobytes; copying a file of gigabytes would take the window's
+        // start and the disk with it.
+        if (it->file_size(kind) > NSUserDefaults::largestSuiteBytes) {
+            message = "the preference suite " + it->path().string() + " is larger than " + std::to_string(NSUserDefaults::largestSuiteBytes)
+                + " bytes, more than a preference suite holds";
+            return false;
+        }
         std::error_code copied;
         std::filesystem::copy_file(it->path(), m_preferenceFolder / "Library" / "Preferences" / it->path().filename(), copied);
         if (copied) {
@@ -211,11 +235,13 @@ bool Simulator::chooseReceiver(std::string& message)
         }
         give = true;
     }
+    errno = 0;
     if (give
         && (!suite
             || !suite->writeObject(
                 NSString::stringWithUTF8String(m_receiver.c_str()).get(), NSString::stringWithUTF8String(remoteLogKey).get()))) {
-        message = std::string("cannot store the remote-log receiver in the preference suite ") + remoteLogSuite;
+        message = std::string("cannot store the remote-log receiver in the preference suite ") + remoteLogSuite + " under "
+            + m_preferenceFolder.string() + ": " + std::strerror(errno ? errno : EIO);
         return false;
     }
     // On a loopback receiver the simulator listens itself, before anything is loaded; a run
@@ -232,10 +258,15 @@ bool Simulator::chooseReceiver(std::string& message)
 
 std::string Simulator::tracePath(const std::filesystem::path& path, const std::filesystem::path& base)
 {
-    // Relative to the folder it lies in, so that two runs' traces are the same wherever they ran.
+    // Relative to the folder it lies in, so that two runs' traces are the same wherever they ran,
+    // and by the name it was found under: a library reached through a link is named as the link.
     std::error_code error;
-    std::filesystem::path relative = std::filesystem::proximate(path, base, error);
-    if (!error && !relative.empty() && *relative.begin() != "..")
+    std::filesystem::path absolute = std::filesystem::absolute(path, error).lexically_normal();
+    std::filesystem::path folder = std::filesystem::absolute(base, error).lexically_normal();
+    if (error)
+        return path.string();
+    std::filesystem::path relative = absolute.lexically_proximate(folder);
+    if (!relative.empty() && *relative.begin() != "..")
         return relative.string();
     return path.string();
 }
@@ -285,6 +316,8 @@ bool Simulator::start(std::string& message)
     uikit::setReduceMotionEnabled(m_scenario.screen.reduceMotion);
     uikit::setVoiceOverRunning(m_scenario.screen.voiceOver);
 
+    // Frames half written by runs that were killed are not this run's to keep.
+    sweepDeadTemporaries(m_options.framesFolder);
     // The scenario's preferences are stored first, so that a suite that cannot be stored stops
     // the run before anything has started; the loader runs well after.
     if (!makePreferenceFolder(message))
@@ -328,6 +361,11 @@ void Simulator::drainRemoteLog()
     if (lost > m_lostReported) {
         m_trace.event("remoteLogLost", { { "count", lost - m_lostReported } });
         m_lostReported = lost;
+    }
+    std::uint64_t foreign = m_listener.foreign();
+    if (foreign > m_foreignReported) {
+        m_trace.event("remoteLogForeign", { { "count", foreign - m_foreignReported } });
+        m_foreignReported = foreign;
     }
 }
 

@@ -113,8 +113,11 @@ private:
     std::uint64_t m_swipes { 0 };
     bool m_observing { false };
     std::filesystem::path m_preferenceFolder;
+    int m_preferenceCleanup { -1 };
+    int m_preferenceOwner { -1 };
     std::string m_receiver;
     std::uint64_t m_lostReported { 0 };
+    std::uint64_t m_foreignReported { 0 };
 };
 
 }

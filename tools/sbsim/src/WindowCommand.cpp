@@ -1,6 +1,7 @@
 #include "WindowCommand.h"
 
 #include "DemoScenario.h"
+#include "RunPaths.h"
 #include "Session.h"
 #include "Simulator.h"
 #include "Trace.h"
@@ -24,10 +25,11 @@ int runWindowCommand(const WindowCommandOptions& parsed, std::ostream& out, std:
     std::string message;
     Scenario scenario;
     if (parsed.file) {
-        std::optional<Scenario> read = readScenarioFile(*parsed.file, message);
+        ScenarioFileFailure failure = ScenarioFileFailure::Invalid;
+        std::optional<Scenario> read = readScenarioFile(*parsed.file, message, &failure);
         if (!read) {
             err << "sbsim window: " << message << '\n';
-            return ExitUsage;
+            return failure == ScenarioFileFailure::Unreadable ? ExitUnreadable : ExitUsage;
         }
         scenario = std::move(*read);
     } else {
@@ -61,11 +63,33 @@ int runWindowCommand(const WindowCommandOptions& parsed, std::ostream& out, std:
     bool toStandardOutput = parsed.trace && *parsed.trace == "-";
     std::ofstream file;
     std::ostringstream discarded;
+    std::filesystem::path frames = parsed.frames ? std::filesystem::path(*parsed.frames)
+        : parsed.trace && !toStandardOutput      ? std::filesystem::path(*parsed.trace).parent_path()
+                                                 : std::filesystem::path(".");
+    if (frames.empty())
+        frames = ".";
+
+    // The frames the person takes are named as they are taken; their folder may not lie among
+    // what the window reads, nor the trace.
+    RunPaths paths;
+    paths.readsRoot(parsed.root);
+    // The suites the window reads are the state folder's, where that is not the root.
+    if (session.state() != session.root())
+        paths.reads(session.state() / "Library" / "Preferences");
+    if (parsed.file)
+        paths.reads(*parsed.file);
+    paths.writes("the frames folder", frames);
+    if (parsed.trace && !toStandardOutput)
+        paths.writes("the trace", *parsed.trace);
+    if (!paths.check(message)) {
+        err << "sbsim window: " << message << '\n';
+        return ExitUsage;
+    }
+    if (parsed.frames && !makeOutputFolder(frames, message)) {
+        err << "sbsim window: " << message << '\n';
+        return ExitFailure;
+    }
     if (parsed.trace && !toStandardOutput) {
-        if (parsed.file && samePlace(*parsed.trace, *parsed.file)) {
-            err << "sbsim window: the trace " << *parsed.trace << " is also an input; name another file\n";
-            return ExitFailure;
-        }
         errno = 0;
         file.open(*parsed.trace, std::ios::binary | std::ios::trunc);
         if (!file) {
@@ -79,16 +103,6 @@ int runWindowCommand(const WindowCommandOptions& parsed, std::ostream& out, std:
         discarded.setstate(std::ios::badbit);
     Trace trace(traceStream, [] { return CAClock::shared().now(); });
 
-    std::filesystem::path frames = parsed.frames ? std::filesystem::path(*parsed.frames)
-        : parsed.trace && !toStandardOutput      ? std::filesystem::path(*parsed.trace).parent_path()
-                                                 : std::filesystem::path(".");
-    if (frames.empty())
-        frames = ".";
-    if (parsed.frames && !makeOutputFolder(frames, message)) {
-        err << "sbsim window: " << message << '\n';
-        return ExitFailure;
-    }
-
     SimulatorOptions simulatorOptions;
     simulatorOptions.framesFolder = frames;
     simulatorOptions.preferences = PreferenceSource::Root;
@@ -99,6 +113,11 @@ int runWindowCommand(const WindowCommandOptions& parsed, std::ostream& out, std:
         err << "sbsim window: " << message << '\n';
         return ExitFailure;
     }
+    // The person's suites may send the remote log anywhere; the window listens on this
+    // machine only, and says so once rather than show a log that stays empty.
+    if (!RemoteLogListener::isLoopback(simulator.remoteLogReceiver()))
+        err << "sbsim window: the remote log goes to " << simulator.remoteLogReceiver()
+            << ", where the window cannot listen; its lines are not in the trace\n";
     for (auto& step : steps) {
         if (!simulator.playStep(step, message)) {
             session.finish(false);

@@ -36,12 +36,16 @@ namespace {
 
 }
 
-LayoutEngine::LayoutEngine()
-    : m_system(std::make_unique<GroupSystem>())
-    , m_solver(std::make_unique<GroupSolver>())
-    , m_conflictFinder(std::make_unique<ConflictFinder>())
+LayoutEngine::SolveScratch::SolveScratch()
+    : system(std::make_unique<GroupSystem>())
+    , solver(std::make_unique<GroupSolver>())
+    , conflictFinder(std::make_unique<ConflictFinder>())
 {
 }
+
+LayoutEngine::SolveScratch::~SolveScratch() = default;
+
+LayoutEngine::LayoutEngine() = default;
 
 LayoutEngine::~LayoutEngine() = default;
 
@@ -92,8 +96,7 @@ std::uint32_t LayoutEngine::allocateItem(std::uint32_t parent, std::string name,
         index = static_cast<std::uint32_t>(m_items.size());
         m_items.emplace_back();
         m_variableDirty.resize(m_items.size() * 4, 0);
-        m_variableGroup.resize(m_items.size() * 4, ItemId::noIndex);
-        m_variableUses.resize(m_items.size() * 4, 0);
+        m_partition.reserveVariables(m_items.size() * 4);
     }
     Item& item = m_items[index];
     item.alive = true;
@@ -399,6 +402,7 @@ ConstraintId LayoutEngine::activate(const LayoutConstraint& definition)
     } else {
         index = static_cast<std::uint32_t>(m_constraints.size());
         m_constraints.emplace_back();
+        m_partition.reserveEquations(m_constraints.capacity());
     }
     Constraint& constraint = m_constraints[index];
     constraint.alive = true;
@@ -407,7 +411,6 @@ ConstraintId LayoutEngine::activate(const LayoutConstraint& definition)
     constraint.broken = false;
     constraint.definition = definition;
     constraint.sequence = m_nextConstraintSequence++;
-    constraint.group = ItemId::noIndex;
     markConstraintDirty(index);
     m_items[definition.firstItem.index].constraints.push_back(index);
     if (definition.hasSecondItem() && definition.secondItem.index != definition.firstItem.index)
@@ -439,10 +442,7 @@ void LayoutEngine::deactivateIndex(std::uint32_t index)
     // The groups that this equation held together must be solved again without it, and may
     // now fall apart.
     markTermsDirty(constraint);
-    m_previousVariables.clear();
-    for (const Term& term : constraint.terms)
-        m_previousVariables.push_back(term.variable);
-    leaveGroup(index, m_previousVariables);
+    m_partition.leave(index);
     constraint.dirty = false;
     detachConstraint(constraint.definition.firstItem.index, index);
     if (constraint.definition.hasSecondItem() && constraint.definition.secondItem.index != constraint.definition.firstItem.index)

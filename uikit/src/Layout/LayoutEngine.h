@@ -35,6 +35,7 @@
 // Pitfalls: frames are only current after solve(); a handle kept after its item or constraint is
 // gone is simply ignored; everything runs on the main thread.
 
+#include "GroupPartition.h"
 #include "LayoutConstraint.h"
 #include "LayoutTypes.h"
 
@@ -162,25 +163,6 @@ private:
         double rhs { 0 };
         double scale { 0 }; // Largest number folded into rhs, for the tolerance.
         std::vector<std::uint32_t> constantSources; // Fixed items and guides that gave numbers.
-        // The group its terms belong to (none without terms), and its neighbours in the group's
-        // list.
-        std::uint32_t group { ItemId::noIndex };
-        std::uint32_t previousInGroup { ItemId::noIndex };
-        std::uint32_t nextInGroup { ItemId::noIndex };
-    };
-
-    // Equations that tie unknowns together, directly or through others, in a list threaded
-    // through the constraints themselves, so that groups cost no allocation and lists join in
-    // constant time; each unknown that an equation names knows its group. The partition is kept
-    // between solves and follows each change (LayoutEngineGroups.cpp).
-    struct Group {
-        bool alive { false };
-        bool mayHaveSplit { false }; // An equation left it since it was last split.
-        bool inOrder { true }; // Its equations are listed in activation order.
-        bool queued { false };
-        std::uint32_t firstConstraint { ItemId::noIndex };
-        std::uint32_t lastConstraint { ItemId::noIndex };
-        std::size_t size { 0 }; // Equations listed.
     };
 
     // A constraint that needs its row rebuilt, as it was when it was marked: a slot that has been
@@ -219,21 +201,9 @@ private:
 
     void markConstraintDirty(std::uint32_t constraint);
     void rebuildDirtyRows();
-
-    // The partition into groups (LayoutEngineGroups.cpp).
-    std::uint32_t allocateGroup();
-    void releaseGroup(std::uint32_t group);
+    // Puts the constraint in the group of the unknowns its row now names.
     void joinGroup(std::uint32_t constraint);
-    // The unknowns it named, which its terms may no longer say.
-    void leaveGroup(std::uint32_t constraint, std::span<const std::uint32_t> variables);
-    void mergeGroups(std::uint32_t into, std::uint32_t from);
-    void appendConstraint(std::uint32_t group, std::uint32_t constraint);
-    void splitGroup(std::uint32_t group);
-    void splitMarkedGroups();
-    std::uint32_t findRoot(std::uint32_t variable);
-    void putInOrder(std::uint32_t group);
-    void queueDirtyGroups();
-    void collectRows(std::uint32_t group);
+
     void solveGroup(std::span<const std::uint32_t> constraints, std::span<const std::uint32_t> extraVariables);
     std::vector<ItemId> collectChangedFrames();
 
@@ -246,11 +216,9 @@ private:
     std::uint64_t m_nextItemSequence { 0 };
     std::uint64_t m_nextConstraintSequence { 0 };
 
-    std::vector<Group> m_groups;
-    std::vector<std::uint32_t> m_freeGroups;
-    std::vector<std::uint32_t> m_variableGroup; // Per unknown: its group, or none when no equation names it.
-    std::vector<std::uint32_t> m_variableUses; // Per unknown: how many equations in groups name it.
-    std::vector<std::uint32_t> m_markedGroups; // Groups that may have come apart since the last solve.
+    // Equations that tie unknowns together, directly or through others, kept between solves
+    // and following each change; a constraint's slot is its equation's slot there.
+    GroupPartition m_partition;
 
     std::vector<char> m_variableDirty;
     std::vector<std::uint32_t> m_dirtyVariables;
@@ -260,21 +228,22 @@ private:
     LogHandler m_logHandler;
     LayoutSolveStatistics m_statistics;
 
-    // Scratch space kept between solves so that a steady swipe allocates little.
-    std::unique_ptr<GroupSystem> m_system;
-    std::unique_ptr<GroupSolver> m_solver;
-    std::unique_ptr<ConflictFinder> m_conflictFinder;
-    std::vector<std::uint32_t> m_unionParent;
-    std::vector<std::uint32_t> m_rootGroup;
-    std::vector<std::uint32_t> m_splitConstraints;
-    std::vector<std::uint32_t> m_splitRoots;
-    std::vector<std::uint32_t> m_previousVariables;
-    std::vector<std::uint32_t> m_queuedGroups;
-    std::vector<std::uint32_t> m_groupRows;
-    std::vector<std::uint32_t> m_localIndex;
-    std::vector<std::uint32_t> m_groupVariables;
-    std::vector<char> m_enabledRows;
-    std::vector<std::uint32_t> m_candidates;
+    // What a solve works in, kept between solves so that a steady swipe allocates little: the
+    // group's system of equations and the solvers that read it, each unknown's index in the
+    // system (none outside a solve), the unknowns in system order, the rows taken, and the
+    // items whose frames may have changed.
+    struct SolveScratch {
+        SolveScratch();
+        ~SolveScratch();
+        std::unique_ptr<GroupSystem> system;
+        std::unique_ptr<GroupSolver> solver;
+        std::unique_ptr<ConflictFinder> conflictFinder;
+        std::vector<std::uint32_t> localIndex;
+        std::vector<std::uint32_t> groupVariables;
+        std::vector<char> enabledRows;
+        std::vector<std::uint32_t> candidates;
+    };
+    SolveScratch m_scratch;
 };
 
 }

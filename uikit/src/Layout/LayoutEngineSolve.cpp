@@ -222,22 +222,18 @@ void LayoutEngine::rebuildDirtyRows()
         if (!constraint.alive || constraint.sequence != dirty.sequence || !constraint.dirty)
             continue;
         markTermsDirty(constraint);
-        m_previousVariables.clear();
-        if (constraint.built) {
-            for (const Term& term : constraint.terms)
-                m_previousVariables.push_back(term.variable);
-        }
         buildRow(constraint);
         markTermsDirty(constraint);
 
         // A new constant keeps the unknowns, and with them the group; anything else that
         // rebuilds the row may have changed which unknowns it ties together.
-        bool sameVariables = constraint.terms.size() == m_previousVariables.size()
-            && std::equal(constraint.terms.begin(), constraint.terms.end(), m_previousVariables.begin(),
+        std::span<const std::uint32_t> previous = m_partition.variables(index);
+        bool sameVariables = constraint.terms.size() == previous.size()
+            && std::equal(constraint.terms.begin(), constraint.terms.end(), previous.begin(),
                 [](const Term& term, std::uint32_t variable) { return term.variable == variable; });
-        if (constraint.group != none && !sameVariables)
-            leaveGroup(index, m_previousVariables);
-        if (constraint.group == none)
+        if (m_partition.contains(index) && !sameVariables)
+            m_partition.leave(index);
+        if (!m_partition.contains(index))
             joinGroup(index);
 
         if (constraint.terms.empty()) {
@@ -251,6 +247,12 @@ void LayoutEngine::rebuildDirtyRows()
     m_dirtyConstraints.clear();
 }
 
+void LayoutEngine::joinGroup(std::uint32_t index)
+{
+    const Constraint& constraint = m_constraints[index];
+    m_partition.join(index, constraint.sequence, constraint.terms, [](const Term& term) { return term.variable; });
+}
+
 std::vector<ItemId> LayoutEngine::solve()
 {
     m_statistics = {};
@@ -259,20 +261,16 @@ std::vector<ItemId> LayoutEngine::solve()
     m_needsSolve = false;
 
     rebuildDirtyRows();
-    splitMarkedGroups();
-    queueDirtyGroups();
-    m_localIndex.resize(m_items.size() * 4, none);
-    for (std::uint32_t group : m_queuedGroups) {
-        m_groups[group].queued = false;
-        collectRows(group);
-        solveGroup(m_groupRows, {});
-    }
+    m_partition.splitMarkedGroups();
+    m_scratch.localIndex.resize(m_items.size() * 4, none);
+    for (std::uint32_t group : m_partition.queueGroupsOf(m_dirtyVariables))
+        solveGroup(m_partition.equations(group), {});
     // An intrinsic size counts even for an unknown that no constraint names: such an unknown is
     // a group of its own.
     for (std::uint32_t variable : m_dirtyVariables) {
         const Item& item = m_items[variable / 4];
         int which = static_cast<int>(variable % 4);
-        if (!item.alive || item.kind != Kind::Free || m_variableGroup[variable] != none)
+        if (!item.alive || item.kind != Kind::Free || m_partition.groupOf(variable) != GroupPartition::none)
             continue;
         if ((which == componentWidth && item.intrinsicWidth) || (which == componentHeight && item.intrinsicHeight))
             solveGroup({}, std::span<const std::uint32_t>(&variable, 1));
@@ -288,11 +286,16 @@ std::vector<ItemId> LayoutEngine::solve()
 
 void LayoutEngine::solveGroup(std::span<const std::uint32_t> constraints, std::span<const std::uint32_t> extraVariables)
 {
-    GroupSystem& system = *m_system;
+    GroupSystem& system = *m_scratch.system;
+    GroupSolver& solver = *m_scratch.solver;
+    ConflictFinder& conflictFinder = *m_scratch.conflictFinder;
+    std::vector<std::uint32_t>& localIndex = m_scratch.localIndex;
+    std::vector<std::uint32_t>& groupVariables = m_scratch.groupVariables;
+    std::vector<char>& enabledRows = m_scratch.enabledRows;
     system.clear();
-    m_groupVariables.clear();
+    groupVariables.clear();
     auto local = [&](std::uint32_t variable) {
-        if (m_localIndex[variable] == none) {
+        if (localIndex[variable] == none) {
             const Item& item = m_items[variable / 4];
             int which = static_cast<int>(variable % 4);
             GroupVariable info;
@@ -303,10 +306,10 @@ void LayoutEngine::solveGroup(std::span<const std::uint32_t> constraints, std::s
                 info.intrinsic = item.intrinsicHeight;
             info.isSize = which >= componentWidth;
             info.order = item.sequence * 4 + static_cast<std::uint64_t>(which);
-            m_localIndex[variable] = system.addVariable(info);
-            m_groupVariables.push_back(variable);
+            localIndex[variable] = system.addVariable(info);
+            groupVariables.push_back(variable);
         }
-        return m_localIndex[variable];
+        return localIndex[variable];
     };
     for (std::uint32_t index : constraints) {
         const Constraint& constraint = m_constraints[index];
@@ -317,33 +320,33 @@ void LayoutEngine::solveGroup(std::span<const std::uint32_t> constraints, std::s
     for (std::uint32_t variable : extraVariables)
         local(variable);
 
-    m_enabledRows.assign(constraints.size(), 1);
-    bool agreed = m_solver->solve(system, m_enabledRows);
-    if (m_solver->reusedFactorisation())
+    enabledRows.assign(constraints.size(), 1);
+    bool agreed = solver.solve(system, enabledRows);
+    if (solver.reusedFactorisation())
         ++m_statistics.factorisationsReused;
     if (!agreed) {
         ++m_statistics.conflictSearches;
-        m_conflictFinder->find(system);
+        conflictFinder.find(system);
         for (std::size_t row = 0; row < constraints.size(); ++row)
-            m_enabledRows[row] = !m_conflictFinder->isBroken(row);
-        m_solver->solve(system, m_enabledRows);
+            enabledRows[row] = !conflictFinder.isBroken(row);
+        solver.solve(system, enabledRows);
     }
 
-    std::span<const double> values = m_solver->values();
-    for (std::size_t i = 0; i < m_groupVariables.size(); ++i) {
-        std::uint32_t variable = m_groupVariables[i];
+    std::span<const double> values = solver.values();
+    for (std::size_t i = 0; i < groupVariables.size(); ++i) {
+        std::uint32_t variable = groupVariables[i];
         component(m_items[variable / 4].frame, static_cast<int>(variable % 4)) = values[i];
         m_solvedVariables.push_back(variable);
-        m_localIndex[variable] = none;
+        localIndex[variable] = none;
     }
 
     std::vector<std::uint32_t> partners;
     for (std::size_t row = 0; row < constraints.size(); ++row) {
         Constraint& constraint = m_constraints[constraints[row]];
-        bool broken = !m_enabledRows[row];
+        bool broken = !enabledRows[row];
         if (broken && !constraint.broken) {
             partners.clear();
-            for (std::uint32_t partner : m_conflictFinder->partners(system, static_cast<std::uint32_t>(row)))
+            for (std::uint32_t partner : conflictFinder.partners(system, static_cast<std::uint32_t>(row)))
                 partners.push_back(constraints[partner]);
             log(describeBreak(constraint, partners));
         }
@@ -352,18 +355,19 @@ void LayoutEngine::solveGroup(std::span<const std::uint32_t> constraints, std::s
 
     ++m_statistics.groupsSolved;
     m_statistics.rowsSolved += constraints.size();
-    m_statistics.largestGroup = std::max(m_statistics.largestGroup, m_groupVariables.size());
-    m_statistics.denseRows += m_solver->denseRows();
+    m_statistics.largestGroup = std::max(m_statistics.largestGroup, groupVariables.size());
+    m_statistics.denseRows += solver.denseRows();
 }
 
 std::vector<ItemId> LayoutEngine::collectChangedFrames()
 {
-    m_candidates.clear();
+    std::vector<std::uint32_t>& candidates = m_scratch.candidates;
+    candidates.clear();
     auto consider = [&](std::uint32_t index) {
         Item& item = m_items[index];
         if (item.alive && !item.mark) {
             item.mark = true;
-            m_candidates.push_back(index);
+            candidates.push_back(index);
         }
     };
     for (std::uint32_t variable : m_dirtyVariables)
@@ -371,20 +375,20 @@ std::vector<ItemId> LayoutEngine::collectChangedFrames()
     for (std::uint32_t variable : m_solvedVariables)
         consider(variable / 4);
     // Guides follow their parents' sizes, whatever changed them.
-    for (std::size_t i = 0; i < m_candidates.size(); ++i) {
-        for (std::uint32_t child : m_items[m_candidates[i]].children) {
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        for (std::uint32_t child : m_items[candidates[i]].children) {
             if (m_items[child].kind == Kind::Guide)
                 consider(child);
         }
     }
-    std::sort(m_candidates.begin(), m_candidates.end(), [&](std::uint32_t left, std::uint32_t right) {
+    std::sort(candidates.begin(), candidates.end(), [&](std::uint32_t left, std::uint32_t right) {
         const Item& l = m_items[left];
         const Item& r = m_items[right];
         return l.depth != r.depth ? l.depth < r.depth : l.sequence < r.sequence;
     });
 
     std::vector<ItemId> changed;
-    for (std::uint32_t index : m_candidates) {
+    for (std::uint32_t index : candidates) {
         Item& item = m_items[index];
         item.mark = false;
         if (item.kind == Kind::Guide) {

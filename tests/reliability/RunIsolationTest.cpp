@@ -1,0 +1,500 @@
+// A run as an attacker on this machine would try it: nothing from outside the run gets into its
+// trace as if the extension had sent it, nothing the run writes lands on what it reads, a run
+// sends its remote log to this machine only, and a run that is ended by a signal or killed
+// leaves nothing of its own behind for long.
+
+#include "SbsimProcess.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <netinet/in.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace {
+
+using namespace scenarios;
+using support::snapshot;
+namespace fs = std::filesystem;
+
+// A receiver of this test process's own, apart from other tests' and other runs'.
+std::string ownReceiver(int which)
+{
+    unsigned pid = static_cast<unsigned>(getpid());
+    return "127." + std::to_string(80 + which) + "." + std::to_string((pid >> 8) & 255) + "." + std::to_string(pid & 255);
+}
+
+std::vector<nlohmann::json> events(const std::string& trace)
+{
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+// What a run leaves in a temporary folder: its private preference folders and half-written
+// frames.
+std::vector<std::string> leftovers(const fs::path& folder)
+{
+    std::vector<std::string> found;
+    for (auto& entry : fs::recursive_directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("sbsim-preferences-", 0) == 0 || name.find(".png.tmp-") != std::string::npos)
+            found.push_back(name);
+    }
+    return found;
+}
+
+// A scenario whose trace outgrows a pipe after its first notification, so that a run whose
+// trace nobody reads stays alive inside its steps.
+nlohmann::json blockingScenario(const std::string& receiver)
+{
+    nlohmann::json steps = nlohmann::json::array({ { { "post", "Ready" } } });
+    for (int i = 0; i < 2000; ++i)
+        steps.push_back({ { "post", "Filler" + std::to_string(i) } });
+    steps.push_back({ { "swipe", "begin" }, { "x", 195 }, { "y", 830 } });
+    steps.push_back({ { "swipe", "end" }, { "x", 195 }, { "y", 600 } });
+    return { { "remoteLog", receiver }, { "apps", { { { "bundleID", "com.example.mail" }, { "name", "Mail" } } } },
+        { "frontMost", "com.example.mail" }, { "steps", steps } };
+}
+
+class RunIsolation : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_root = m_folder.path() / "root";
+        makeRoot(m_root, true);
+    }
+
+    fs::path at(const std::string& name) const { return m_folder.path() / name; }
+    fs::path libraries() const { return m_root / "Library" / "MobileSubstrate" / "DynamicLibraries"; }
+
+    TemporaryFolder m_folder;
+    fs::path m_root;
+};
+
+// Another process floods the run's receiver with large datagrams from a socket it keeps open,
+// bounded in count and time, from an IPv4 socket and from an IPv6 one sending to the mapped
+// address. The run counts them in remoteLogForeign events and traces none of them; the
+// extension's own lines are still there.
+TEST_F(RunIsolation, AFloodFromAnotherProcessIsCountedAndNeverTraced)
+{
+    for (int family : { AF_INET, AF_INET6 }) {
+        SCOPED_TRACE(family == AF_INET ? "IPv4" : "IPv6");
+        int sender = socket(family, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+        if (sender < 0 && family == AF_INET6)
+            continue; // a system without IPv6 cannot be flooded through it either
+        ASSERT_GE(sender, 0);
+        std::string receiver = ownReceiver(family == AF_INET ? 0 : 8);
+        sockaddr_storage to {};
+        socklen_t length = 0;
+        if (family == AF_INET) {
+            auto* v4 = reinterpret_cast<sockaddr_in*>(&to);
+            v4->sin_family = AF_INET;
+            v4->sin_port = htons(11909);
+            inet_pton(AF_INET, receiver.c_str(), &v4->sin_addr);
+            length = sizeof *v4;
+        } else {
+            auto* v6 = reinterpret_cast<sockaddr_in6*>(&to);
+            v6->sin6_family = AF_INET6;
+            v6->sin6_port = htons(11909);
+            inet_pton(AF_INET6, ("::ffff:" + receiver).c_str(), &v6->sin6_addr);
+            length = sizeof *v6;
+        }
+        writeFile(at("flood.json"), blockingScenario(receiver).dump());
+        LiveRun run = startRun(at("flood.json"), m_root);
+        ASSERT_TRUE(run.readUntil("\"Ready\""));
+
+        const std::string forged = "1) com.evil";
+        std::string large(16 * 1024, 'x');
+        int sent = 0;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        for (int i = 0; i < 3000 && std::chrono::steady_clock::now() < deadline; ++i) {
+            const std::string& payload = i == 0 ? forged : large;
+            if (sendto(sender, payload.data(), payload.size(), 0, reinterpret_cast<sockaddr*>(&to), length) >= 0)
+                ++sent;
+        }
+        run.readToEnd();
+        int status = run.wait();
+        close(sender);
+
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        std::uint64_t foreign = 0;
+        std::uint64_t lost = 0;
+        int own = 0;
+        for (auto& event : events(run.seen)) {
+            if (event["event"] == "remoteLogForeign")
+                foreign += event["count"].get<std::uint64_t>();
+            if (event["event"] == "remoteLogLost")
+                lost += event["count"].get<std::uint64_t>();
+            if (event["event"] == "remoteLog") {
+                std::string text = event["text"];
+                EXPECT_NE(text, forged) << "a forged line reads as the extension's";
+                EXPECT_NE(text.substr(0, 16), large.substr(0, 16));
+                own += text.rfind("test extension:", 0) == 0;
+            }
+        }
+        EXPECT_GE(own, 1) << "the extension's own lines are traced";
+        EXPECT_GT(sent, 0);
+        EXPECT_GT(foreign, 0u);
+        EXPECT_LE(foreign + lost, static_cast<std::uint64_t>(sent));
+        EXPECT_LT(run.seen.size(), 1u << 20) << "the flood does not grow the trace";
+    }
+}
+
+// Each is refused with one line before anything runs, and the root and the outputs' places are
+// left as they were.
+TEST_F(RunIsolation, WhatWouldHarmTheRootOrSendOffTheMachineIsRefusedBeforeAnythingRuns)
+{
+    std::string receiver = ownReceiver(1);
+    writeFile(at("plain.json"), R"({"remoteLog": ")" + receiver + R"(", "steps": [{"post": "Fine"}]})");
+    writeFile(at("frame.json"), R"({"remoteLog": ")" + receiver + R"(", "steps": [{"frame": "trace.png"}]})");
+    auto withReceiver = [&](const std::string& name, const std::string& address) {
+        writeFile(at(name), R"({"remoteLog": ")" + address + R"(", "steps": []})");
+        return at(name).string();
+    };
+    writeFile(at("suite-receiver.json"), R"({"defaults": {"dr.tavisk.nimbrelprefs": {"RemoteLogHost": "1.2.3.4"}}, "steps": []})");
+    writeFile(at("twice.json"), R"({"steps": [{"post": "a"}], "steps": []})");
+    writeFile(at("huge-screen.json"), R"({"screen": {"width": 4096, "height": 4096, "scale": 4}, "steps": []})");
+    writeFile(m_root / "Library" / "Preferences" / "dr.tavisk.nimbrelprefs.plist", "kept");
+    fs::create_directories(at("out"));
+    fs::create_symlink(libraries() / "TestExtension.dylib", at("link.jsonl"));
+    fs::create_hard_link(libraries() / "TestExtension.dylib", at("hard-link.jsonl"));
+    ASSERT_EQ(mkfifo(at("pipe.json").c_str(), 0600), 0);
+
+    std::string plain = at("plain.json").string();
+    std::string library = (libraries() / "TestExtension.dylib").string();
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        int status;
+        std::string line;
+    };
+    std::string readsLibraries = ", which the run reads; name another place";
+    Case cases[] = {
+        { "trace over the library", { "run", plain, "--trace", library }, 2,
+            "sbsim run: the trace " + library + " lies inside " + libraries().string() + readsLibraries },
+        { "trace over the filter", { "run", plain, "--trace", (libraries() / "TestExtension.plist").string() }, 2,
+            "sbsim run: the trace " + (libraries() / "TestExtension.plist").string() + " lies inside " + libraries().string()
+                + readsLibraries },
+        { "trace through a link to the library", { "run", plain, "--trace", at("link.jsonl").string() }, 2,
+            "sbsim run: the trace " + at("link.jsonl").string() + " lies inside " + libraries().string() + readsLibraries },
+        { "trace over a hard link to the library", { "run", plain, "--trace", at("hard-link.jsonl").string() }, 2,
+            "sbsim run: the trace " + at("hard-link.jsonl").string() + " is the same file as " + library + readsLibraries },
+        { "trace over the root's suite",
+            { "run", plain, "--trace", (m_root / "Library/Preferences/dr.tavisk.nimbrelprefs.plist").string() }, 2,
+            "sbsim run: the trace " + (m_root / "Library/Preferences/dr.tavisk.nimbrelprefs.plist").string() + " lies inside "
+                + (m_root / "Library/Preferences").string() + readsLibraries },
+        { "frames among the libraries",
+            { "run", at("frame.json").string(), "--trace", at("t.jsonl").string(), "--frames", libraries().string() }, 2,
+            "sbsim run: the frame trace.png " + (libraries() / "trace.png").string() + " lies inside " + libraries().string()
+                + readsLibraries },
+        { "trace and frame one file", { "run", at("frame.json").string(), "--trace", at("out/trace.png").string() }, 2,
+            "sbsim run: the trace and the frame trace.png are one file, " + (at("out") / "trace.png").string()
+                + "; name another place for one of them" },
+        { "window's frames among the libraries", { "window", plain, "--frames", libraries().string() }, 2,
+            "sbsim window: the frames folder " + libraries().string() + " is " + libraries().string() + readsLibraries },
+        { "demo into the libraries", { "demo", "--out", libraries().string() }, 2,
+            "sbsim demo: the trace " + (libraries() / "trace.jsonl").string() + " lies inside " + libraries().string() + readsLibraries },
+        { "broadcast receiver", { "run", withReceiver("broadcast.json", "255.255.255.255") }, 2,
+            at("broadcast.json").string()
+                + ": /remoteLog: expected a loopback IPv4 address (127.0.0.0/8), such as 127.0.0.1 (\"255.255.255.255\" is not one)" },
+        { "multicast receiver", { "run", withReceiver("multicast.json", "224.0.0.1") }, 2,
+            at("multicast.json").string()
+                + ": /remoteLog: expected a loopback IPv4 address (127.0.0.0/8), such as 127.0.0.1 (\"224.0.0.1\" is not one)" },
+        { "receiver off the machine", { "run", withReceiver("away.json", "1.2.3.4") }, 2,
+            at("away.json").string()
+                + ": /remoteLog: expected a loopback IPv4 address (127.0.0.0/8), such as 127.0.0.1 (\"1.2.3.4\" is not one)" },
+        { "receiver of any address", { "run", withReceiver("any.json", "0.0.0.0") }, 2,
+            at("any.json").string()
+                + ": /remoteLog: expected a loopback IPv4 address (127.0.0.0/8), such as 127.0.0.1 (\"0.0.0.0\" is not one)" },
+        { "suite's receiver off the machine", { "run", at("suite-receiver.json").string() }, 2,
+            at("suite-receiver.json").string()
+                + ": /defaults/dr.tavisk.nimbrelprefs/RemoteLogHost: expected a loopback IPv4 address (127.0.0.0/8) for the remote log "
+                  "(\"1.2.3.4\" is not one)" },
+        { "a key given twice", { "run", at("twice.json").string() }, 2,
+            at("twice.json").string() + ": /steps: expected each key once in an object (this one is given again)" },
+        { "a screen of gigabytes", { "run", at("huge-screen.json").string() }, 2,
+            at("huge-screen.json").string()
+                + ": /screen: expected a screen of at most 16777216 pixels, width times height times the scale squared (this one has "
+                  "268435456)" },
+        { "an endless device as the scenario", { "run", "/dev/zero" }, 4, "/dev/zero: expected a scenario file, found a device" },
+        { "a pipe as the scenario", { "run", at("pipe.json").string() }, 4,
+            at("pipe.json").string() + ": expected a scenario file, found a pipe" },
+        { "clearing safe mode on a mistyped root", { "run", "--clear-safe-mode", "--root", at("no-root").string() }, 1,
+            "sbsim run: " + at("no-root").string()
+                + " is not a simulator root (it has no Library/MobileSubstrate/DynamicLibraries folder)" },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rootBefore = snapshot(m_root);
+        auto folderBefore = snapshot(m_folder.path());
+        std::vector<std::string> args = c.args;
+        if (std::find(args.begin(), args.end(), "--root") == args.end())
+            args.insert(args.end(), { "--root", m_root.string() });
+        if (c.args[0] == "run" && std::find(args.begin(), args.end(), "--trace") == args.end())
+            args.insert(args.end(), { "--trace", at("trace.jsonl").string() });
+        SbsimResult result = runSbsim(args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, c.line + "\n");
+        EXPECT_EQ(snapshot(m_root), rootBefore) << "the root is left as it was";
+        EXPECT_EQ(snapshot(m_folder.path()), folderBefore) << "nothing is written";
+    }
+}
+
+// A suite is a few kilobytes: one far larger, or a link to a file of the system that never
+// ends, is refused with one line, without being read whole.
+TEST_F(RunIsolation, ASuiteFarBeyondASuitesSizeIsRefusedWithoutBeingRead)
+{
+    fs::path preferences = m_root / "Library" / "Preferences";
+    fs::path sparse = preferences / "sparse.plist";
+    writeFile(sparse, "");
+    fs::resize_file(sparse, 3'900'000'000);
+    fs::create_symlink("/proc/self/pagemap", preferences / "pagemap.plist");
+    for (std::string suite : { "sparse", "pagemap" }) {
+        std::string line = "sbsim defaults: " + suite + ": " + (preferences / (suite + ".plist")).string()
+            + " is larger than 4194304 bytes, more than a preference suite holds; it was left as it is\n";
+        for (std::vector<std::string> verb : { std::vector<std::string> { "read", suite }, { "write", suite, "k", "-int", "1" } }) {
+            SCOPED_TRACE(suite + " " + verb[0]);
+            std::vector<std::string> args { "--root", m_root.string(), "defaults" };
+            args.insert(args.end(), verb.begin(), verb.end());
+            SbsimResult result = runSbsim(args);
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.err, line);
+        }
+    }
+    EXPECT_EQ(fs::file_size(sparse), 3'900'000'000u) << "left as it is";
+}
+
+// A library reached through a link is the same code: it is loaded once, under the name the
+// loader found first.
+TEST_F(RunIsolation, ALibraryReachedThroughALinkIsLoadedOnce)
+{
+    fs::create_symlink("TestExtension.dylib", libraries() / "Link.dylib");
+    fs::copy_file(libraries() / "TestExtension.plist", libraries() / "Link.plist");
+    writeFile(at("plain.json"), R"({"remoteLog": ")" + ownReceiver(1) + R"(", "steps": []})");
+    SbsimResult result = runSbsim({ "run", at("plain.json").string(), "--root", m_root.string() });
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<std::string> loaded;
+    for (auto& event : events(result.out)) {
+        if (event["event"] == "loaded")
+            loaded.push_back(event["path"]);
+    }
+    EXPECT_EQ(loaded, std::vector<std::string> { "Library/MobileSubstrate/DynamicLibraries/Link.dylib" });
+    EXPECT_NE(result.out.find("skipping TestExtension.dylib: the same library as Link.dylib"), std::string::npos);
+}
+
+// Makes a folder unwritable for as long as it lives: immutable where the file system allows it
+// (which binds root too), else without write permission.
+class Unwritable {
+public:
+    explicit Unwritable(const fs::path& folder)
+        : m_folder(folder)
+    {
+        int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int flags = 0;
+        if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            int immutable = flags | FS_IMMUTABLE_FL;
+            m_immutable = ioctl(fd, FS_IOC_SETFLAGS, &immutable) == 0;
+        }
+        if (fd >= 0)
+            close(fd);
+        if (!m_immutable)
+            fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+    }
+    ~Unwritable()
+    {
+        int fd = open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int flags = 0;
+        if (m_immutable && fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd >= 0)
+            close(fd);
+        fs::permissions(m_folder, fs::perms::owner_write, fs::perm_options::add);
+    }
+    // Whether it took: nothing can be made in the folder.
+    bool holds() const
+    {
+        fs::path probe = m_folder / "probe";
+        int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return true;
+        close(fd);
+        fs::remove(probe);
+        return false;
+    }
+
+private:
+    fs::path m_folder;
+    bool m_immutable { false };
+};
+
+// A run that cannot take its marker still loads the extension, and says in one line that a
+// crash of it would go unnoticed.
+TEST_F(RunIsolation, ARunThatCannotWriteItsMarkerSaysSo)
+{
+    writeFile(at("plain.json"), R"({"remoteLog": ")" + ownReceiver(2) + R"(", "steps": []})");
+    Unwritable locked(m_root);
+    if (!locked.holds())
+        GTEST_SKIP() << "this file system lets this user write anywhere";
+    SbsimResult result = runSbsim({ "run", at("plain.json").string(), "--root", m_root.string(), "--trace", at("trace.jsonl").string() });
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(readFile(at("trace.jsonl")).find("\"event\":\"loaded\""), std::string::npos);
+    std::string start = "sbsim run: cannot write the safe-mode marker in " + m_root.string() + ": ";
+    EXPECT_EQ(result.err.rfind(start, 0), 0u) << result.err;
+    EXPECT_NE(result.err.find("; a crash of this run will not put the next one in safe mode\n"), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+}
+
+// A write that fails says why, in the system's words.
+TEST_F(RunIsolation, AFailedWriteNamesTheSystemsReason)
+{
+    fs::path preferences = m_root / "Library" / "Preferences";
+    fs::remove_all(preferences);
+    writeFile(preferences, "a file where the folder should be");
+    SbsimResult result = runSbsim({ "--root", m_root.string(), "defaults", "write", "s", "k", "-int", "1" });
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "sbsim defaults: s: could not write " + (preferences / "s.plist").string() + ": Not a directory\n");
+}
+
+// A signal that ends a run on purpose removes its marker, its private preference folder and any
+// frame it was writing; only the trace, its output, stays.
+TEST_F(RunIsolation, ASignalLeavesNothingOfTheRunBehind)
+{
+    for (int signal : { SIGTERM, SIGHUP, SIGPIPE, SIGINT }) {
+        SCOPED_TRACE(strsignal(signal));
+        // A signal this process ignores is ignored by the run it starts too (a shell without
+        // job control ignores SIGINT for what it runs in the background): nothing to end it.
+        struct sigaction current { };
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            continue;
+        fs::path temporary = at(std::string("tmp-") + std::to_string(signal));
+        fs::create_directories(temporary);
+        writeFile(at("blocking.json"), blockingScenario(ownReceiver(2)).dump());
+        LiveRun run = startRun(at("blocking.json"), m_root, {}, { { "TMPDIR", temporary.string() } });
+        ASSERT_TRUE(run.readUntil("\"Ready\""));
+        EXPECT_EQ(leftovers(temporary).size(), 1u) << "the run keeps its preferences in the folder given";
+        if (signal == SIGPIPE)
+            run.closeTrace();
+        else
+            kill(run.pid, signal);
+        int status = run.wait();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_TRUE(leftovers(temporary).empty()) << leftovers(temporary).front();
+        EXPECT_TRUE(safeModeMarkers(m_root).empty());
+    }
+}
+
+// A frame is written under a temporary name and renamed into place; a signal in the middle of
+// it takes the temporary away with the rest.
+TEST_F(RunIsolation, ASignalWhileAFrameIsWrittenRemovesItsTemporary)
+{
+    fs::path frames = at("frames");
+    fs::create_directories(frames);
+    nlohmann::json steps = nlohmann::json::array();
+    for (int i = 0; i < 6; ++i)
+        steps.push_back({ { "frame", "big" + std::to_string(i) + ".png" } });
+    nlohmann::json scenario { { "remoteLog", ownReceiver(9) }, { "screen", { { "width", 4096 }, { "height", 4096 }, { "scale", 1 } } },
+        { "steps", steps } };
+    writeFile(at("frames.json"), scenario.dump());
+    LiveRun run = startRun(at("frames.json"), m_root, { "--frames", frames.string() });
+    // Bounded: the six frames take seconds, each of them long enough to be caught.
+    bool caught = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!caught && std::chrono::steady_clock::now() < deadline) {
+        caught = !leftovers(frames).empty();
+        if (!caught)
+            usleep(500);
+    }
+    ASSERT_TRUE(caught) << "no frame was seen being written";
+    kill(run.pid, SIGTERM);
+    int status = run.wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(leftovers(frames).empty()) << leftovers(frames).front();
+}
+
+// What a run killed outright leaves (a preference folder, a frame's temporary) is swept by the
+// next start, once its owner is gone; what a living run holds stays.
+TEST_F(RunIsolation, ALaterStartSweepsWhatKilledRunsLeft)
+{
+    fs::path temporary = at("tmp");
+    fs::path frames = at("frames");
+    fs::create_directories(temporary);
+    fs::create_directories(frames);
+    writeFile(at("blocking.json"), blockingScenario(ownReceiver(3)).dump());
+    LiveRun killed = startRun(at("blocking.json"), m_root, { "--frames", frames.string() }, { { "TMPDIR", temporary.string() } });
+    ASSERT_TRUE(killed.readUntil("\"Ready\""));
+    kill(killed.pid, SIGKILL);
+    killed.wait();
+    ASSERT_EQ(leftovers(temporary).size(), 1u) << "a killed run cannot clean up";
+    // A frame's temporary as a killed run leaves it, and one that a living writer holds.
+    writeFile(frames / "shot.png.tmp-AbC123", "half");
+    fs::path held = frames / "held.png.tmp-XyZ789";
+    writeFile(held, "being written");
+    int holder = open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    // Left a while ago: a temporary younger than a second may still be on its way to its lock.
+    auto past = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    for (const fs::path& folder : { temporary, frames }) {
+        for (auto& entry : fs::recursive_directory_iterator(folder))
+            fs::last_write_time(entry.path(), past);
+    }
+
+    writeFile(at("plain.json"), R"({"remoteLog": ")" + ownReceiver(3) + R"(", "steps": [{"post": "Fine"}]})");
+    SbsimResult next = runSbsim(
+        { "run", at("plain.json").string(), "--root", m_root.string(), "--frames", frames.string(), "--trace", at("trace.jsonl").string() },
+        { { "TMPDIR", temporary.string() } });
+    EXPECT_EQ(next.status, 3) << "the killed run had the extension loaded: " << next.err;
+    EXPECT_TRUE(leftovers(temporary).empty());
+    EXPECT_FALSE(fs::exists(frames / "shot.png.tmp-AbC123"));
+    EXPECT_TRUE(fs::exists(held)) << "a temporary that is being written stays";
+    close(holder);
+}
+
+// X dies with the extension loaded; Z starts in safe mode because of it; Y, which was running
+// beside them, dies while Z plays. Z clears X's marker only: the next start still sees Y's.
+TEST_F(RunIsolation, ASafeSessionClearsOnlyTheMarkersItSawAtItsStart)
+{
+    writeFile(at("blocking.json"), blockingScenario(ownReceiver(4)).dump());
+    nlohmann::json safe = blockingScenario(ownReceiver(5));
+    writeFile(at("safe.json"), safe.dump());
+    LiveRun y = startRun(at("blocking.json"), m_root);
+    ASSERT_TRUE(y.readUntil("\"Ready\""));
+    writeFile(at("x.json"), blockingScenario(ownReceiver(6)).dump());
+    LiveRun x = startRun(at("x.json"), m_root);
+    ASSERT_TRUE(x.readUntil("\"Ready\""));
+    kill(x.pid, SIGKILL);
+    x.wait();
+
+    LiveRun z = startRun(at("safe.json"), m_root);
+    ASSERT_TRUE(z.readUntil("\"safeMode\""));
+    kill(y.pid, SIGKILL);
+    y.wait();
+    z.readToEnd();
+    int zStatus = z.wait();
+    EXPECT_TRUE(WIFEXITED(zStatus) && WEXITSTATUS(zStatus) == 3) << zStatus;
+
+    writeFile(at("plain.json"), R"({"remoteLog": ")" + ownReceiver(7) + R"(", "steps": []})");
+    SbsimResult next = runSbsim({ "run", at("plain.json").string(), "--root", m_root.string(), "--trace", at("trace.jsonl").string() });
+    EXPECT_EQ(next.status, 3) << "Y died with the extension loaded";
+    EXPECT_NE(next.err.find("TestExtension.dylib"), std::string::npos) << next.err;
+}
+
+}

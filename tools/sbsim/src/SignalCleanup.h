@@ -1,0 +1,45 @@
+#pragma once
+
+// What a session made that is not its output (its safe-mode marker, its private preference
+// folder, a frame half written under a temporary name) goes when a signal ends it on purpose:
+// Ctrl-C, SIGTERM, SIGHUP, or a closed trace pipe. Each thing is registered while it exists:
+//
+//     SignalCleanup::Entry folder = SignalCleanup::add(path, SignalCleanup::Kind::Folder);
+//     ...
+//     SignalCleanup::remove(folder);   // before removing it in the ordinary way
+//
+// The handler allocates nothing and calls only system calls, as a handler must; then the
+// signal ends the process as it would have. A signal the parent ignores stays ignored. What a
+// SIGKILL leaves is swept by a later start (sweepDeadPreferenceFolders, sweepDeadTemporaries).
+
+#include <filesystem>
+
+namespace sbsim {
+
+class SignalCleanup {
+public:
+    enum class Kind {
+        File,
+        // A folder with everything in it, a few levels deep.
+        Folder,
+    };
+    using Entry = int;
+    static constexpr Entry none = -1;
+
+    // Registers the path; none when the path is too long to keep or every place is taken.
+    static Entry add(const std::filesystem::path&, Kind);
+    static void remove(Entry);
+};
+
+// The name of the lock file inside a preference folder that its living session holds locked.
+constexpr const char* preferenceFolderOwner = ".owner";
+
+// Removes the preference folders under the temporary folder whose session is gone: their
+// owner file is not locked, and older than a second (a younger one may be on its way to its
+// lock).
+void sweepDeadPreferenceFolders(const std::filesystem::path& temporary);
+// Removes the frame temporaries in the folder ("NAME.png.tmp-XXXXXX") that nobody writes: not
+// locked, and untouched for a second.
+void sweepDeadTemporaries(const std::filesystem::path& folder);
+
+}
