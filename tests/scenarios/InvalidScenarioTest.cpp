@@ -57,8 +57,7 @@ TEST(InvalidScenario, AMissingFileAndABadCommandLineAreRefusedToo)
     std::string missing = (folder.path() / "nowhere.json").string();
     SbsimResult gone = runSbsim({ "run", missing });
     EXPECT_EQ(gone.status, 4) << "a file that cannot be read is told apart from one that is not valid";
-    EXPECT_EQ(gone.err, "sbsim run: " + missing + ": cannot be read (there is no such file)
-");
+    EXPECT_EQ(gone.err, "sbsim run: " + missing + ": cannot be read (there is no such file)\n");
 
     struct Case {
         std::vector<std::string> args;

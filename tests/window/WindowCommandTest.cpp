@@ -34,7 +34,7 @@ TEST(WindowCommand, WrongCommandLinesAreRefusedWithStatusTwo)
     // A scenario that cannot be read at all has a status of its own.
     ProcessResult missing = runProgram({ SBSIM_PATH, "window", "/nonexistent/scenario.json" }, { { "SDL_VIDEODRIVER", "dummy" } });
     EXPECT_EQ(missing.status, 4);
-    EXPECT_EQ(missing.err, "/nonexistent/scenario.json: cannot be read (there is no such file)\n");
+    EXPECT_EQ(missing.err, "sbsim window: /nonexistent/scenario.json: cannot be read (there is no such file)\n");
 }
 
 TEST(WindowCommand, AWindowThatCannotOpenFailsWithStatusOne)

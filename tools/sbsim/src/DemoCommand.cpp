@@ -113,18 +113,18 @@ int runDemoCommand(const DemoOptions& parsed, std::ostream& out, std::ostream& e
     paths.writes("the dark contact sheet", folder / "contact-sheet-dark.png");
     paths.writesFrames(*scenario, folder);
     if (!paths.check(message)) {
-        err << "sbsim demo: " << message << '
-'; return ExitUsage;
+        err << "sbsim demo: " << message << '\n';
+        return ExitUsage;
     }
 
     if (!makeOutputFolder(folder, message)) {
-        err << "sbsim demo: " << message << '
-'; return ExitFailure;
+        err << "sbsim demo: " << message << '\n';
+        return ExitFailure;
     }
     FrameStaging staging;
     if (!staging.make(folder, message)) {
-        err << "sbsim demo: " << message << '
-'; return ExitFailure;
+        err << "sbsim demo: " << message << '\n';
+        return ExitFailure;
     }
     std::filesystem::path tracePath = folder / "trace.jsonl";
     errno = 0;

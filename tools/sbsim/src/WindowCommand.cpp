@@ -47,12 +47,6 @@ int runWindowCommand(const WindowCommandOptions& parsed, std::ostream& out, std:
         err << message << '\n';
         return ExitFailure;
     }
-    // Before the extension loads or the trace says a word: a window with nowhere to open is
-    // refused at once.
-    if (auto problem = WindowSession::displayProblem()) {
-        err << "sbsim window: " << *problem << '\n';
-        return ExitFailure;
-    }
     // The window starts from the set-up, or with --play from the steps played; the person
     // plays the rest.
     std::vector<Step> steps = std::move(scenario.steps);
@@ -84,6 +78,12 @@ int runWindowCommand(const WindowCommandOptions& parsed, std::ostream& out, std:
     if (!paths.check(message)) {
         err << "sbsim window: " << message << '\n';
         return ExitUsage;
+    }
+    // Before the extension loads or the trace says a word: a window with nowhere to open is
+    // refused at once.
+    if (auto problem = WindowSession::displayProblem()) {
+        err << "sbsim window: " << *problem << '\n';
+        return ExitFailure;
     }
     if (parsed.frames && !makeOutputFolder(frames, message)) {
         err << "sbsim window: " << message << '\n';

@@ -171,16 +171,17 @@ double WindowSession::eventTime(const SDL_Event& event)
 
 std::optional<std::string> WindowSession::displayProblem()
 {
-    bool driverChosen = named("SDL_VIDEODRIVER");
-    if (!driverChosen && !named("DISPLAY") && !named("WAYLAND_DISPLAY"))
+    // A driver the person chose may need no display at all (offscreen); it is started when
+    // the window opens.
+    if (named("SDL_VIDEODRIVER"))
+        return std::nullopt;
+    if (!named("DISPLAY") && !named("WAYLAND_DISPLAY"))
         return std::string(noDisplayMessage);
     chooseDriver();
     // The display is reached once and let go, so that one that is named but not there (a
     // stale DISPLAY) is found before anything loads.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::string reason = SDL_GetError();
-        if (driverChosen)
-            return "cannot start SDL's video: " + reason;
         const char* display = std::getenv(named("WAYLAND_DISPLAY") ? "WAYLAND_DISPLAY" : "DISPLAY");
         return "cannot reach the display " + std::string(display) + " (" + reason + "); run it under Xvfb (xvfb-run -a sbsim window ...)";
     }

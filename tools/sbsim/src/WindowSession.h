@@ -56,8 +56,8 @@ public:
     bool open(std::string& message);
 
     // Whether there is a display to open a window on, asked before anything loads or is
-    // written: the line to show when none is named or the one named cannot be reached (with a
-    // driver the person chose with SDL_VIDEODRIVER, whether that driver starts).
+    // written: the line to show when none is named or the one named cannot be reached. A
+    // driver the person chose with SDL_VIDEODRIVER is taken as it is, and started by open().
     static std::optional<std::string> displayProblem();
     // Names the one video driver for the display that is set, unless the person chose one.
     static void chooseDriver();
