@@ -86,7 +86,8 @@ void FullScreenBlur(benchmark::State& state)
     Ref<CABackdropLayer> backdrop = CABackdropLayer::layer();
     backdrop->setFrame({ {}, screenSize });
     backdrop->setStyle(5);
-    runAgainstMemcpy(state, [&] { quartz::renderLayerInContext(backdrop.get(), screen.context.get()); });
+    quartz::Compositor compositor;
+    runAgainstMemcpy(state, [&] { compositor.draw(backdrop.get(), screen.context.get()); });
 }
 BENCHMARK(FullScreenBlur)->UseManualTime()->Unit(benchmark::kMillisecond);
 

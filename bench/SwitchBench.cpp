@@ -45,6 +45,7 @@
 #include <quartz/Render/CGContext.h>
 #include <quartz/Render/LayerRenderer.h>
 #include <springboard/SpringBoard.h>
+#include <uikit/UIView.h>
 
 #include <FrameWriter.h>
 #include <ImageSurface.h>
@@ -297,17 +298,19 @@ public:
     {
         return secondsOf([&] {
             m_window->layoutIfNeeded();
-            quartz::renderLayerInContext(m_window->layer(), m_context.get());
+            m_compositor.renderFrame(m_window->layer(), m_context.get());
             benchmark::DoNotOptimize(m_image.get());
         });
     }
 
     CGImage& image() { return *m_image; }
+    const quartz::Compositor& compositor() const { return m_compositor; }
 
 private:
     UIWindow* m_window;
     Ref<CGImage> m_image;
     Ref<CGContext> m_context;
+    quartz::Compositor m_compositor;
 };
 
 // The show's delay and spring together, in display frames (0.2 s and 0.7 s).
@@ -396,6 +399,11 @@ void FrameCardCrossFade(benchmark::State& state)
         return elapsed;
     });
     report(state, total, counted);
+    quartz::CompositorStatistics drawn = framebuffer.compositor().statistics();
+    state.counters["damaged"] = static_cast<double>(drawn.damagedPixels) / static_cast<double>(drawn.frames)
+        / (static_cast<double>(bench::framebufferWidth) * bench::framebufferHeight);
+    state.counters["blurs"] = static_cast<double>(drawn.backdropsBlurred) / static_cast<double>(drawn.frames);
+    state.counters["kept_backdrops"] = static_cast<double>(drawn.backdropsReused) / static_cast<double>(drawn.frames);
     phone.play(swipe(sbsim::SwipeStage::End, 195, 840));
     phone.advance(1);
 }
@@ -416,6 +424,137 @@ void FrameHomeScreen(benchmark::State& state)
     report(state, total, counted);
 }
 BENCHMARK(FrameHomeScreen)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A whole swipe played frame by frame, one display frame every 1/120 s, each phase timed on
+// its own: a still application; the show's delay, its spring while the alpha rises, the
+// overshoot and the undershoot; the finger tracking inside a cell; a crossing onto the next
+// cell with the card's cross-fade; the hide; and a still home screen. After every frame one
+// copy of the framebuffer is timed (after one untimed copy that brings both buffers in), so
+// that each phase is measured against copies taken among its own frames; the counters are a
+// phase's mean frame over the median copy of that phase.
+class PhaseTimes {
+public:
+    explicit PhaseTimes(std::vector<std::string> names)
+        : m_names(std::move(names))
+        , m_frames(m_names.size())
+        , m_copies(m_names.size())
+        , m_damaged(m_names.size())
+    {
+    }
+
+    // Times the frame, then one copy, both for the phase.
+    void frame(std::size_t phase, Framebuffer& framebuffer)
+    {
+        double seconds = framebuffer.draw();
+        m_frames[phase].push_back(seconds);
+        double damaged = 0;
+        for (const CGRect& rect : framebuffer.compositor().lastDamage())
+            damaged += rect.size.width * rect.size.height;
+        m_damaged[phase] += damaged / (static_cast<double>(bench::framebufferWidth) * bench::framebufferHeight);
+        m_copy.copy();
+        m_copy.turnAround();
+        m_copies[phase].push_back(m_copy.copy());
+        m_copy.turnAround();
+    }
+
+    void report(benchmark::State& state) const
+    {
+        std::vector<double> all;
+        for (std::size_t i = 0; i < m_names.size(); ++i) {
+            if (m_frames[i].empty())
+                continue;
+            double mean = 0;
+            for (double f : m_frames[i])
+                mean += f;
+            mean /= static_cast<double>(m_frames[i].size());
+            double copy = median(m_copies[i]);
+            state.counters[m_names[i] + "_x_memcpy"] = mean / copy;
+            state.counters[m_names[i] + "_ms"] = mean * 1e3;
+            state.counters[m_names[i] + "_frames"] = static_cast<double>(m_frames[i].size()) / static_cast<double>(state.iterations());
+            // The share of the screen drawn again, on average.
+            state.counters[m_names[i] + "_damaged"] = m_damaged[i] / static_cast<double>(m_frames[i].size());
+            all.insert(all.end(), m_copies[i].begin(), m_copies[i].end());
+        }
+        state.counters["memcpy_ms"] = median(all) * 1e3;
+    }
+
+private:
+    static double median(std::vector<double> samples)
+    {
+        if (samples.empty())
+            return 0;
+        std::sort(samples.begin(), samples.end());
+        return samples[samples.size() / 2];
+    }
+
+    std::vector<std::string> m_names;
+    std::vector<std::vector<double>> m_frames;
+    std::vector<std::vector<double>> m_copies;
+    std::vector<double> m_damaged;
+    bench::FramebufferCopy m_copy;
+};
+
+void FramePhases(benchmark::State& state)
+{
+    enum Phase : std::size_t { StillApplication, Delay, Spring, Overshoot, Undershoot, Tracking, Crossing, Hide, StillHome };
+    PhaseTimes times(
+        { "still_app", "show_delay", "show_spring", "show_overshoot", "show_undershoot", "tracking", "crossing", "hide", "still_home" });
+    Phone& phone = Phone::shared();
+    Framebuffer framebuffer(phone.simulator->springBoard()->window());
+    auto advance = [&] { phone.advance(1.0 / 120); };
+    for (auto _ : state) {
+        phone.play(launchStep("com.example.mail"));
+        phone.advance(1);
+        framebuffer.draw();
+        for (int i = 0; i < 60; ++i) {
+            advance();
+            times.frame(StillApplication, framebuffer);
+        }
+
+        // The show: the router's alpha tells its part of the spring (it springs past 1).
+        phone.play(swipe(sbsim::SwipeStage::Begin, 195, 840));
+        auto* router = objectCast<UIView>(phone.simulator->symbols().object("router"));
+        bool peaked = false;
+        for (int i = 0; i < showFrames; ++i) {
+            advance();
+            double alpha = router ? router->layer()->presentation().opacity : 1;
+            peaked = peaked || alpha > 1;
+            Phase phase = alpha <= 0 ? Delay : alpha > 1 ? Overshoot : peaked ? Undershoot : Spring;
+            times.frame(phase, framebuffer);
+        }
+        // Tracking inside the first cell, a point or two each frame.
+        phone.play(swipe(sbsim::SwipeStage::Update, 325, 709));
+        phone.advance(0.5);
+        framebuffer.draw();
+        for (int i = 0; i < 60; ++i) {
+            phone.play(swipe(sbsim::SwipeStage::Update, 325 + (i % 5), 709 - (i % 3)));
+            advance();
+            times.frame(Tracking, framebuffer);
+        }
+        // Onto the next cell: the card fades out and in with the new record.
+        phone.play(swipe(sbsim::SwipeStage::Update, 270, 654));
+        for (int i = 0; i < 48; ++i) {
+            advance();
+            times.frame(Crossing, framebuffer);
+        }
+        // Released where nothing is: the overlay hides.
+        phone.play(swipe(sbsim::SwipeStage::End, 195, 840));
+        for (int i = 0; i < showFrames; ++i) {
+            advance();
+            times.frame(Hide, framebuffer);
+        }
+        phone.play(homeStep());
+        phone.advance(1);
+        framebuffer.draw();
+        for (int i = 0; i < 60; ++i) {
+            advance();
+            times.frame(StillHome, framebuffer);
+        }
+    }
+    times.report(state);
+    state.counters["full_frames"] = static_cast<double>(framebuffer.compositor().statistics().fullFrames);
+}
+BENCHMARK(FramePhases)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Writing one full-size frame as the simulator's frame steps write it: the overlay shown over
 // an application, written as a PNG file into a temporary folder.

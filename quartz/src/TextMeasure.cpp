@@ -1,4 +1,3 @@
-#include "Render/RenderCaches.h"
 #include "TextContext.h"
 
 #include <quartz/TextMeasure.h>
@@ -48,7 +47,6 @@ namespace {
         if (!fontMapFinalized.load())
             return;
         g_usleep(20000);
-        render::releaseRenderCaches();
         cairo_debug_reset_static_data();
         FcFini();
     }

@@ -3,9 +3,6 @@
 // draw anew. A large opaque subtree that draws the same twice is kept as a picture and copied
 // from then on. Either way the pixels are those of a drawing from nothing.
 
-#include "Render/BackdropPainter.h"
-#include "Render/GroupCache.h"
-#include "Render/RenderCaches.h"
 #include "RenderTestSupport.h"
 
 #include <quartz/Render/CGContext.h>
@@ -93,14 +90,13 @@ TEST(RenderGroupCache, AFadingLayerPaintsItsKeptGroupAndAnyOtherChangeDrawsItAne
     };
     for (const GroupCase& c : cases) {
         SCOPED_TRACE(c.name);
-        quartz::render::releaseRenderCaches();
+        quartz::Compositor compositor;
         Card card;
-        ASSERT_TRUE(draw(card.root.get(), 2, true));
-        std::size_t drawn = quartz::render::groupsDrawn();
+        ASSERT_TRUE(draw(compositor, card.root.get(), 2, true));
+        std::size_t drawn = compositor.statistics().groupsDrawn;
         c.change(card);
-        Ref<CGImage> again = draw(card.root.get(), 2, true);
-        EXPECT_EQ(quartz::render::groupsDrawn() - drawn, c.drawsAnew ? 1u : 0u);
-        quartz::render::releaseRenderCaches();
+        Ref<CGImage> again = draw(compositor, card.root.get(), 2, true);
+        EXPECT_EQ(compositor.statistics().groupsDrawn - drawn, c.drawsAnew ? 1u : 0u);
         Ref<CGImage> fresh = draw(card.root.get(), 2, true);
         ASSERT_TRUE(again && fresh);
         expectSamePixels(*again, *fresh);
@@ -113,28 +109,27 @@ TEST(RenderGroupCache, AGroupNotPaintedForAFewRendersIsGivenBack)
 {
     for (int others : { 2, 12 }) {
         SCOPED_TRACE(testing::Message() << others << " renders of something else");
-        quartz::render::releaseRenderCaches();
+        quartz::Compositor compositor;
         Card card;
-        ASSERT_TRUE(draw(card.root.get(), 2, true));
+        ASSERT_TRUE(draw(compositor, card.root.get(), 2, true));
         Ref<CALayer> elsewhere = layer(CGRectMake(0, 0, 10, 10), rgb(0, 0, 0));
         for (int i = 0; i < others; ++i)
-            ASSERT_TRUE(draw(elsewhere.get(), 1, true));
-        std::size_t drawn = quartz::render::groupsDrawn();
-        ASSERT_TRUE(draw(card.root.get(), 2, true));
-        EXPECT_EQ(quartz::render::groupsDrawn() - drawn, others > 8 ? 1u : 0u);
+            ASSERT_TRUE(draw(compositor, elsewhere.get(), 1, true));
+        std::size_t drawn = compositor.statistics().groupsDrawn;
+        ASSERT_TRUE(draw(compositor, card.root.get(), 2, true));
+        EXPECT_EQ(compositor.statistics().groupsDrawn - drawn, others > 8 ? 1u : 0u);
     }
 }
 
 // A colour that adapts to the appearance draws anew when the appearance changes.
 TEST(RenderGroupCache, AnAppearanceChangeRedrawsAdaptiveColours)
 {
-    quartz::render::releaseRenderCaches();
+    quartz::Compositor compositor;
     Card card;
     card.background->setBackgroundColor(CGColorCreateDynamic({ 1, 0, 0, 1 }, { 0, 0, 1, 1 }));
-    ASSERT_TRUE(draw(card.root.get(), 2, true));
+    ASSERT_TRUE(draw(compositor, card.root.get(), 2, true));
     quartz::setCurrentAppearance(quartz::Appearance::Dark);
-    Ref<CGImage> dark = draw(card.root.get(), 2, true);
-    quartz::render::releaseRenderCaches();
+    Ref<CGImage> dark = draw(compositor, card.root.get(), 2, true);
     Ref<CGImage> fresh = draw(card.root.get(), 2, true);
     quartz::setCurrentAppearance(quartz::Appearance::Light);
     ASSERT_TRUE(dark && fresh);
@@ -145,18 +140,17 @@ TEST(RenderGroupCache, AnAppearanceChangeRedrawsAdaptiveColours)
 // group is drawn every time, and shows what is behind it now.
 TEST(RenderGroupCache, AGroupWithABackdropIsDrawnEveryTime)
 {
-    quartz::render::releaseRenderCaches();
+    quartz::Compositor compositor;
     Card card;
     Ref<CABackdropLayer> backdrop = CABackdropLayer::layer();
     backdrop->setFrame(CGRectMake(0, 0, 32, 32));
     backdrop->setBlurRadius(2);
     card.card->insertSublayer(backdrop, 0);
-    ASSERT_TRUE(draw(card.root.get(), 2, true));
-    std::size_t drawn = quartz::render::groupsDrawn();
+    ASSERT_TRUE(draw(compositor, card.root.get(), 2, true));
+    std::size_t drawn = compositor.statistics().groupsDrawn;
     card.root->setBackgroundColor(rgb(0, 0, 0));
-    Ref<CGImage> again = draw(card.root.get(), 2, true);
-    EXPECT_EQ(quartz::render::groupsDrawn(), drawn);
-    quartz::render::releaseRenderCaches();
+    Ref<CGImage> again = draw(compositor, card.root.get(), 2, true);
+    EXPECT_EQ(compositor.statistics().groupsDrawn, drawn);
     Ref<CGImage> fresh = draw(card.root.get(), 2, true);
     ASSERT_TRUE(again && fresh);
     expectSamePixels(*again, *fresh);
@@ -235,14 +229,14 @@ TEST(RenderKeptPicture, AnOpaqueSubtreeThatDrawsTheSameIsCopiedWithTheSamePixels
     };
     for (const PictureCase& c : cases) {
         SCOPED_TRACE(c.name);
-        quartz::render::releaseRenderCaches();
+        quartz::Compositor compositor;
         Home home;
         c.setUp(home);
-        Ref<CGImage> first = draw(home.root.get(), 3, true);
-        std::size_t drawn = quartz::render::groupsDrawn();
-        Ref<CGImage> second = draw(home.root.get(), 3, true);
-        Ref<CGImage> third = draw(home.root.get(), 3, true);
-        EXPECT_EQ(quartz::render::groupsDrawn() - drawn, c.kept ? 1u : 0u);
+        Ref<CGImage> first = draw(compositor, home.root.get(), 3, true);
+        std::size_t drawn = compositor.statistics().groupsDrawn;
+        Ref<CGImage> second = draw(compositor, home.root.get(), 3, true);
+        Ref<CGImage> third = draw(compositor, home.root.get(), 3, true);
+        EXPECT_EQ(compositor.statistics().groupsDrawn - drawn, c.kept ? 1u : 0u);
         ASSERT_TRUE(first && second && third);
         expectSamePixels(*second, *first);
         expectSamePixels(*third, *first);
@@ -261,13 +255,12 @@ TEST(RenderKeptPicture, AChangeDrawsTheSubtreeAnew)
     };
     for (const auto& [name, change] : changes) {
         SCOPED_TRACE(name);
-        quartz::render::releaseRenderCaches();
+        quartz::Compositor compositor;
         Home home;
         for (int i = 0; i < 3; ++i)
-            ASSERT_TRUE(draw(home.root.get(), 3, true));
+            ASSERT_TRUE(draw(compositor, home.root.get(), 3, true));
         change(home);
-        Ref<CGImage> changed = draw(home.root.get(), 3, true);
-        quartz::render::releaseRenderCaches();
+        Ref<CGImage> changed = draw(compositor, home.root.get(), 3, true);
         Ref<CGImage> fresh = draw(home.root.get(), 3, true);
         ASSERT_TRUE(changed && fresh);
         expectSamePixels(*changed, *fresh);
@@ -302,7 +295,7 @@ TEST(RenderKeptPicture, ABlurOverAKeptPictureIsMadeOnceForThePixelsItReads)
     };
     for (const BlurCase& c : cases) {
         SCOPED_TRACE(c.name);
-        quartz::render::releaseRenderCaches();
+        quartz::Compositor compositor;
         Home home;
         Ref<CABackdropLayer> blur = CABackdropLayer::layer();
         blur->setFrame(CGRectMake(0, 0, 120, 120));
@@ -310,13 +303,12 @@ TEST(RenderKeptPicture, ABlurOverAKeptPictureIsMadeOnceForThePixelsItReads)
         home.root->addSublayer(blur);
         // Drawn, kept, copied: from the third drawing on the blur is made no more.
         for (int i = 0; i < 3; ++i)
-            ASSERT_TRUE(draw(home.root.get(), 3, true));
-        std::size_t blurred = quartz::render::backdropsBlurred();
+            ASSERT_TRUE(draw(compositor, home.root.get(), 3, true));
+        std::size_t blurred = compositor.statistics().backdropsBlurred;
         c.change(home, *blur);
-        Ref<CGImage> changed = draw(home.root.get(), 3, true);
-        Ref<CGImage> again = draw(home.root.get(), 3, true);
-        EXPECT_EQ(quartz::render::backdropsBlurred() - blurred, c.blurs);
-        quartz::render::releaseRenderCaches();
+        Ref<CGImage> changed = draw(compositor, home.root.get(), 3, true);
+        Ref<CGImage> again = draw(compositor, home.root.get(), 3, true);
+        EXPECT_EQ(compositor.statistics().backdropsBlurred - blurred, c.blurs);
         Ref<CGImage> fresh = draw(home.root.get(), 3, true);
         ASSERT_TRUE(changed && again && fresh);
         expectSamePixels(*changed, *fresh);

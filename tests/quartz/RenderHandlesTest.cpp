@@ -33,7 +33,8 @@ TEST(RenderHandlesTest, TheCacheReleasesEvictedAndClearedSurfacesOnce)
 {
     // Each surface takes 64 bytes (a stride of 8 by 8 rows); the budget holds two of them.
     using Cache = quartz::render::SurfaceCache<int, SurfaceHandle, &quartz::render::surfaceBytes>;
-    Cache cache(128);
+    quartz::render::CacheBudget budget(128);
+    Cache cache(budget);
     cairo_surface_t* surfaces[3];
     for (int i = 0; i < 3; ++i) {
         surfaces[i] = cairo_image_surface_create(CAIRO_FORMAT_A8, 8, 8);
@@ -52,10 +53,24 @@ TEST(RenderHandlesTest, TheCacheReleasesEvictedAndClearedSurfacesOnce)
     EXPECT_EQ(cache.find(2)->get(), surfaces[2]);
     EXPECT_EQ(cairo_surface_get_reference_count(surfaces[0]), 2u);
     EXPECT_EQ(cairo_surface_get_reference_count(surfaces[2]), 2u);
+    // Found, the third is now the most recent: the first is the least.
+
+    // A second cache under the same budget: what it takes, the first gives back when trimmed.
+    {
+        Cache other(budget);
+        other.insert(7, SurfaceHandle(cairo_image_surface_create(CAIRO_FORMAT_A8, 8, 8)));
+        EXPECT_EQ(budget.bytes(), 192u);
+        cache.trim();
+        EXPECT_EQ(budget.bytes(), 128u);
+        EXPECT_EQ(cache.find(0), nullptr) << "the least recently used of the first goes";
+        EXPECT_EQ(cairo_surface_get_reference_count(surfaces[0]), 1u);
+    }
+    EXPECT_EQ(budget.bytes(), 64u) << "a cache gives its bytes back as it goes";
 
     cache.clear();
     EXPECT_EQ(cache.size(), 0u);
     EXPECT_EQ(cache.bytes(), 0u);
+    EXPECT_EQ(budget.bytes(), 0u);
     EXPECT_EQ(cache.inserted(), 3u);
     for (cairo_surface_t* surface : surfaces) {
         EXPECT_EQ(cairo_surface_get_reference_count(surface), 1u);

@@ -106,23 +106,25 @@ TEST(RenderLayer, RoundedBackgroundsMatchTheirOutlineWhereverTheyLand)
     }
 }
 
-TEST(RenderLayer, KeptShapeMasksStayWithinTheirBudget)
+TEST(RenderLayer, KeptShapeMasksStayWithinTheCompositorsBudget)
 {
     // Rounded cards of 300 by 300 pixels, each of another size, make masks of about 90 kB;
     // 16 MB hold fewer than 200 of them, and the newest is always there to be drawn.
-    quartz::render::clearShapeMasks();
+    constexpr std::size_t budget = 16u << 20;
+    quartz::Compositor compositor(budget);
     Ref<CALayer> root = layer({ { 0, 0 }, { 110, 110 } });
     Ref<CALayer> card = layer({ { 0, 0 }, { 100, 100 } }, rgb(0, 0, 1));
     card->setCornerRadius(20);
     root->addSublayer(card);
     for (int i = 0; i < 200; ++i) {
         card->setBounds({ { 0, 0 }, { 100 + i * 0.05, 100 } });
-        Ref<CGImage> image = draw(root.get(), 3);
+        Ref<CGImage> image = draw(compositor, root.get(), 3);
         ASSERT_EQ(pixel(*image, 150, 150).b, 255) << "card " << i;
         ASSERT_EQ(pixel(*image, 1, 1).a, 0) << "card " << i << ": its corner is still round";
+        ASSERT_LE(compositor.statistics().cacheBytes, budget) << "card " << i;
     }
-    EXPECT_LT(quartz::render::shapeMaskCount(), 200u);
-    EXPECT_GT(quartz::render::shapeMaskCount(), 100u);
+    EXPECT_EQ(compositor.statistics().shapeMasksKept, 200u) << "every size made its mask";
+    EXPECT_GT(compositor.statistics().cacheBytes, budget / 2) << "and kept as many as fit";
 }
 
 TEST(RenderLayer, HalfOpacityWithAChildIsOneGroup)

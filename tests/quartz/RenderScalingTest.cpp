@@ -29,13 +29,6 @@ constexpr double drawingScale = 3;
 constexpr double startScale = 0.35;
 constexpr double motionSeconds = 1;
 
-void clearRenderCaches()
-{
-    quartz::render::clearShadowCache();
-    quartz::render::clearShapeMasks();
-    quartz::render::clearScaledImageCache();
-}
-
 // A smooth 200 by 200 pixel picture: red grows across, green down. Drawn in a 60-point view at
 // scale 3 it is resampled, and a shift of half a pixel changes no pixel by more than one level
 // or two.
@@ -159,7 +152,7 @@ struct Scene {
         ASSERT_TRUE(group->addAnimation(motion));
     }
 
-    Ref<CGImage> draw() const { return rendertest::draw(root.get(), drawingScale); }
+    Ref<CGImage> draw(quartz::Compositor& compositor) const { return rendertest::draw(compositor, root.get(), drawingScale); }
 };
 
 // Runs the clock until nothing is left scheduled, so that no motion reaches the next test.
@@ -187,6 +180,7 @@ int channelDifference(const Pixel& a, const Pixel& b)
 
 TEST(RenderScaling, OnceTheMotionIsOverTheLayerIsDrawnExactlyAsAtRest)
 {
+    std::optional<quartz::Compositor> compositor;
     // Whatever the frames in motion left in the caches, the first frame at rest is the picture
     // of the layer drawn at rest with nothing kept from before, at full size and at a scale of
     // its own held still; and so is the layer held still at any of the scales the motion drew
@@ -195,33 +189,33 @@ TEST(RenderScaling, OnceTheMotionIsOverTheLayerIsDrawnExactlyAsAtRest)
     for (const Case& kind : cases) {
         for (double restScale : { 1.0, 0.8 }) {
             SCOPED_TRACE(testing::Message() << kind.name << ", resting at scale " << restScale);
-            clearRenderCaches();
+            compositor.emplace();
             CGAffineTransform resting = CGAffineTransformMakeScale(restScale, restScale);
-            Ref<CGImage> atRest = Scene(kind, resting).draw();
+            Ref<CGImage> atRest = Scene(kind, resting).draw(*compositor);
 
-            clearRenderCaches();
+            compositor.emplace();
             Scene scene(kind, resting);
             scene.startMotion();
-            std::size_t shapeMasks = quartz::render::shapeMasksMade();
+            std::size_t shapeMasks = compositor->statistics().shapeMasksKept;
             std::vector<CGAffineTransform> passed;
             for (int frame = 1; frame <= 12; ++frame) {
                 clock.advanceBy(motionSeconds / 13);
-                scene.draw();
+                scene.draw(*compositor);
                 passed.push_back(scene.group->presentation().transform);
             }
-            EXPECT_EQ(quartz::render::shapeMasksMade(), shapeMasks) << "no shape mask is kept for a size drawn once";
+            EXPECT_EQ(compositor->statistics().shapeMasksKept, shapeMasks) << "no shape mask is kept for a size drawn once";
             clock.advanceBy(motionSeconds);
             runClockOut();
             ASSERT_FALSE(scene.group->drawingAnimation(CALayerProperty::Transform));
-            EXPECT_EQ(differingPixels(*scene.draw(), *atRest), 0);
+            EXPECT_EQ(differingPixels(*scene.draw(*compositor), *atRest), 0);
 
             std::vector<Ref<CGImage>> heldAfterMotion;
             for (const CGAffineTransform& transform : passed)
-                heldAfterMotion.push_back(Scene(kind, transform).draw());
-            clearRenderCaches();
+                heldAfterMotion.push_back(Scene(kind, transform).draw(*compositor));
+            compositor.emplace();
             for (std::size_t i = 0; i < passed.size(); ++i) {
                 SCOPED_TRACE(testing::Message() << "held still at the scale of frame " << i + 1);
-                EXPECT_EQ(differingPixels(*heldAfterMotion[i], *Scene(kind, passed[i]).draw()), 0);
+                EXPECT_EQ(differingPixels(*heldAfterMotion[i], *Scene(kind, passed[i]).draw(*compositor)), 0);
             }
         }
     }
@@ -229,6 +223,7 @@ TEST(RenderScaling, OnceTheMotionIsOverTheLayerIsDrawnExactlyAsAtRest)
 
 TEST(RenderScaling, AFrameInMotionIsCloseToTheLayerDrawnAtRestAtThatScale)
 {
+    std::optional<quartz::Compositor> compositor;
     // The frame in motion against the same scale held still and drawn with empty caches:
     // - Shapes and symbols are made exactly for the frame: the same pixels.
     // - A shadow's mask is made for a scale at most half a pixel off along the shape's longer
@@ -245,22 +240,22 @@ TEST(RenderScaling, AFrameInMotionIsCloseToTheLayerDrawnAtRestAtThatScale)
     for (const Case& kind : cases) {
         for (double t : { 0.3, 0.55, 0.8 }) {
             SCOPED_TRACE(testing::Message() << kind.name << ", " << t << " s into the motion");
-            clearRenderCaches();
+            compositor.emplace();
             Scene scene(kind, CGAffineTransformIdentity);
             scene.startMotion();
             // A frame before, so that the one compared draws from what the caches hold.
             clock.advanceBy(t - 0.05);
-            scene.draw();
+            scene.draw(*compositor);
             clock.advanceBy(0.05);
-            Ref<CGImage> inMotion = scene.draw();
+            Ref<CGImage> inMotion = scene.draw(*compositor);
             CGAffineTransform drawn = scene.group->presentation().transform;
             double scale = drawn.a;
             ASSERT_NEAR(scale, startScale + (1 - startScale) * t, 1e-6);
             runClockOut();
 
-            clearRenderCaches();
+            compositor.emplace();
             Scene still(kind, drawn);
-            Ref<CGImage> atRest = still.draw();
+            Ref<CGImage> atRest = still.draw(*compositor);
 
             int tolerance = 0;
             if (kind.sigma > 0) {
@@ -293,6 +288,7 @@ TEST(RenderScaling, AFrameInMotionIsCloseToTheLayerDrawnAtRestAtThatScale)
 
 TEST(RenderScaling, ALayerMovedAtTheScaleItRestsAtIsDrawnExactly)
 {
+    std::optional<quartz::Compositor> compositor;
     // An animation of the transform that moves the group (by fractions of a pixel) but keeps
     // its scale, whole or not, is no scaling: every frame is the picture of the layer held
     // still where the frame puts it.
@@ -300,26 +296,27 @@ TEST(RenderScaling, ALayerMovedAtTheScaleItRestsAtIsDrawnExactly)
     for (const Case& kind : cases) {
         for (double restScale : { 1.0, 0.8 }) {
             SCOPED_TRACE(testing::Message() << kind.name << ", at scale " << restScale);
-            clearRenderCaches();
+            compositor.emplace();
             Scene scene(kind, CGAffineTransformMakeScale(restScale, restScale));
             CGAffineTransform start = CGAffineTransformTranslate(scene.group->affineTransform(), 7.3, -2.1);
             Ref<CABasicAnimation> motion = make<CABasicAnimation>(
                 CALayerProperty::Transform, start, scene.group->affineTransform(), motionSeconds, 0.0, CAMediaTimingFunction::linear());
             ASSERT_TRUE(scene.group->addAnimation(motion));
             clock.advanceBy(0.37);
-            Ref<CGImage> inMotion = scene.draw();
+            Ref<CGImage> inMotion = scene.draw(*compositor);
             CGAffineTransform drawn = scene.group->presentation().transform;
             ASSERT_NE(drawn.tx, 0);
             runClockOut();
 
-            clearRenderCaches();
-            EXPECT_EQ(differingPixels(*inMotion, *Scene(kind, drawn).draw()), 0);
+            compositor.emplace();
+            EXPECT_EQ(differingPixels(*inMotion, *Scene(kind, drawn).draw(*compositor)), 0);
         }
     }
 }
 
 TEST(RenderScaling, AShadowInMotionSharesTheMaskOfItsWholePixelSize)
 {
+    std::optional<quartz::Compositor> compositor;
     // The 40-point square's shadow at scale 3: its side is 120 pixels times the group's scale.
     // Two frames whose sides round to the same whole pixel draw from one mask; held still at
     // those two scales, the layer needs one mask each, as every size keeps its own at rest.
@@ -327,51 +324,52 @@ TEST(RenderScaling, AShadowInMotionSharesTheMaskOfItsWholePixelSize)
     CAClock& clock = CAClock::shared();
     auto timeOfSide = [](double side) { return (side / 120 - startScale) / (1 - startScale) * motionSeconds; };
 
-    clearRenderCaches();
+    compositor.emplace();
     Scene scene(kind, CGAffineTransformIdentity);
     scene.startMotion();
-    std::size_t made = quartz::render::shadowMasksMade();
+    std::size_t made = compositor->statistics().shadowMasksMade;
     clock.advanceBy(timeOfSide(80.1));
-    scene.draw();
+    scene.draw(*compositor);
     clock.advanceBy(timeOfSide(80.35) - timeOfSide(80.1));
-    scene.draw();
-    EXPECT_EQ(quartz::render::shadowMasksMade(), made + 1);
+    scene.draw(*compositor);
+    EXPECT_EQ(compositor->statistics().shadowMasksMade, made + 1);
     clock.advanceBy(timeOfSide(81.2) - timeOfSide(80.35));
-    scene.draw();
-    EXPECT_EQ(quartz::render::shadowMasksMade(), made + 2) << "the next whole pixel has a mask of its own";
+    scene.draw(*compositor);
+    EXPECT_EQ(compositor->statistics().shadowMasksMade, made + 2) << "the next whole pixel has a mask of its own";
     runClockOut();
 
-    clearRenderCaches();
-    made = quartz::render::shadowMasksMade();
-    Scene(kind, CGAffineTransformMakeScale(80.1 / 120, 80.1 / 120)).draw();
-    Scene(kind, CGAffineTransformMakeScale(80.35 / 120, 80.35 / 120)).draw();
-    EXPECT_EQ(quartz::render::shadowMasksMade(), made + 2);
+    compositor.emplace();
+    made = compositor->statistics().shadowMasksMade;
+    Scene(kind, CGAffineTransformMakeScale(80.1 / 120, 80.1 / 120)).draw(*compositor);
+    Scene(kind, CGAffineTransformMakeScale(80.35 / 120, 80.35 / 120)).draw(*compositor);
+    EXPECT_EQ(compositor->statistics().shadowMasksMade, made + 2);
 }
 
 TEST(RenderScaling, AnImageInMotionKeepsACopyAStepApartAtMost)
 {
+    std::optional<quartz::Compositor> compositor;
     // Thirty frames from 0.35 to full size: at rest each of their sizes would keep a copy of its
     // own. In motion the image is drawn from copies whose sides are the image's own times
     // powers of 2 to the -1/4, as many as there are such steps between the two sizes (seven),
     // and at the end, at rest, from one of its exact size.
     const Case& kind = caseNamed("rounded image view showing a resampled image");
     CAClock& clock = CAClock::shared();
-    clearRenderCaches();
+    compositor.emplace();
     Scene scene(kind, CGAffineTransformIdentity);
     scene.startMotion();
-    std::size_t made = quartz::render::scaledCopiesMade();
+    std::size_t made = compositor->statistics().scaledCopiesMade;
     for (int frame = 1; frame <= 30; ++frame) {
         clock.advanceBy(motionSeconds / 31);
-        scene.draw();
+        scene.draw(*compositor);
     }
     std::size_t steps = static_cast<std::size_t>(std::ceil(std::log(200 / (180 * startScale)) / std::log(std::pow(2.0, 0.25))));
     EXPECT_EQ(steps, 7u);
-    EXPECT_LE(quartz::render::scaledCopiesMade(), made + steps);
-    EXPECT_GE(quartz::render::scaledCopiesMade(), made + 2) << "the smaller sizes are drawn from copies";
+    EXPECT_LE(compositor->statistics().scaledCopiesMade, made + steps);
+    EXPECT_GE(compositor->statistics().scaledCopiesMade, made + 2) << "the smaller sizes are drawn from copies";
     runClockOut();
-    made = quartz::render::scaledCopiesMade();
-    scene.draw();
-    EXPECT_EQ(quartz::render::scaledCopiesMade(), made + 1) << "at rest, the copy of its size";
+    made = compositor->statistics().scaledCopiesMade;
+    scene.draw(*compositor);
+    EXPECT_EQ(compositor->statistics().scaledCopiesMade, made + 1) << "at rest, the copy of its size";
 }
 
 }

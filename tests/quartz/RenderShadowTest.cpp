@@ -172,39 +172,39 @@ TEST(RenderShadow, TurnsWithItsLayer)
 
 TEST(RenderShadow, MasksAreMadeOnceForTheSameSizeAndRadius)
 {
-    quartz::render::clearShadowCache();
+    quartz::Compositor compositor;
     ShadowScene scene;
-    std::size_t made = quartz::render::shadowMasksMade();
-    Ref<CGImage> first = draw(scene.root.get(), 2);
-    EXPECT_EQ(quartz::render::shadowMasksMade(), made + 1);
+    Ref<CGImage> first = draw(compositor, scene.root.get(), 2);
+    EXPECT_EQ(compositor.statistics().shadowMasksMade, 1u);
     // Moved elsewhere, the same shadow takes the mask it has.
     scene.square->setPosition({ 30, 70 });
-    draw(scene.root.get(), 2);
-    EXPECT_EQ(quartz::render::shadowMasksMade(), made + 1);
+    draw(compositor, scene.root.get(), 2);
+    EXPECT_EQ(compositor.statistics().shadowMasksMade, 1u);
     // Another radius, another size or another scale needs its own.
     scene.square->setShadowRadius(6);
-    draw(scene.root.get(), 2);
+    draw(compositor, scene.root.get(), 2);
     scene.square->setBounds({ { 0, 0 }, { 30, 20 } });
-    draw(scene.root.get(), 2);
-    draw(scene.root.get(), 1);
-    EXPECT_EQ(quartz::render::shadowMasksMade(), made + 4);
-    EXPECT_EQ(quartz::render::shadowCacheEntryCount(), 4u);
+    draw(compositor, scene.root.get(), 2);
+    draw(compositor, scene.root.get(), 1);
+    EXPECT_EQ(compositor.statistics().shadowMasksMade, 4u);
+    EXPECT_EQ(compositor.statistics().shadowCopiesMade, 0u) << "each on whole pixels";
 }
 
 TEST(RenderShadow, OnlyShadowsHeldStillBetweenPixelsKeepCopiesOfTheirMasks)
 {
     // Moved by a new fraction of a pixel every frame, the shadow is filtered as it is drawn:
-    // the cache holds its mask alone, however many frames. Held still, it keeps a copy moved by
+    // no copy of its mask is made, however many frames. Held still, it keeps a copy moved by
     // its fraction; so does a second shadow of the same shape held still at another fraction.
-    quartz::render::clearShadowCache();
+    quartz::Compositor compositor;
     ShadowScene scene;
     for (int frame = 1; frame <= 12; ++frame) {
         scene.square->setPosition({ 50 + 0.13 * frame, 50 + 0.07 * frame });
-        draw(scene.root.get(), 3);
+        draw(compositor, scene.root.get(), 3);
     }
-    EXPECT_EQ(quartz::render::shadowCacheEntryCount(), 1u);
-    draw(scene.root.get(), 3);
-    EXPECT_EQ(quartz::render::shadowCacheEntryCount(), 2u);
+    EXPECT_EQ(compositor.statistics().shadowMasksMade, 1u);
+    EXPECT_EQ(compositor.statistics().shadowCopiesMade, 0u);
+    draw(compositor, scene.root.get(), 3);
+    EXPECT_EQ(compositor.statistics().shadowCopiesMade, 1u);
 
     Ref<CALayer> twin = layer({ { 10, 10 }, { 20, 20 } }, rgb(0, 0, 0, 0.001));
     twin->setShadowOpacity(1);
@@ -212,12 +212,13 @@ TEST(RenderShadow, OnlyShadowsHeldStillBetweenPixelsKeepCopiesOfTheirMasks)
     twin->setShadowOffset({ 0, 0 });
     twin->setPosition({ 20.2, 20.5 });
     scene.root->addSublayer(twin);
-    draw(scene.root.get(), 3);
-    EXPECT_EQ(quartz::render::shadowCacheEntryCount(), 2u) << "the twin's fraction is new";
-    draw(scene.root.get(), 3);
-    EXPECT_EQ(quartz::render::shadowCacheEntryCount(), 3u) << "each held still, each from its copy";
-    draw(scene.root.get(), 3);
-    EXPECT_EQ(quartz::render::shadowCacheEntryCount(), 3u);
+    draw(compositor, scene.root.get(), 3);
+    EXPECT_EQ(compositor.statistics().shadowCopiesMade, 1u) << "the twin's fraction is new";
+    draw(compositor, scene.root.get(), 3);
+    EXPECT_EQ(compositor.statistics().shadowCopiesMade, 2u) << "each held still, each from its copy";
+    draw(compositor, scene.root.get(), 3);
+    EXPECT_EQ(compositor.statistics().shadowCopiesMade, 2u);
+    EXPECT_EQ(compositor.statistics().shadowMasksMade, 1u) << "the twin shares the mask";
 }
 
 TEST(RenderShadow, BetweenPixelsItIsExactlyItsMaskFilteredThere)
@@ -278,16 +279,16 @@ TEST(RenderShadow, BetweenPixelsItIsExactlyItsMaskFilteredThere)
         };
         for (Move move : { Move { 0.3, 0.7 }, Move { -1.45, 0.2 }, Move { 0.5, 0 }, Move { 0, -0.125 }, Move { 3.2, 2.9 } }) {
             SCOPED_TRACE(testing::Message() << (card ? "card" : "path") << " moved by " << move.dx << ", " << move.dy << " points");
-            quartz::render::clearShadowCache();
+            quartz::Compositor compositor;
             CGPoint position { 40 + move.dx, 40 + move.dy };
             Ref<CALayer> scene = background();
             scene->addSublayer(caster(card, position, colour.get(), opacity, false));
-            Ref<CGImage> first = draw(scene.get(), scale);
-            EXPECT_EQ(quartz::render::shadowCacheEntryCount(), 1u) << "the mask alone";
-            Ref<CGImage> again = draw(scene.get(), scale);
+            Ref<CGImage> first = draw(compositor, scene.get(), scale);
+            EXPECT_EQ(compositor.statistics().shadowCopiesMade, 0u) << "the mask alone";
+            Ref<CGImage> again = draw(compositor, scene.get(), scale);
             bool between = std::abs(move.dx * scale - std::round(move.dx * scale)) > 0
                 || std::abs(move.dy * scale - std::round(move.dy * scale)) > 0;
-            EXPECT_EQ(quartz::render::shadowCacheEntryCount(), between ? 2u : 1u) << "the mask, and its copy moved by the fraction";
+            EXPECT_EQ(compositor.statistics().shadowCopiesMade, between ? 1u : 0u) << "the mask, and its copy moved by the fraction";
 
             // The same by hand: the background, the mask filtered at the fraction, the card.
             Ref<CGImage> expected = draw(background().get(), scale);

@@ -38,5 +38,10 @@ inline Ref<CALayer> layer(CGRect frame, Ref<CGColor> background = nullptr)
 
 // A root of the given size (at the origin), with the layers in it, drawn at the scale.
 inline Ref<CGImage> draw(CALayer* root, double scale, bool opaque = false) { return quartz::renderLayerToImage(root, scale, opaque); }
+// The same, drawn by the compositor, with what it kept from the drawings before.
+inline Ref<CGImage> draw(quartz::Compositor& compositor, CALayer* root, double scale, bool opaque = false)
+{
+    return quartz::renderLayerToImage(compositor, root, scale, opaque);
+}
 
 }

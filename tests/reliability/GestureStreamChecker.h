@@ -75,6 +75,9 @@ public:
     // Plays one event and checks the invariants: "" when they hold, else what broke.
     std::string play(const sbsim::Step&);
 
+    // The simulator the stream plays on (started by start()).
+    sbsim::Simulator& simulator() { return *m_simulator; }
+
     std::size_t populations() const;
     std::size_t hiddenChecks() const { return m_hiddenChecks; }
     std::size_t shownSeen() const { return m_shownSeen; }

@@ -258,6 +258,12 @@ TEST(WindowSession, TheSurfaceHoldsTheFrameAndTheHapticRing)
     Ref<CGImage> drawn = window.phoneFrame();
     EXPECT_TRUE(support::near(surfacePixel(surface, 244, 640), underTheRing(support::pixel(*drawn, 244, 640)), 1)) << "on the ring";
     EXPECT_EQ(surfacePixel(surface, 234, 640), support::pixel(*drawn, 234, 640)) << "well inside the ring";
+
+    // Only what changed is put on the surface from frame to frame; after the launch's frames
+    // the surface is still the session's last frame, pixel for pixel.
+    window.release();
+    ASSERT_NE(window.session->lastFrame(), nullptr);
+    EXPECT_EQ(differingPixels(surface, *window.session->lastFrame(), 0, 0, 390, 844), 0) << "after the launch";
 }
 
 // T opens the side panel beside the phone, with the last launches, haptics and the rest; the

@@ -23,6 +23,7 @@
 #include <quartz/LayerProperties.h>
 #include <quartz/Render/BlurStyle.h>
 #include <quartz/Render/CGContext.h>
+#include <quartz/Render/Compositor.h>
 #include <quartz/Render/LayerRenderer.h>
 #include <quartz/Render/PNG.h>
 #include <quartz/Render/SystemSymbols.h>

@@ -2,6 +2,7 @@
 
 #include "../CairoHandles.h"
 #include "Blur.h"
+#include "CompositorCaches.h"
 #include "LayerPainting.h"
 #include "Signature.h"
 #include "Upsample.h"
@@ -9,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <list>
+#include <cstring>
 
 namespace quartz::render {
 
@@ -40,33 +41,17 @@ namespace {
         return flat;
     }
 
-    std::size_t blurCount = 0;
-
-    void adjust(LowResImage& small, const CABackdropLayer& layer, double sigma)
+    void adjust(RenderState& state, LowResImage& small, const CABackdropLayer& layer, double sigma)
     {
-        ++blurCount;
+        ++state.caches().blurs.blurred;
         boxBlur(small, lowResolutionSigma(sigma, small.factor));
         adjustSaturation(small, layer.saturation());
         if (CGColor* tint = layer.tintColor())
             overlayColor(small, tint->components());
     }
 
-    // The blurs made over known pixels, by what they were made from: the signature of the
-    // picture under them, the area read and every setting of the blur. A few backdrops at once.
-    struct KeptBlur {
-        std::uint64_t key;
-        LowResImage small;
-    };
-
+    // A few backdrops at once.
     constexpr std::size_t keptBlurCount = 4;
-
-    std::list<KeptBlur>& keptBlurs()
-    {
-        // Never destroyed: the teardown at exit empties it, and a static object would be
-        // destroyed before that teardown runs.
-        static auto* blurs = new std::list<KeptBlur>;
-        return *blurs;
-    }
 
     std::uint64_t blurKey(
         std::uint64_t pictureSignature, bool opaque, const IntRect& sampled, int factor, double sigma, const CABackdropLayer& layer)
@@ -92,34 +77,103 @@ namespace {
             && sampled.intersection(known.rect).height == sampled.height;
         if (!knownUnder) {
             LowResImage small = downsample(source, sampled, factor);
-            adjust(small, layer, sigma);
+            adjust(state, small, layer, sigma);
             return small;
         }
         std::uint64_t key = blurKey(known.signature, source.opaque, sampled, factor, sigma, layer);
-        std::list<KeptBlur>& blurs = keptBlurs();
-        for (auto it = blurs.begin(); it != blurs.end(); ++it) {
-            if (it->key == key) {
-                blurs.splice(blurs.begin(), blurs, it);
-                return blurs.front().small;
-            }
-        }
+        BlurCache& blurs = state.caches().blurs;
+        if (const LowResImage* kept = blurs.find(key))
+            return *kept;
         LowResImage small = downsample(source, sampled, factor);
-        adjust(small, layer, sigma);
-        blurs.push_front({ key, small });
-        if (blurs.size() > keptBlurCount)
-            blurs.pop_back();
+        adjust(state, small, layer, sigma);
+        blurs.insert(key, small);
+        while (blurs.size() > keptBlurCount)
+            blurs.removeLeastRecent();
         return small;
+    }
+
+    // Copies the part `to` of the destination's pixels from the kept pixels of `region`.
+    void copyPixels(const PixelView& from, const IntRect& region, const PixelView& dest, const IntRect& to)
+    {
+        if (!from.data)
+            return;
+        std::size_t bytes = static_cast<std::size_t>(to.width) * sizeof(std::uint32_t);
+        for (int y = to.y; y < to.maxY(); ++y)
+            std::memcpy(dest.row(y) + to.x, from.row(y - region.y) + (to.x - region.x), bytes);
+    }
+
+    // Keeps what the frame now holds over the region, when the backdrop is drawn as in the frame
+    // before and this pass drew all it read; otherwise what was kept is out of date.
+    void keepFinished(RenderState& state, const CALayer* layer, const IntRect& region, const IntRect& sampled, const PixelView& pixels)
+    {
+        KeptBackdrops& kept = state.caches().backdrops;
+        if (!kept.worthKeeping(layer) || !state.drawsWhole(sampled) || !state.drawsWhole(region)) {
+            kept.forget(layer);
+            return;
+        }
+        SurfaceHandle copy = createImageSurface(pixels.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, region.width, region.height);
+        if (!copy) {
+            kept.forget(layer);
+            return;
+        }
+        PixelView to = PixelView::of(copy.get());
+        std::size_t bytes = static_cast<std::size_t>(region.width) * sizeof(std::uint32_t);
+        for (int y = 0; y < region.height; ++y)
+            std::memcpy(to.row(y), pixels.row(region.y + y) + region.x, bytes);
+        cairo_surface_mark_dirty(copy.get());
+        kept.keep(layer, region, std::move(copy));
     }
 
 }
 
-std::size_t backdropsBlurred() { return blurCount; }
+bool KeptBackdrops::has(const CALayer* layer, const IntRect& region) const
+{
+    auto found = m_kept.find(layer);
+    return found != m_kept.end() && found->second.region == region;
+}
 
-void clearKeptBlurs() { keptBlurs().clear(); }
+void KeptBackdrops::beginFrame(std::unordered_set<const CALayer*> reused, std::unordered_set<const CALayer*> worth)
+{
+    m_reused = std::move(reused);
+    m_worth = std::move(worth);
+}
+
+cairo_surface_t* KeptBackdrops::reusable(const CALayer* layer, const IntRect& region) const
+{
+    if (!m_reused.count(layer))
+        return nullptr;
+    auto found = m_kept.find(layer);
+    return found != m_kept.end() && found->second.region == region ? found->second.pixels.get() : nullptr;
+}
+
+void KeptBackdrops::keep(const CALayer* layer, const IntRect& region, SurfaceHandle pixels)
+{
+    forget(layer);
+    m_budget.add(surfaceBytes(pixels));
+    m_kept[layer] = { region, std::move(pixels) };
+}
+
+void KeptBackdrops::forget(const CALayer* layer)
+{
+    auto found = m_kept.find(layer);
+    if (found == m_kept.end())
+        return;
+    m_budget.remove(surfaceBytes(found->second.pixels));
+    m_kept.erase(found);
+}
+
+void KeptBackdrops::clear()
+{
+    for (auto& entry : m_kept)
+        m_budget.remove(surfaceBytes(entry.second.pixels));
+    m_kept.clear();
+}
 
 void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
 {
     if (node.kind != NodeKind::Backdrop || !(alpha > 0))
+        return;
+    if (state.skipping() && state.skippingUntil() != node.layer)
         return;
     const auto& layer = static_cast<const CABackdropLayer&>(*node.layer);
     const CALayerProperties& p = node.properties;
@@ -141,20 +195,36 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
 
     DeviceRoundedRect shape;
     bool upright = state.uprightDeviceRect(bounds, p.cornerRadius, shape);
+    KeptBackdrops& kept = state.caches().backdrops;
+    // The damage this pass draws; the blur still reads all it samples, which the damage holds
+    // whole whenever the backdrop is drawn (see FrameDamage.h).
+    IntRect written = state.withinDamage(region);
+    if (written.isEmpty())
+        return;
     if (upright && clip.exact && state.groups().empty()) {
         PixelView pixels = PixelView::of(state.baseSurface());
         if (!pixels.data)
             return;
+        if (cairo_surface_t* finished = kept.reusable(node.layer, region)) {
+            state.endSkipping();
+            copyPixels(PixelView::of(finished), region, pixels, written);
+            cairo_surface_mark_dirty_rectangle(state.baseSurface(), written.x, written.y, written.width, written.height);
+            kept.countReuse();
+            state.forgetKnownPixels();
+            return;
+        }
         LowResImage small = blurOf(state, pixels, sampled, factor, sigma, layer);
-        DeviceClip coverage(region);
+        DeviceClip coverage(written);
         for (const DeviceRoundedRect& outer : clip.shapes)
             coverage.intersect(outer);
         coverage.intersect(shape);
-        upsampleInto(small, pixels, region, UpsampleMode::Over, &coverage, alpha);
-        cairo_surface_mark_dirty_rectangle(state.baseSurface(), region.x, region.y, region.width, region.height);
+        upsampleInto(small, pixels, written, UpsampleMode::Over, &coverage, alpha);
+        cairo_surface_mark_dirty_rectangle(state.baseSurface(), written.x, written.y, written.width, written.height);
         state.forgetKnownPixels();
+        keepFinished(state, node.layer, region, sampled, pixels);
         return;
     }
+    kept.forget(node.layer);
 
     // The general way: blur into a buffer of the region, then let cairo clip and composite it.
     SurfaceHandle behind;
@@ -176,7 +246,7 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
     if (behind) {
         small = downsample(source, sourceRegion, factor);
         behind.reset();
-        adjust(small, layer, sigma);
+        adjust(state, small, layer, sigma);
     } else {
         small = blurOf(state, source, sourceRegion, factor, sigma, layer);
     }

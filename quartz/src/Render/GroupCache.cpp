@@ -9,54 +9,64 @@
 
 namespace quartz::render {
 
+void signOwnDrawing(Signature& s, const RenderNode& node)
+{
+    const CALayerProperties& p = node.properties;
+    s.value(node.kind);
+    s.value(node.operationCount);
+    // A layer being scaled by an animation is drawn from nearby kept masks and copies, not
+    // exactly: such a group must not stand in for one drawn at rest.
+    s.value(node.scaling);
+    s.rect(p.bounds);
+    s.value(p.cornerRadius);
+    s.value(p.masksToBounds);
+    s.value(node.drawsBackground);
+    if (node.drawsBackground)
+        s.color(p.backgroundColor.get());
+    s.value(node.drawsShadow);
+    if (node.drawsShadow) {
+        s.color(p.shadowColor.get());
+        s.value(p.shadowOpacity);
+        s.value(p.shadowRadius);
+        s.value(p.shadowOffset.width);
+        s.value(p.shadowOffset.height);
+        s.path(p.shadowPath.get());
+    }
+    s.value(node.drawsContents);
+    if (node.drawsContents) {
+        s.text(p.contentsSymbol);
+        s.color(p.contentsTintColor.get());
+        s.value(p.contentsGravity);
+        // An image's version is never reused, by it or by any other image.
+        s.value(p.contents ? imageVersion(*p.contents) : 0);
+    }
+    if (node.kind == NodeKind::Text) {
+        const auto& layer = static_cast<const CATextLayer&>(*node.layer);
+        s.text(layer.string());
+        s.text(layer.font().family);
+        s.value(layer.font().pointSize);
+        s.value(layer.font().weight);
+        s.color(layer.foregroundColor());
+        s.value(layer.truncationMode());
+    } else if (node.kind == NodeKind::Shape) {
+        const auto& layer = static_cast<const CAShapeLayer&>(*node.layer);
+        s.path(layer.path());
+        s.color(layer.fillColor());
+        s.color(layer.strokeColor());
+        s.value(layer.lineWidth());
+    } else if (node.kind == NodeKind::Backdrop) {
+        const auto& layer = static_cast<const CABackdropLayer&>(*node.layer);
+        s.value(layer.blurRadius());
+        s.value(layer.saturation());
+        s.color(layer.tintColor());
+    }
+}
+
 namespace {
 
     void addNode(Signature& s, const RenderNode& node)
     {
-        const CALayerProperties& p = node.properties;
-        s.value(node.kind);
-        s.value(node.operationCount);
-        // A layer being scaled by an animation is drawn from nearby kept masks and copies, not
-        // exactly: such a group must not stand in for one drawn at rest.
-        s.value(node.scaling);
-        s.rect(p.bounds);
-        s.value(p.cornerRadius);
-        s.value(p.masksToBounds);
-        s.value(node.drawsBackground);
-        if (node.drawsBackground)
-            s.color(p.backgroundColor.get());
-        s.value(node.drawsShadow);
-        if (node.drawsShadow) {
-            s.color(p.shadowColor.get());
-            s.value(p.shadowOpacity);
-            s.value(p.shadowRadius);
-            s.value(p.shadowOffset.width);
-            s.value(p.shadowOffset.height);
-            s.path(p.shadowPath.get());
-        }
-        s.value(node.drawsContents);
-        if (node.drawsContents) {
-            s.text(p.contentsSymbol);
-            s.color(p.contentsTintColor.get());
-            s.value(p.contentsGravity);
-            // An image's version is never reused, by it or by any other image.
-            s.value(p.contents ? imageVersion(*p.contents) : 0);
-        }
-        if (node.kind == NodeKind::Text) {
-            const auto& layer = static_cast<const CATextLayer&>(*node.layer);
-            s.text(layer.string());
-            s.text(layer.font().family);
-            s.value(layer.font().pointSize);
-            s.value(layer.font().weight);
-            s.color(layer.foregroundColor());
-            s.value(layer.truncationMode());
-        } else if (node.kind == NodeKind::Shape) {
-            const auto& layer = static_cast<const CAShapeLayer&>(*node.layer);
-            s.path(layer.path());
-            s.color(layer.fillColor());
-            s.color(layer.strokeColor());
-            s.value(layer.lineWidth());
-        }
+        signOwnDrawing(s, node);
         s.value(node.children.size());
         for (const RenderNode& child : node.children) {
             s.transform(child.toParent);
@@ -65,42 +75,19 @@ namespace {
         }
     }
 
-    // A group and the signature it was drawn under; a layer drawn only once so far has its
-    // signature and no group.
-    struct KeptGroup {
-        std::uint64_t signature { 0 };
-        PatternHandle pattern;
-        // The render it was last drawn or painted in.
-        std::uint64_t lastUsed { 0 };
-    };
-
-    std::uint64_t currentRender = 0;
-
-    std::size_t keptBytes(const KeptGroup& group)
-    {
-        cairo_surface_t* surface = nullptr;
-        if (!group.pattern || cairo_pattern_get_surface(group.pattern.get(), &surface) != CAIRO_STATUS_SUCCESS || !surface
-            || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
-            return 0;
-        return surfaceBytes(surface);
-    }
-
-    // Two full-screen pictures at scale 3 and a card.
-    constexpr std::size_t groupBudget = 32u << 20;
-    // A group not painted in this many renders belongs to a layer no longer drawn (a card
+    // A group not painted in this many frames belongs to a layer no longer drawn (a card
     // faded out, an overlay put away): its pixels are given back.
-    constexpr std::uint64_t unusedRenders = 8;
+    constexpr std::uint64_t unusedFrames = 8;
 
-    using GroupCache = SurfaceCache<const CALayer*, KeptGroup, &keptBytes>;
+}
 
-    GroupCache& groups()
-    {
-        // Never destroyed: the teardown at exit empties it, and a static object would be
-        // destroyed before that teardown runs, leaving it to walk a dead list.
-        static GroupCache* shared = new GroupCache(groupBudget);
-        return *shared;
-    }
-
+std::size_t keptGroupBytes(const KeptGroup& group)
+{
+    cairo_surface_t* surface = nullptr;
+    if (!group.pattern || cairo_pattern_get_surface(group.pattern.get(), &surface) != CAIRO_STATUS_SUCCESS || !surface
+        || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
+        return 0;
+    return surfaceBytes(surface);
 }
 
 std::uint64_t groupSignature(const RenderNode& node, const cairo_matrix_t& m, const ClipRecord& clip)
@@ -116,26 +103,27 @@ std::uint64_t groupSignature(const RenderNode& node, const cairo_matrix_t& m, co
     return s.result();
 }
 
-cairo_pattern_t* keptGroup(const CALayer* layer, std::uint64_t signature)
+cairo_pattern_t* GroupCache::keptGroup(const CALayer* layer, std::uint64_t signature)
 {
-    KeptGroup* kept = groups().find(layer);
+    KeptGroup* kept = m_groups.find(layer);
     if (!kept || kept->signature != signature)
         return nullptr;
-    kept->lastUsed = currentRender;
+    kept->lastUsed = m_frame;
     return kept->pattern.get();
 }
 
-void keepGroup(const CALayer* layer, std::uint64_t signature, PatternHandle group)
+void GroupCache::keepGroup(const CALayer* layer, std::uint64_t signature, PatternHandle group)
 {
-    groups().remove(layer);
-    groups().insert(layer, { signature, std::move(group), currentRender });
+    if (group)
+        ++m_drawn;
+    m_groups.insert(layer, { signature, std::move(group), m_frame });
 }
 
-bool drewBefore(const CALayer* layer, std::uint64_t signature)
+bool GroupCache::drewBefore(const CALayer* layer, std::uint64_t signature)
 {
-    KeptGroup* kept = groups().find(layer);
+    KeptGroup* kept = m_groups.find(layer);
     if (kept && kept->signature == signature) {
-        kept->lastUsed = currentRender;
+        kept->lastUsed = m_frame;
         return true;
     }
     // Only the signature is kept, no pixels.
@@ -143,14 +131,10 @@ bool drewBefore(const CALayer* layer, std::uint64_t signature)
     return false;
 }
 
-void endGroupRender()
+void GroupCache::endFrame()
 {
-    ++currentRender;
-    groups().removeIf([](const KeptGroup& group) { return group.lastUsed + unusedRenders < currentRender; });
+    ++m_frame;
+    m_groups.removeIf([&](const KeptGroup& group) { return group.lastUsed + unusedFrames < m_frame; });
 }
-
-void clearGroupCache() { groups().clear(); }
-
-std::size_t groupsDrawn() { return groups().inserted(); }
 
 }

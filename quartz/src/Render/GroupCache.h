@@ -13,30 +13,64 @@
 
 #include "RenderState.h"
 #include "RenderTree.h"
+#include "SurfaceCache.h"
 
 #include <cairo.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quartz::render {
 
+class Signature;
+
+// Adds what the node's own drawing is made from (its sublayers and its place aside).
+void signOwnDrawing(Signature&, const RenderNode&);
+
 // Everything the node's group would be drawn from, its own opacity aside, as one number.
 std::uint64_t groupSignature(const RenderNode&, const cairo_matrix_t& transform, const ClipRecord&);
 
-// The group kept for the layer under that signature, borrowed until the next call here; null
-// when there is none.
-cairo_pattern_t* keptGroup(const CALayer*, std::uint64_t signature);
-// Keeps the group for the layer, in place of any group kept for it before.
-void keepGroup(const CALayer*, std::uint64_t signature, PatternHandle group);
-// Whether the layer was drawn under that signature the last time it was drawn; remembers the
-// signature for the next time.
-bool drewBefore(const CALayer*, std::uint64_t signature);
+// A group and the signature it was drawn under; a layer drawn only once so far has its
+// signature and no group.
+struct KeptGroup {
+    std::uint64_t signature { 0 };
+    PatternHandle pattern;
+    // The frame it was last drawn or painted in.
+    std::uint64_t lastUsed { 0 };
+};
 
-// Called at the end of every render: gives back the groups of layers no longer drawn.
-void endGroupRender();
+std::size_t keptGroupBytes(const KeptGroup&);
 
-void clearGroupCache();
-// How many groups were ever drawn and kept (each one a subtree drawn anew), for tests.
-std::size_t groupsDrawn();
+// The groups of one compositor, by layer: the same layer drawn into another target (a snapshot
+// of it) has a compositor of its own, and does not take the place of the group kept here.
+class GroupCache {
+public:
+    explicit GroupCache(CacheBudget& budget)
+        : m_groups(budget)
+    {
+    }
+
+    // The group kept for the layer under that signature, borrowed until the next call here;
+    // null when there is none.
+    cairo_pattern_t* keptGroup(const CALayer*, std::uint64_t signature);
+    // Keeps the group for the layer, in place of any group kept for it before.
+    void keepGroup(const CALayer*, std::uint64_t signature, PatternHandle group);
+    // Whether the layer was drawn under that signature the last time it was drawn; remembers
+    // the signature for the next time.
+    bool drewBefore(const CALayer*, std::uint64_t signature);
+
+    // Called at the end of every frame: gives back the groups of layers no longer drawn.
+    void endFrame();
+
+    // How many groups were ever drawn and kept (each one a subtree drawn anew).
+    std::size_t groupsDrawn() const { return m_drawn; }
+    std::size_t bytes() const { return m_groups.bytes(); }
+    void trim() { m_groups.trim(); }
+
+private:
+    SurfaceCache<const CALayer*, KeptGroup, &keptGroupBytes> m_groups;
+    std::uint64_t m_frame { 0 };
+    std::size_t m_drawn { 0 };
+};
 
 }

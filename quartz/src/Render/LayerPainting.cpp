@@ -2,6 +2,7 @@
 
 #include "../CairoHandles.h"
 #include "../ImageSurface.h"
+#include "CompositorCaches.h"
 #include "ScaledImageCache.h"
 #include "ShapeMasks.h"
 #include "SystemSymbolPaths.h"
@@ -85,7 +86,7 @@ namespace {
     // already, it is drawn bilinearly from the image or from a kept copy at most a step larger
     // than it lands (see copySide), instead of from a new copy for a size that will not come
     // again.
-    bool setImageSource(cairo_t* cr, const CGImage& image, const CGRect& rect, bool scaling)
+    bool setImageSource(ScaledImageCache& copies, cairo_t* cr, const CGImage& image, const CGRect& rect, bool scaling)
     {
         CGRect device;
         constexpr double largest = 16384;
@@ -99,18 +100,17 @@ namespace {
                 return true;
             }
             if (scaling && width > 0 && height > 0) {
-                if (cairo_surface_t* kept = keptScaledCopy(image, width, height)) {
-                    setDeviceSource(cr, kept, x, y);
-                    return true;
-                }
+                // Always from the copy a step apart, never from a copy of the exact size that a
+                // drawing at rest may have left: the pixels of a frame must not depend on what
+                // was drawn before it.
                 int fromWidth = copySide(image.pixelWidth(), device.size.width);
                 int fromHeight = copySide(image.pixelHeight(), device.size.height);
                 cairo_surface_t* from = fromWidth == image.pixelWidth() && fromHeight == image.pixelHeight()
                     ? surfaceOf(image)
-                    : scaledCopy(image, fromWidth, fromHeight);
+                    : copies.scaledCopy(image, fromWidth, fromHeight);
                 if (from)
                     return setFilteredSource(cr, from, fromWidth, fromHeight, rect, CAIRO_FILTER_BILINEAR);
-            } else if (cairo_surface_t* scaled = scaledCopy(image, width, height)) {
+            } else if (cairo_surface_t* scaled = copies.scaledCopy(image, width, height)) {
                 setDeviceSource(cr, scaled, x, y);
                 return true;
             }
@@ -182,7 +182,8 @@ void paintBackground(RenderState& state, const RenderNode& node, double alpha)
     setSourceColor(cr, p.backgroundColor->components(), alpha);
     // Rounded corners come from a kept mask; square ones cairo fills as fast by itself.
     PlacedMask mask;
-    if (effectiveCornerRadius(p.bounds, p.cornerRadius) > 0 && roundedRectMask(cr, p.bounds, p.cornerRadius, node.scaling, mask)) {
+    if (effectiveCornerRadius(p.bounds, p.cornerRadius) > 0
+        && roundedRectMask(state.caches().shapes, cr, p.bounds, p.cornerRadius, node.scaling, mask)) {
         paintWithMask(cr, mask);
         return;
     }
@@ -203,7 +204,7 @@ void paintContents(RenderState& state, const RenderNode& node, double alpha, boo
         // lie inside the bounds, so masking to them changes nothing.
         CGColorComponents tint = p.contentsTintColor ? p.contentsTintColor->components() : CGColorComponents { 0, 0, 0, 1 };
         PlacedMask mask;
-        if (symbolMask(cr, p.contentsSymbol, symbolRect(bounds), node.scaling, mask)) {
+        if (symbolMask(state.caches().shapes, cr, p.contentsSymbol, symbolRect(bounds), node.scaling, mask)) {
             setSourceColor(cr, tint, alpha);
             paintWithMask(cr, mask);
             return;
@@ -221,9 +222,9 @@ void paintContents(RenderState& state, const RenderNode& node, double alpha, boo
     double radius = effectiveCornerRadius(bounds, p.cornerRadius);
     PlacedMask mask;
     if (limitToBounds && radius > 0 && !p.contentsTintColor && alpha >= 1 && CGRectContainsRect(rect, bounds)
-        && roundedRectMask(cr, bounds, radius, node.scaling, mask)) {
+        && roundedRectMask(state.caches().shapes, cr, bounds, radius, node.scaling, mask)) {
         cairo_save(cr);
-        if (setImageSource(cr, image, rect, node.scaling))
+        if (setImageSource(state.caches().images, cr, image, rect, node.scaling))
             paintWithMask(cr, mask);
         cairo_restore(cr);
         return;
@@ -248,12 +249,12 @@ void paintContents(RenderState& state, const RenderNode& node, double alpha, boo
     if (p.contentsTintColor) {
         // A template: only the image's coverage counts, filled with the tint.
         cairo_clip(cr);
-        if (setImageSource(cr, image, rect, node.scaling)) {
+        if (setImageSource(state.caches().images, cr, image, rect, node.scaling)) {
             PatternHandle coverage(cairo_pattern_reference(cairo_get_source(cr)));
             setSourceColor(cr, p.contentsTintColor->components(), alpha);
             cairo_mask(cr, coverage.get());
         }
-    } else if (!setImageSource(cr, image, rect, node.scaling)) {
+    } else if (!setImageSource(state.caches().images, cr, image, rect, node.scaling)) {
         cairo_new_path(cr);
     } else {
         if (alpha >= 1) {

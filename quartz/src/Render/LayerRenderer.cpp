@@ -1,16 +1,12 @@
 #include "../ImageSurface.h"
 #include "BackdropPainter.h"
-#include "ContextAccess.h"
+#include "CompositorCaches.h"
 #include "GroupCache.h"
 #include "LayerPainting.h"
-#include "RenderCaches.h"
 #include "RenderState.h"
 #include "RenderTree.h"
-#include "ScaledImageCache.h"
 #include "ShadowPainter.h"
-#include "ShapeMasks.h"
-
-#include <quartz/Render/LayerRenderer.h>
+#include "TreeDrawing.h"
 
 #include <cmath>
 #include <vector>
@@ -186,7 +182,7 @@ namespace {
         cairo_matrix_t transform;
         cairo_get_matrix(cr, &transform);
         std::uint64_t signature = render::groupSignature(node, transform, state.clip());
-        if (cairo_pattern_t* kept = render::keptGroup(node.layer, signature)) {
+        if (cairo_pattern_t* kept = state.caches().groups.keptGroup(node.layer, signature)) {
             // Every pixel it touches is opaque: a copy.
             cairo_save(cr);
             cairo_set_source(cr, kept);
@@ -196,16 +192,17 @@ namespace {
             cairo_fill(cr);
             cairo_restore(cr);
             if (state.groups().empty())
-                state.setKnownPixels(reach, signature);
+                state.setKnownPixels(state.withinDamage(reach), signature);
             return true;
         }
-        if (!render::drewBefore(node.layer, signature) || state.keepingPicture())
+        // A picture drawn in part (outside the damage its pixels are not drawn) is not kept.
+        if (!state.caches().groups.drewBefore(node.layer, signature) || state.keepingPicture() || !state.drawsWhole(reach))
             return false;
         state.beginGroup(1);
         state.setKeepingPicture(true);
         drawOwnContent(state, node, 1);
         state.setKeepingPicture(false);
-        render::keepGroup(node.layer, signature, state.endGroupKeeping(1));
+        state.caches().groups.keepGroup(node.layer, signature, state.endGroupKeeping(1));
         if (state.groups().empty())
             state.setKnownPixels(reach, signature);
         return true;
@@ -218,7 +215,9 @@ namespace {
         // phone; the backdrop and the background are rounded by themselves.
         if (node.drawsShadow)
             state.forgetKnownPixels();
-        if (p.masksToBounds && node.drawsShadow) {
+        if (state.skipping()) {
+            // Nothing drawn before the backdrop that covers the damage would show.
+        } else if (p.masksToBounds && node.drawsShadow) {
             state.save();
             state.clipToRoundedRect(p.bounds, p.cornerRadius);
             render::paintShadow(state, node, alpha);
@@ -229,6 +228,14 @@ namespace {
         render::paintBackdrop(state, node, alpha);
         if (node.drawsBackground || node.drawsContents || node.kind == NodeKind::Text || node.kind == NodeKind::Shape)
             state.forgetKnownPixels();
+        if (state.skipping()) {
+            // Only the clip the children are drawn through, as below.
+            if (p.masksToBounds && !(node.kind == NodeKind::Plain && node.children.empty()))
+                state.clipToRoundedRect(p.bounds, p.cornerRadius);
+            for (const RenderNode& child : node.children)
+                drawNode(state, child, alpha);
+            return;
+        }
         render::paintBackground(state, node, alpha);
         // An image layer with nothing inside it (an image view) keeps its image within its
         // rounded bounds by the shape it fills; anything else is clipped.
@@ -256,6 +263,10 @@ namespace {
     {
         if (node.operationCount == 0)
             return;
+        // While skipping, only the way to the backdrop that ends it is followed; it is never
+        // inside a translucent group (its kept pixels are those of the frame itself).
+        if (state.skipping() && (!node.readsBehind || (node.opacity < 1 && node.operationCount > 1)))
+            return;
         const CGAffineTransform& t = node.toParent;
         cairo_matrix_t matrix { t.a, t.b, t.c, t.d, t.tx, t.ty };
         // Transforms that can each be undone can still multiply to one that cannot (two tiny
@@ -263,11 +274,7 @@ namespace {
         // is left out, as one scaled to nothing is.
         // (cairo's test is the determinant's, which underflows to 0 long before the inverse of
         // a pure scale overflows.)
-        cairo_matrix_t current, product;
-        cairo_get_matrix(state.cairo(), &current);
-        cairo_matrix_multiply(&product, &matrix, &current);
-        double determinant = product.xx * product.yy - product.xy * product.yx;
-        if (!std::isfinite(determinant) || determinant == 0 || !std::isfinite(product.x0) || !std::isfinite(product.y0))
+        if (!render::transformStaysInvertible(state.cairo(), matrix))
             return;
         // What a large opaque subtree covers is found before its transform is applied, as for
         // a sibling's cover.
@@ -281,7 +288,7 @@ namespace {
         state.save();
         cairo_transform(state.cairo(), &matrix);
         // Nothing to do where the clip lets nothing through.
-        if (state.deviceBoundsOf(node.extents).intersection(state.clip().bounds).isEmpty()) {
+        if (state.withinDamage(state.deviceBoundsOf(node.extents).intersection(state.clip().bounds)).isEmpty()) {
             state.restore();
             return;
         }
@@ -301,15 +308,20 @@ namespace {
                 cairo_matrix_t transform;
                 cairo_get_matrix(state.cairo(), &transform);
                 std::uint64_t signature = render::groupSignature(node, transform, state.clip());
-                if (cairo_pattern_t* kept = render::keptGroup(node.layer, signature)) {
+                if (cairo_pattern_t* kept = state.caches().groups.keptGroup(node.layer, signature)) {
                     state.paintKeptGroup(kept, groupAlpha);
+                } else if (!state.drawsWhole(state.clip().bounds)) {
+                    // Drawn in part, the group holds only the damage: it is not kept.
+                    state.beginGroup(groupAlpha);
+                    drawOwnContent(state, node, 1);
+                    state.endGroup(groupAlpha);
                 } else {
                     bool outer = state.keepingPicture();
                     state.beginGroup(groupAlpha);
                     state.setKeepingPicture(true);
                     drawOwnContent(state, node, 1);
                     state.setKeepingPicture(outer);
-                    render::keepGroup(node.layer, signature, state.endGroupKeeping(groupAlpha));
+                    state.caches().groups.keepGroup(node.layer, signature, state.endGroupKeeping(groupAlpha));
                 }
             }
         } else if (cover.isEmpty() || !drawKeptPicture(state, node, cover)) {
@@ -320,51 +332,6 @@ namespace {
 
 }
 
-bool renderLayerInContext(CALayer* layer, CGContext* context)
-{
-    if (!layer || !context)
-        return false;
-    render::RenderNode root;
-    if (!render::buildRenderNode(layer, true, root))
-        return false;
-    CGRect bounds = layer->presentation().bounds;
-    if (!(bounds.size.width > 0) || !(bounds.size.height > 0))
-        return false;
-    cairo_t* cr = cairoOf(*context);
-    markImageChanged(*context->image());
-    cairo_save(cr);
-    {
-        RenderState state(cr);
-        drawNode(state, root, 1);
-    }
-    cairo_restore(cr);
-    // The render is over: the groups of layers no longer drawn are given back. Images it put
-    // out of the most recent few are packed on the clock's idle time.
-    render::endGroupRender();
-    return true;
-}
+void render::drawTree(RenderState& state, const RenderNode& root) { drawNode(state, root, 1); }
 
-Ref<CGImage> renderLayerToImage(CALayer* layer, double scale, bool opaque)
-{
-    if (!layer)
-        return nullptr;
-    CGRect bounds = layer->presentation().bounds;
-    Ref<CGImage> image = CGImage::create(bounds.size, scale, opaque);
-    if (!image)
-        return nullptr;
-    Ref<CGContext> context = CGContext::create(image.get());
-    context->translateCTM(-bounds.origin.x, -bounds.origin.y);
-    renderLayerInContext(layer, context.get());
-    return image;
-}
-
-}
-
-void quartz::render::releaseRenderCaches()
-{
-    clearShadowCache();
-    clearShapeMasks();
-    clearGroupCache();
-    clearKeptBlurs();
-    clearScaledImageCache();
 }

@@ -24,6 +24,8 @@ struct IntRect {
     int maxX() const { return x + width; }
     int maxY() const { return y + height; }
 
+    bool operator==(const IntRect&) const = default;
+
     IntRect intersection(const IntRect& other) const
     {
         int left = std::max(x, other.x);

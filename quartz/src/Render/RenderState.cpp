@@ -25,8 +25,9 @@ namespace {
 
 }
 
-RenderState::RenderState(cairo_t* cr)
+RenderState::RenderState(cairo_t* cr, CompositorCaches& caches)
     : m_cairo(cr)
+    , m_caches(caches)
     , m_base(cairo_get_target(cr))
 {
     ClipRecord clip;

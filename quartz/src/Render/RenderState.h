@@ -10,6 +10,7 @@
 #include "DeviceClip.h"
 #include "Pixels.h"
 
+#include <quartz/CALayer.h>
 #include <quartz/Geometry.h>
 
 #include <cairo.h>
@@ -34,11 +35,15 @@ struct GroupRecord {
     double alpha { 1 };
 };
 
+struct CompositorCaches;
+
 class RenderState {
 public:
-    explicit RenderState(cairo_t*);
+    RenderState(cairo_t*, CompositorCaches&);
 
     cairo_t* cairo() const { return m_cairo; }
+    // The caches of the compositor drawing this frame.
+    CompositorCaches& caches() const { return m_caches; }
     // The surface the context draws into, outside any group.
     cairo_surface_t* baseSurface() const { return m_base; }
 
@@ -79,6 +84,34 @@ public:
     bool keepingPicture() const { return m_keepingPicture; }
     void setKeepingPicture(bool keeping) { m_keepingPicture = keeping; }
 
+    // The device pixels this pass of the frame draws: a frame that draws only what changed
+    // clips the context to each damaged rectangle in turn, and whatever the painters write
+    // themselves stays inside it. The clip above does not include it, so that every decision
+    // made from the clip (kept groups, pictures, blurs) is that of a full redraw.
+    void limitToDamage(const IntRect& damage)
+    {
+        m_damage = damage;
+        m_limited = true;
+    }
+    bool limitedToDamage() const { return m_limited; }
+    const IntRect& damage() const { return m_damage; }
+    // The part of the device rectangle this pass draws.
+    IntRect withinDamage(const IntRect& rect) const { return m_limited ? rect.intersection(m_damage) : rect; }
+    // Whether this pass draws every pixel of the rectangle: only then may what is drawn there
+    // be kept for later frames.
+    bool drawsWhole(const IntRect& rect) const
+    {
+        return !m_limited
+            || (rect.x >= m_damage.x && rect.y >= m_damage.y && rect.maxX() <= m_damage.maxX() && rect.maxY() <= m_damage.maxY());
+    }
+
+    // While a backdrop whose kept pixels cover the whole damage is still to come, nothing drawn
+    // before it would show: the layers before it are passed over until it fills the damage.
+    void skipUntil(const CALayer* backdrop) { m_skipUntil = backdrop; }
+    bool skipping() const { return m_skipUntil != nullptr; }
+    const CALayer* skippingUntil() const { return m_skipUntil; }
+    void endSkipping() { m_skipUntil = nullptr; }
+
     // The device pixels the user rectangle touches (not clipped).
     IntRect deviceBoundsOf(const CGRect&) const;
     // Whether the current transform maps rectangles to upright rectangles with the same scale
@@ -90,11 +123,15 @@ public:
 
 private:
     cairo_t* m_cairo;
+    CompositorCaches& m_caches;
     cairo_surface_t* m_base;
     std::vector<ClipRecord> m_clips;
     std::vector<GroupRecord> m_groups;
     bool m_keepingPicture { false };
     KnownPixels m_known;
+    IntRect m_damage;
+    bool m_limited { false };
+    const CALayer* m_skipUntil { nullptr };
 };
 
 }

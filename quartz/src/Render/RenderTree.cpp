@@ -181,6 +181,7 @@ bool buildRenderNode(CALayer* layer, bool atTop, RenderNode& node)
         extents = unionWith(extents, p.masksToBounds ? CGRectIntersection(shadow, bounds) : shadow);
     }
 
+    node.ownExtents = extents;
     for (const Ref<CALayer>& sublayer : layer->sublayers()) {
         RenderNode child;
         child.scaleFromRest = node.scaleFromRest;

@@ -41,6 +41,9 @@ struct RenderNode {
     int operationCount { 0 };
     // Everything the layer and its subtree may touch, in the layer's coordinates.
     CGRect extents { CGRectNull };
+    // What the layer's own drawing may touch (its shadow with the blur's reach, background,
+    // contents, text or shape), its sublayers left out.
+    CGRect ownExtents { CGRectNull };
 
     // Whether the layer or any layer in its subtree is a backdrop, which reads what was drawn
     // before it.

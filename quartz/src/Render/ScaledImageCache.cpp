@@ -1,47 +1,26 @@
 #include "ScaledImageCache.h"
 
 #include "../ImageSurface.h"
-#include "SurfaceCache.h"
+#include "Signature.h"
 
 namespace quartz::render {
 
-namespace {
-
-    constexpr std::size_t maximumBytes = 64u << 20;
-
-    struct Key {
-        std::uint64_t version;
-        int width;
-        int height;
-
-        bool operator==(const Key&) const = default;
-    };
-
-    using Cache = SurfaceCache<Key, SurfaceHandle, &surfaceBytes>;
-
-    Cache& cache()
-    {
-        // Never destroyed: the teardown at exit empties it, and a static object would be
-        // destroyed before that teardown runs, leaving it to walk a dead list.
-        static Cache* shared = new Cache(maximumBytes);
-        return *shared;
-    }
-
-}
-
-cairo_surface_t* keptScaledCopy(const CGImage& image, int width, int height)
+std::size_t ScaledImageKeyHash::operator()(const ScaledImageKey& key) const
 {
-    SurfaceHandle* found = cache().find({ imageVersion(image), width, height });
-    return found ? found->get() : nullptr;
+    Signature s;
+    s.value(key.version);
+    s.value(key.width);
+    s.value(key.height);
+    return static_cast<std::size_t>(s.result());
 }
 
-cairo_surface_t* scaledCopy(const CGImage& image, int width, int height)
+cairo_surface_t* ScaledImageCache::scaledCopy(const CGImage& image, int width, int height)
 {
     if (width <= 0 || height <= 0 || image.pixelWidth() == 0 || image.pixelHeight() == 0)
         return nullptr;
     std::uint64_t version = imageVersion(image);
-    Key key { version, width, height };
-    if (SurfaceHandle* found = cache().find(key))
+    ScaledImageKey key { version, width, height };
+    if (SurfaceHandle* found = m_copies.find(key))
         return found->get();
     cairo_surface_t* source = surfaceOf(image);
     SurfaceHandle copy = createImageSurface(cairo_image_surface_get_format(source), width, height);
@@ -59,11 +38,7 @@ cairo_surface_t* scaledCopy(const CGImage& image, int width, int height)
     cairo_paint(cr.get());
     cr.reset();
     cairo_surface_flush(copy.get());
-    return cache().insert(key, std::move(copy)).get();
+    return m_copies.insert(key, std::move(copy)).get();
 }
-
-std::size_t scaledImageCacheEntryCount() { return cache().size(); }
-std::size_t scaledCopiesMade() { return cache().inserted(); }
-void clearScaledImageCache() { cache().clear(); }
 
 }

@@ -1,10 +1,11 @@
 #include "ShadowPainter.h"
 
 #include "Blur.h"
+#include "CompositorCaches.h"
 #include "LayerPainting.h"
 #include "RenderState.h"
 #include "RenderTree.h"
-#include "SurfaceCache.h"
+#include "Signature.h"
 #include "SystemSymbolPaths.h"
 #include "Upsample.h"
 
@@ -21,77 +22,13 @@ namespace {
 
     // Shadows wider than this blur in points are drawn at this blur.
     constexpr double maximumSigma = 200;
-    constexpr std::size_t maximumCacheBytes = 32u << 20;
     constexpr int maximumMaskSide = 8192;
-
-    struct ShadowKey {
-        // Sizes and radii in 16ths of a device pixel.
-        long width;
-        long height;
-        long corner;
-        long sigma;
-        // The path's elements for a shadow cast by a path, relative to its bounding box; empty
-        // for a rounded rectangle.
-        std::vector<CGPathElement> path;
-        // The system symbol whose glyph casts the shadow; empty otherwise.
-        std::string symbol;
-        // Whether the mask is one for a scaling layer, made at a whole-pixel size near the one
-        // drawn (see paintShadow). Kept apart from the masks of shadows at rest: one of those
-        // whose size comes within the keys' sixteenth of a pixel must still be drawn from a
-        // mask of its own size.
-        bool snapped { false };
-        // For a copy of the mask moved by a fraction of a pixel (see shiftedMask), kept beside
-        // it, the fraction across and down in 65536ths of a pixel; 0 for the mask itself.
-        long phaseX { 0 };
-        long phaseY { 0 };
-
-        bool operator==(const ShadowKey& other) const
-        {
-            if (width != other.width || height != other.height || corner != other.corner || sigma != other.sigma
-                || path.size() != other.path.size() || symbol != other.symbol || snapped != other.snapped || phaseX != other.phaseX
-                || phaseY != other.phaseY)
-                return false;
-            for (std::size_t i = 0; i < path.size(); ++i) {
-                if (path[i].type != other.path[i].type)
-                    return false;
-                for (int k = 0; k < 3; ++k) {
-                    if (!(path[i].points[k] == other.path[i].points[k]))
-                        return false;
-                }
-            }
-            return true;
-        }
-    };
-
-    struct ShadowMask {
-        SurfaceHandle surface;
-        // Device pixels between the mask's edge and the shape's bounding box.
-        int pad { 0 };
-        // The fractions of a pixel (as in the key) the mask was last drawn at between pixels,
-        // newest last: a fraction that comes again belongs to a shadow held still.
-        std::vector<std::pair<long, long>> recentPhases;
-    };
 
     // How many fractions a mask remembers: as many as identical shadows held still at as many
     // fractions, a row of buttons, are drawn from copies.
     constexpr std::size_t rememberedPhases = 8;
 
-    std::size_t maskBytes(const ShadowMask& mask) { return surfaceBytes(mask.surface); }
-
-    using ShadowCache = SurfaceCache<ShadowKey, ShadowMask, &maskBytes>;
-
-    ShadowCache& cache()
-    {
-        // Never destroyed: the teardown at exit empties it, and a static object would be
-        // destroyed before that teardown runs, leaving it to walk a dead list.
-        static ShadowCache* shared = new ShadowCache(maximumCacheBytes);
-        return *shared;
-    }
-
     long sixteenths(double value) { return std::lround(value * 16); }
-
-    // Blurred masks made, clearing or not (the copies moved by fractions of a pixel aside).
-    std::size_t masksMade = 0;
 
     // The alpha channel alone: masks are kept as A8, which pixman composites through its fast
     // paths, at a quarter of the memory. Empty on failure.
@@ -210,31 +147,45 @@ namespace {
         });
     }
 
-}
+    // What casts the shadow and how it is blurred, in the layer's coordinates and in device
+    // pixels.
+    struct Caster {
+        const CGPath* path { nullptr };
+        std::string symbol;
+        CGRect box;
+        double cornerRadius { 0 };
+        // Device pixels per point, and the scale the mask is made at (see maskScaleFor).
+        double scale { 1 };
+        double maskScale { 1 };
+        bool snapped { false };
+        bool upright { false };
+        cairo_matrix_t matrix {};
+    };
 
-void paintShadow(RenderState& state, const RenderNode& node, double alpha)
-{
-    if (!node.drawsShadow)
-        return;
-    const CALayerProperties& p = node.properties;
-    const CGPath* path = p.shadowPath.get();
-    if (!path && node.kind == NodeKind::Shape)
-        path = static_cast<CAShapeLayer*>(node.layer)->path();
-    // A layer that shows a system symbol casts the glyph's shadow, as a template image's
-    // shadow follows its opaque pixels.
-    std::string symbol = !path && node.kind != NodeKind::Shape && castsSymbolShadow(node) ? node.properties.contentsSymbol : std::string();
-    CGRect box = CGRectStandardize(shadowShapeBounds(node));
-    if (CGRectIsNull(box) || !(box.size.width > 0) || !(box.size.height > 0))
-        return;
-    double scale = state.deviceScale();
-    if (!(scale > 0) || !std::isfinite(scale))
-        return;
-    double radius = std::min(std::max(p.shadowRadius, 0.0), maximumSigma);
-    double cornerRadius = path ? 0 : effectiveCornerRadius(box, p.cornerRadius);
-    cairo_t* cr = state.cairo();
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
-    bool upright = m.xy == 0 && m.yx == 0 && std::abs(m.xx - scale) < 1e-9 * scale && std::abs(m.yy - scale) < 1e-9 * scale;
+    // The shape that casts the layer's shadow: its shadow path, a shape layer's path, a
+    // symbol's glyph (as a template image's shadow follows its opaque pixels), or its rounded
+    // bounds. False when there is nothing to cast.
+    bool casterOf(RenderState& state, const RenderNode& node, Caster& caster)
+    {
+        const CALayerProperties& p = node.properties;
+        caster.path = p.shadowPath.get();
+        if (!caster.path && node.kind == NodeKind::Shape)
+            caster.path = static_cast<CAShapeLayer*>(node.layer)->path();
+        if (!caster.path && node.kind != NodeKind::Shape && castsSymbolShadow(node))
+            caster.symbol = p.contentsSymbol;
+        caster.box = CGRectStandardize(shadowShapeBounds(node));
+        if (CGRectIsNull(caster.box) || !(caster.box.size.width > 0) || !(caster.box.size.height > 0))
+            return false;
+        caster.scale = state.deviceScale();
+        if (!(caster.scale > 0) || !std::isfinite(caster.scale))
+            return false;
+        caster.cornerRadius = caster.path ? 0 : effectiveCornerRadius(caster.box, p.cornerRadius);
+        cairo_get_matrix(state.cairo(), &caster.matrix);
+        const cairo_matrix_t& m = caster.matrix;
+        caster.upright = m.xy == 0 && m.yx == 0 && std::abs(m.xx - caster.scale) < 1e-9 * caster.scale
+            && std::abs(m.yy - caster.scale) < 1e-9 * caster.scale;
+        return true;
+    }
 
     // A scaling layer's shadow is drawn at a new size every frame. Its mask is made for the
     // nearest scale at which the shape's longer side is a whole number of pixels, so that the
@@ -242,148 +193,229 @@ void paintShadow(RenderState& state, const RenderNode& node, double alpha)
     // whole pixels, centred where the shape is, which cairo composites without filtering (a
     // filtered mask costs several times as much). The mask is then at most half a pixel larger
     // or smaller than the shape and a half pixel off, which a blur of a pixel or more hides.
-    double maskScale = scale;
-    bool snapped = false;
-    if (node.scaling && upright && radius * scale >= 1) {
-        double side = std::max(box.size.width, box.size.height);
-        double wholeSide = std::round(side * scale);
-        if (wholeSide >= 1) {
-            maskScale = wholeSide / side;
-            snapped = true;
-        }
-    }
-    double sigma = radius * maskScale;
-
-    ShadowKey key { sixteenths(box.size.width * maskScale), sixteenths(box.size.height * maskScale), sixteenths(cornerRadius * maskScale),
-        sixteenths(sigma), {}, symbol, snapped };
-    if (path) {
-        // Keyed by the shape relative to its box, so the same shape moved elsewhere shares it.
-        key.path = path->elements();
-        for (CGPathElement& element : key.path) {
-            for (CGPoint& point : element.points)
-                point = { point.x - box.origin.x, point.y - box.origin.y };
-        }
-    }
-    ShadowMask* mask = cache().find(key);
-    if (!mask) {
-        ShadowMask made = makeMask(box, maskScale, cornerRadius, path, symbol, sigma);
-        if (!made.surface)
+    void chooseMaskScale(const RenderNode& node, double radius, Caster& caster)
+    {
+        caster.maskScale = caster.scale;
+        caster.snapped = false;
+        if (!node.scaling || !caster.upright || radius * caster.scale < 1)
             return;
-        ++masksMade;
-        mask = &cache().insert(key, std::move(made));
+        double side = std::max(caster.box.size.width, caster.box.size.height);
+        double wholeSide = std::round(side * caster.scale);
+        if (wholeSide >= 1) {
+            caster.maskScale = wholeSide / side;
+            caster.snapped = true;
+        }
     }
 
-    cairo_save(cr);
-    setSourceColor(cr, p.shadowColor->components(), std::clamp(p.shadowOpacity, 0.0, 1.0) * alpha);
-    CGPoint corner { box.origin.x + p.shadowOffset.width, box.origin.y + p.shadowOffset.height };
-    PatternHandle owner;
-    cairo_pattern_t* pattern = nullptr;
-    cairo_matrix_t place;
-    if (upright) {
-        // Upright, as nearly everything is: the mask goes on in device pixels, on whole pixels
-        // where it falls on them, which cairo composites without filtering. Where it falls
-        // between pixels at a fraction it was drawn at lately, as a layer held still is, a copy
-        // of it moved by the fraction is kept beside it and goes on whole pixels instead; one
-        // that moves on every frame is filtered as it is drawn, and keeps nothing.
-        double x = m.xx * corner.x + m.x0 - mask->pad;
-        double y = m.yy * corner.y + m.y0 - mask->pad;
-        if (snapped) {
-            x = std::round(x + box.size.width * (scale - maskScale) / 2);
-            y = std::round(y + box.size.height * (scale - maskScale) / 2);
-        }
-        bool whole = std::abs(x - std::round(x)) < 1e-3 && std::abs(y - std::round(y)) < 1e-3;
-        if (whole) {
-            x = std::round(x);
-            y = std::round(y);
-        } else if (std::abs(x) < 1e7 && std::abs(y) < 1e7 && clipsToWholePixels(state.clip())) {
-            double left = std::floor(x), top = std::floor(y);
-            ShadowKey movedKey = key;
-            movedKey.phaseX = std::lround((x - left) * 65536);
-            movedKey.phaseY = std::lround((y - top) * 65536);
-            ShadowMask* moved = cache().find(movedKey);
-            if (!moved) {
-                std::pair<long, long> phase { movedKey.phaseX, movedKey.phaseY };
-                std::vector<std::pair<long, long>>& recent = mask->recentPhases;
-                auto seen = std::find(recent.begin(), recent.end(), phase);
-                if (seen != recent.end()) {
-                    recent.erase(seen);
-                    ShadowMask made = shiftedMask(*mask, x - left, y - top);
-                    if (made.surface)
-                        moved = &cache().insert(std::move(movedKey), std::move(made));
-                } else {
-                    if (recent.size() == rememberedPhases)
-                        recent.erase(recent.begin());
-                    recent.push_back(phase);
-                }
-            }
-            if (moved) {
-                mask = moved;
-                x = left;
-                y = top;
-                whole = true;
+    ShadowKey keyOf(const Caster& caster, double sigma)
+    {
+        const CGRect& box = caster.box;
+        ShadowKey key { sixteenths(box.size.width * caster.maskScale), sixteenths(box.size.height * caster.maskScale),
+            sixteenths(caster.cornerRadius * caster.maskScale), sixteenths(sigma), {}, caster.symbol, caster.snapped };
+        if (caster.path) {
+            // Keyed by the shape relative to its box, so the same shape moved elsewhere shares it.
+            key.path = caster.path->elements();
+            for (CGPathElement& element : key.path) {
+                for (CGPoint& point : element.points)
+                    point = { point.x - box.origin.x, point.y - box.origin.y };
             }
         }
-        owner.reset(cairo_pattern_create_for_surface(mask->surface.get()));
-        pattern = owner.get();
-        cairo_identity_matrix(cr);
-        cairo_matrix_init_translate(&place, -x, -y);
-        cairo_pattern_set_filter(pattern, whole ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
-        cairo_pattern_set_matrix(pattern, &place);
-        // Under an opaque background the shadow never shows: only the band around it is
-        // painted, the part inside the bounds' straight edges left out.
-        bool hidden
-            = !p.shadowPath && node.kind != NodeKind::Shape && node.drawsBackground && p.backgroundColor->alpha() >= 1 && alpha >= 1;
+        return key;
+    }
+
+    // Where the mask falls between pixels at a fraction it was drawn at lately, as a layer held
+    // still is, a copy of it moved by the fraction is kept beside it and goes on whole pixels
+    // instead; one that moves on every frame is filtered as it is drawn, and keeps nothing. The
+    // copy, or null.
+    ShadowMask* movedCopy(ShadowMaskCache& cache, const ShadowKey& key, ShadowMask& mask, double x, double y)
+    {
+        double left = std::floor(x), top = std::floor(y);
+        ShadowKey movedKey = key;
+        movedKey.phaseX = std::lround((x - left) * 65536);
+        movedKey.phaseY = std::lround((y - top) * 65536);
+        if (ShadowMask* moved = cache.find(movedKey))
+            return moved;
+        std::pair<long, long> phase { movedKey.phaseX, movedKey.phaseY };
+        std::vector<std::pair<long, long>>& recent = mask.recentPhases;
+        auto seen = std::find(recent.begin(), recent.end(), phase);
+        if (seen == recent.end()) {
+            if (recent.size() == rememberedPhases)
+                recent.erase(recent.begin());
+            recent.push_back(phase);
+            return nullptr;
+        }
+        recent.erase(seen);
+        ShadowMask made = shiftedMask(mask, x - left, y - top);
+        if (!made.surface)
+            return nullptr;
+        ++cache.copiesMade;
+        return &cache.insert(std::move(movedKey), std::move(made));
+    }
+
+    // Under an opaque background the shadow never shows: only the band around it is painted,
+    // the part inside the bounds' straight edges left out. False when there is no such middle.
+    bool paintAroundOpaqueMiddle(
+        cairo_t* cr, const RenderNode& node, const cairo_matrix_t& m, cairo_pattern_t* pattern, const ShadowMask& mask, double x, double y)
+    {
+        const CALayerProperties& p = node.properties;
         CGRect bounds = CGRectStandardize(p.bounds);
         double inset = effectiveCornerRadius(bounds, p.cornerRadius);
         double innerLeft = std::ceil(m.xx * (bounds.origin.x + inset) + m.x0);
         double innerTop = std::ceil(m.yy * (bounds.origin.y + inset) + m.y0);
         double innerRight = std::floor(m.xx * (bounds.origin.x + bounds.size.width - inset) + m.x0);
         double innerBottom = std::floor(m.yy * (bounds.origin.y + bounds.size.height - inset) + m.y0);
-        if (hidden && innerRight > innerLeft && innerBottom > innerTop) {
-            double left = std::floor(x), top = std::floor(y);
-            double right = std::ceil(x + cairo_image_surface_get_width(mask->surface.get()));
-            double bottom = std::ceil(y + cairo_image_surface_get_height(mask->surface.get()));
-            const double bands[4][4] = {
-                { left, top, right, innerTop },
-                { left, innerBottom, right, bottom },
-                { left, innerTop, innerLeft, innerBottom },
-                { innerRight, innerTop, right, innerBottom },
-            };
-            for (const auto& band : bands) {
-                if (band[2] <= band[0] || band[3] <= band[1])
-                    continue;
-                cairo_save(cr);
-                cairo_rectangle(cr, band[0], band[1], band[2] - band[0], band[3] - band[1]);
-                cairo_clip(cr);
-                cairo_mask(cr, pattern);
-                cairo_restore(cr);
-            }
+        if (!(innerRight > innerLeft && innerBottom > innerTop))
+            return false;
+        double left = std::floor(x), top = std::floor(y);
+        double right = std::ceil(x + cairo_image_surface_get_width(mask.surface.get()));
+        double bottom = std::ceil(y + cairo_image_surface_get_height(mask.surface.get()));
+        const double bands[4][4] = {
+            { left, top, right, innerTop },
+            { left, innerBottom, right, bottom },
+            { left, innerTop, innerLeft, innerBottom },
+            { innerRight, innerTop, right, innerBottom },
+        };
+        for (const auto& band : bands) {
+            if (band[2] <= band[0] || band[3] <= band[1])
+                continue;
+            cairo_save(cr);
+            cairo_rectangle(cr, band[0], band[1], band[2] - band[0], band[3] - band[1]);
+            cairo_clip(cr);
+            cairo_mask(cr, pattern);
             cairo_restore(cr);
-            return;
         }
-    } else {
-        owner.reset(cairo_pattern_create_for_surface(mask->surface.get()));
-        pattern = owner.get();
-        cairo_matrix_init_scale(&place, scale, scale);
+        return true;
+    }
+
+    // Upright, as nearly everything is: the mask goes on in device pixels, on whole pixels where
+    // it falls on them, which cairo composites without filtering. The source is set.
+    void paintUpright(RenderState& state, const RenderNode& node, const Caster& caster, const ShadowKey& key, ShadowMask* mask,
+        CGPoint corner, double alpha)
+    {
+        cairo_t* cr = state.cairo();
+        const cairo_matrix_t& m = caster.matrix;
+        double x = m.xx * corner.x + m.x0 - mask->pad;
+        double y = m.yy * corner.y + m.y0 - mask->pad;
+        if (caster.snapped) {
+            x = std::round(x + caster.box.size.width * (caster.scale - caster.maskScale) / 2);
+            y = std::round(y + caster.box.size.height * (caster.scale - caster.maskScale) / 2);
+        }
+        bool whole = std::abs(x - std::round(x)) < 1e-3 && std::abs(y - std::round(y)) < 1e-3;
+        if (whole) {
+            x = std::round(x);
+            y = std::round(y);
+        } else if (std::abs(x) < 1e7 && std::abs(y) < 1e7 && clipsToWholePixels(state.clip())) {
+            if (ShadowMask* moved = movedCopy(state.caches().shadows, key, *mask, x, y)) {
+                mask = moved;
+                x = std::floor(x);
+                y = std::floor(y);
+                whole = true;
+            }
+        }
+        PatternHandle pattern(cairo_pattern_create_for_surface(mask->surface.get()));
+        cairo_identity_matrix(cr);
+        cairo_matrix_t place;
+        cairo_matrix_init_translate(&place, -x, -y);
+        cairo_pattern_set_filter(pattern.get(), whole ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_matrix(pattern.get(), &place);
+        const CALayerProperties& p = node.properties;
+        bool hidden
+            = !p.shadowPath && node.kind != NodeKind::Shape && node.drawsBackground && p.backgroundColor->alpha() >= 1 && alpha >= 1;
+        if (hidden && paintAroundOpaqueMiddle(cr, node, m, pattern.get(), *mask, x, y))
+            return;
+        cairo_mask(cr, pattern.get());
+    }
+
+    // Turned or skewed: the mask is filtered through the whole transform. The source is set.
+    void paintTransformed(cairo_t* cr, const Caster& caster, const ShadowMask& mask, CGPoint corner)
+    {
+        PatternHandle pattern(cairo_pattern_create_for_surface(mask.surface.get()));
+        cairo_matrix_t place;
+        cairo_matrix_init_scale(&place, caster.scale, caster.scale);
         cairo_matrix_translate(&place, -corner.x, -corner.y);
         cairo_matrix_t shift;
-        cairo_matrix_init_translate(&shift, mask->pad, mask->pad);
+        cairo_matrix_init_translate(&shift, mask.pad, mask.pad);
         cairo_matrix_multiply(&place, &place, &shift);
-        cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+        cairo_pattern_set_filter(pattern.get(), CAIRO_FILTER_GOOD);
         // The mask's pixels in user space, which cairo must be able to map.
         cairo_matrix_t toUser = place;
-        if (cairo_matrix_invert(&toUser) != CAIRO_STATUS_SUCCESS || !transformStaysInvertible(cr, toUser)) {
-            cairo_restore(cr);
+        if (cairo_matrix_invert(&toUser) != CAIRO_STATUS_SUCCESS || !transformStaysInvertible(cr, toUser))
             return;
-        }
+        cairo_pattern_set_matrix(pattern.get(), &place);
+        cairo_mask(cr, pattern.get());
     }
-    cairo_pattern_set_matrix(pattern, &place);
-    cairo_mask(cr, pattern);
+
+}
+
+void paintShadow(RenderState& state, const RenderNode& node, double alpha)
+{
+    if (!node.drawsShadow)
+        return;
+    Caster caster;
+    if (!casterOf(state, node, caster))
+        return;
+    const CALayerProperties& p = node.properties;
+    double radius = std::min(std::max(p.shadowRadius, 0.0), maximumSigma);
+    chooseMaskScale(node, radius, caster);
+    double sigma = radius * caster.maskScale;
+    ShadowKey key = keyOf(caster, sigma);
+    ShadowMaskCache& cache = state.caches().shadows;
+    ShadowMask* mask = cache.find(key);
+    if (!mask) {
+        ShadowMask made = makeMask(caster.box, caster.maskScale, caster.cornerRadius, caster.path, caster.symbol, sigma);
+        if (!made.surface)
+            return;
+        ++cache.masksMade;
+        mask = &cache.insert(key, std::move(made));
+    }
+
+    cairo_t* cr = state.cairo();
+    cairo_save(cr);
+    setSourceColor(cr, p.shadowColor->components(), std::clamp(p.shadowOpacity, 0.0, 1.0) * alpha);
+    CGPoint corner { caster.box.origin.x + p.shadowOffset.width, caster.box.origin.y + p.shadowOffset.height };
+    if (caster.upright)
+        paintUpright(state, node, caster, key, mask, corner, alpha);
+    else
+        paintTransformed(cr, caster, *mask, corner);
     cairo_restore(cr);
 }
 
-std::size_t shadowCacheEntryCount() { return cache().size(); }
-std::size_t shadowMasksMade() { return masksMade; }
-void clearShadowCache() { cache().clear(); }
+bool ShadowKey::operator==(const ShadowKey& other) const
+{
+    if (width != other.width || height != other.height || corner != other.corner || sigma != other.sigma || path.size() != other.path.size()
+        || symbol != other.symbol || snapped != other.snapped || phaseX != other.phaseX || phaseY != other.phaseY)
+        return false;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path[i].type != other.path[i].type)
+            return false;
+        for (int k = 0; k < 3; ++k) {
+            if (!(path[i].points[k] == other.path[i].points[k]))
+                return false;
+        }
+    }
+    return true;
+}
+
+std::size_t ShadowKeyHash::operator()(const ShadowKey& key) const
+{
+    Signature s;
+    s.value(key.width);
+    s.value(key.height);
+    s.value(key.corner);
+    s.value(key.sigma);
+    s.value(key.path.size());
+    for (const CGPathElement& element : key.path) {
+        s.value(element.type);
+        for (const CGPoint& point : element.points) {
+            s.value(point.x);
+            s.value(point.y);
+        }
+    }
+    s.text(key.symbol);
+    s.value(key.snapped);
+    s.value(key.phaseX);
+    s.value(key.phaseY);
+    return static_cast<std::size_t>(s.result());
+}
 
 }

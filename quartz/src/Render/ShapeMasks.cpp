@@ -1,7 +1,7 @@
 #include "ShapeMasks.h"
 
 #include "LayerPainting.h"
-#include "SurfaceCache.h"
+#include "Signature.h"
 #include "SystemSymbolPaths.h"
 
 #include <cmath>
@@ -11,33 +11,10 @@ namespace quartz::render {
 
 namespace {
 
-    constexpr std::size_t budget = 16u << 20;
     constexpr double largestSide = 4096;
 
-    enum class Shape { RoundedRect, Symbol };
-
-    struct Key {
-        Shape shape;
-        std::string symbol;
-        // Sizes and positions within a pixel, in sixteenths of a device pixel.
-        long width;
-        long height;
-        long radius;
-        long phaseX;
-        long phaseY;
-
-        bool operator==(const Key&) const = default;
-    };
-
-    using Cache = SurfaceCache<Key, SurfaceHandle, &surfaceBytes>;
-
-    Cache& cache()
-    {
-        // Never destroyed: the teardown at exit empties it, and a static object would be
-        // destroyed before that teardown runs, leaving it to walk a dead list.
-        static Cache* shared = new Cache(budget);
-        return *shared;
-    }
+    using Key = ShapeMaskKey;
+    using Shape = ShapeMaskKey::Shape;
 
     // Where the user rectangle lies in device pixels under an upright transform with one scale:
     // its whole-pixel corner, its position within that pixel in sixteenths, its size in device
@@ -80,11 +57,16 @@ namespace {
     }
 
     // The mask found under the key, or the one made by `make` (a fresh mask, or empty on
-    // failure): kept under the key, or when `scaling` only lent to `placed`. Null on failure.
-    template<typename Make> cairo_surface_t* findOrMake(Key&& key, bool scaling, PlacedMask& placed, Make&& make)
+    // failure): kept under the key, or when `scaling` made for the drawing alone and lent to
+    // `placed`. A scaling shape never takes a kept mask: the key holds its size to a sixteenth
+    // of a pixel, and a mask made at rest for a size a little off would make the frame's
+    // pixels depend on what was drawn before. Null on failure.
+    template<typename Make> cairo_surface_t* findOrMake(ShapeMaskCache& cache, Key&& key, bool scaling, PlacedMask& placed, Make&& make)
     {
-        if (SurfaceHandle* found = cache().find(key))
-            return found->get();
+        if (!scaling) {
+            if (SurfaceHandle* found = cache.find(key))
+                return found->get();
+        }
         SurfaceHandle made = make();
         if (!made)
             return nullptr;
@@ -92,7 +74,7 @@ namespace {
             placed.ownMask = std::move(made);
             return placed.ownMask.get();
         }
-        return cache().insert(std::move(key), std::move(made)).get();
+        return cache.insert(std::move(key), std::move(made)).get();
     }
 
     // A fresh mask for the placement, and a context on it whose origin is the shape's corner.
@@ -110,7 +92,7 @@ namespace {
 
 }
 
-bool roundedRectMask(cairo_t* cr, const CGRect& rect, double radius, bool scaling, PlacedMask& placed)
+bool roundedRectMask(ShapeMaskCache& cache, cairo_t* cr, const CGRect& rect, double radius, bool scaling, PlacedMask& placed)
 {
     Placement placement;
     if (!place(cr, rect, placement))
@@ -118,7 +100,7 @@ bool roundedRectMask(cairo_t* cr, const CGRect& rect, double radius, bool scalin
     double deviceRadius = effectiveCornerRadius(rect, radius) * placement.scale;
     Key key { Shape::RoundedRect, {}, std::lround(placement.width * 16), std::lround(placement.height * 16), std::lround(deviceRadius * 16),
         placement.phaseX, placement.phaseY };
-    cairo_surface_t* mask = findOrMake(std::move(key), scaling, placed, [&] {
+    cairo_surface_t* mask = findOrMake(cache, std::move(key), scaling, placed, [&] {
         ContextHandle maskContext;
         SurfaceHandle made = makeMask(placement, maskContext);
         if (!made)
@@ -138,14 +120,14 @@ bool roundedRectMask(cairo_t* cr, const CGRect& rect, double radius, bool scalin
     return true;
 }
 
-bool symbolMask(cairo_t* cr, std::string_view name, const CGRect& square, bool scaling, PlacedMask& placed)
+bool symbolMask(ShapeMaskCache& cache, cairo_t* cr, std::string_view name, const CGRect& square, bool scaling, PlacedMask& placed)
 {
     Placement placement;
     if (!hasSystemSymbolPath(name) || !place(cr, square, placement))
         return false;
     long side = std::lround(placement.width * 16);
     Key key { Shape::Symbol, std::string(name), side, side, 0, placement.phaseX, placement.phaseY };
-    cairo_surface_t* mask = findOrMake(std::move(key), scaling, placed, [&] {
+    cairo_surface_t* mask = findOrMake(cache, std::move(key), scaling, placed, [&] {
         ContextHandle maskContext;
         SurfaceHandle made = makeMask(placement, maskContext);
         if (!made)
@@ -195,8 +177,17 @@ void paintWithMask(cairo_t* cr, const PlacedMask& mask)
     cairo_set_matrix(cr, &user);
 }
 
-std::size_t shapeMaskCount() { return cache().size(); }
-std::size_t shapeMasksMade() { return cache().inserted(); }
-void clearShapeMasks() { cache().clear(); }
+std::size_t ShapeMaskKeyHash::operator()(const ShapeMaskKey& key) const
+{
+    Signature s;
+    s.value(key.shape);
+    s.text(key.symbol);
+    s.value(key.width);
+    s.value(key.height);
+    s.value(key.radius);
+    s.value(key.phaseX);
+    s.value(key.phaseY);
+    return static_cast<std::size_t>(s.result());
+}
 
 }

@@ -6,14 +6,14 @@
 // in device pixels is composited afterwards at the price of a copy.
 //
 //     render::PlacedMask mask;
-//     if (render::roundedRectMask(cr, bounds, radius, mask))
+//     if (render::roundedRectMask(state.caches().shapes, cr, bounds, radius, false, mask))
 //         render::paintWithMask(cr, mask); // the current source, through the shape
 //
 // Masks exist only where the transform is upright with the same scale across and down, as it
 // is nearly everywhere; elsewhere the callers draw the shape itself. A mask is made for the
 // shape's size and its position within a device pixel (in sixteenths), so it lands exactly
-// where the shape would have been drawn. The masks are kept, least recently used given up
-// first, up to a budget.
+// where the shape would have been drawn. The masks are kept in the compositor's cache of them,
+// least recently used given up first, under the compositor's budget.
 //
 // A shape that is `scaling` (see RenderNode) is drawn at a size that will not come again: its
 // mask is made exactly, as always, but only for the one drawing and not kept, so that the
@@ -21,6 +21,7 @@
 // into a mask costs less than drawing a kept mask resampled to another size would.
 
 #include "../CairoHandles.h"
+#include "SurfaceCache.h"
 
 #include <quartz/CGColor.h>
 #include <quartz/Geometry.h>
@@ -28,9 +29,30 @@
 #include <cairo.h>
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace quartz::render {
+
+struct ShapeMaskKey {
+    enum class Shape { RoundedRect, Symbol };
+    Shape shape;
+    std::string symbol;
+    // Sizes and positions within a pixel, in sixteenths of a device pixel.
+    long width;
+    long height;
+    long radius;
+    long phaseX;
+    long phaseY;
+
+    bool operator==(const ShapeMaskKey&) const = default;
+};
+
+struct ShapeMaskKeyHash {
+    std::size_t operator()(const ShapeMaskKey&) const;
+};
+
+using ShapeMaskCache = SurfaceCache<ShapeMaskKey, SurfaceHandle, &surfaceBytes, ShapeMaskKeyHash>;
 
 struct PlacedMask {
     cairo_surface_t* surface { nullptr };
@@ -47,18 +69,13 @@ struct PlacedMask {
 
 // The coverage of the rounded rectangle in user coordinates, placed in device pixels. False
 // where the transform is not upright, or the shape is empty or too large.
-bool roundedRectMask(cairo_t*, const CGRect&, double radius, bool scaling, PlacedMask&);
+bool roundedRectMask(ShapeMaskCache&, cairo_t*, const CGRect&, double radius, bool scaling, PlacedMask&);
 
 // The coverage of a system symbol drawn in the square (see SystemSymbolPaths.h).
-bool symbolMask(cairo_t*, std::string_view name, const CGRect& square, bool scaling, PlacedMask&);
+bool symbolMask(ShapeMaskCache&, cairo_t*, std::string_view name, const CGRect& square, bool scaling, PlacedMask&);
 
 // Paints the current source through the mask (a large rounded rectangle's fully covered
 // middle without it, which cairo does as a copy).
 void paintWithMask(cairo_t*, const PlacedMask&);
-
-std::size_t shapeMaskCount();
-// How many masks were ever made, clearing or not.
-std::size_t shapeMasksMade();
-void clearShapeMasks();
 
 }

@@ -1,13 +1,16 @@
 #pragma once
 
-// The renderer's caches of surfaces it made once and draws again and again (resampled images,
-// shape masks, blurred shadow masks): entries looked up by key, the one found or inserted moved
-// to the front, and the least recently used given up first once their bytes pass a budget.
+// The compositor's caches of surfaces it made once and draws again and again (resampled
+// images, shape masks, blurred shadow masks, kept groups and blurs): entries looked up by key
+// through a hash, the one found or inserted moved to the front, and the least recently used
+// given up first once the bytes of all the compositor's caches together pass its one budget.
 
 #include "../CairoHandles.h"
 
 #include <cstddef>
+#include <functional>
 #include <list>
+#include <unordered_map>
 #include <utility>
 
 namespace quartz::render {
@@ -21,67 +24,100 @@ inline std::size_t surfaceBytes(cairo_surface_t* surface)
 
 inline std::size_t surfaceBytes(const SurfaceHandle& surface) { return surfaceBytes(surface.get()); }
 
-// Value owns the surfaces it holds; bytesOf tells how much memory a value takes.
-template<typename Key, typename Value, std::size_t (*bytesOf)(const Value&)> class SurfaceCache {
+// The bytes that every cache of one compositor holds together, against the one limit they share.
+class CacheBudget {
 public:
-    explicit SurfaceCache(std::size_t budget)
+    explicit CacheBudget(std::size_t limit)
+        : m_limit(limit)
+    {
+    }
+
+    std::size_t limit() const { return m_limit; }
+    std::size_t bytes() const { return m_bytes; }
+    bool over() const { return m_bytes > m_limit; }
+    void add(std::size_t bytes) { m_bytes += bytes; }
+    void remove(std::size_t bytes) { m_bytes -= bytes; }
+
+private:
+    std::size_t m_limit;
+    std::size_t m_bytes { 0 };
+};
+
+// Value owns the surfaces it holds; bytesOf tells how much memory a value takes.
+template<typename Key, typename Value, std::size_t (*bytesOf)(const Value&), typename Hash = std::hash<Key>> class SurfaceCache {
+public:
+    explicit SurfaceCache(CacheBudget& budget)
         : m_budget(budget)
     {
     }
+    SurfaceCache(const SurfaceCache&) = delete;
+    SurfaceCache& operator=(const SurfaceCache&) = delete;
+    ~SurfaceCache() { clear(); }
 
     // The value under the key, borrowed until the next insertion or clearing; null when none.
     Value* find(const Key& key)
     {
-        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-            if (it->key == key) {
-                m_entries.splice(m_entries.begin(), m_entries, it);
-                return &m_entries.front().value;
-            }
-        }
-        return nullptr;
+        auto found = m_index.find(key);
+        if (found == m_index.end())
+            return nullptr;
+        m_entries.splice(m_entries.begin(), m_entries, found->second);
+        return &m_entries.front().value;
     }
 
-    // Keeps the value, borrowed back until the next insertion or clearing.
+    // Keeps the value in place of any under the same key, borrowed back until the next
+    // insertion or clearing.
     Value& insert(Key key, Value value)
     {
+        remove(key);
         m_entries.push_front({ std::move(key), std::move(value) });
-        m_bytes += bytesOf(m_entries.front().value);
+        m_index.emplace(m_entries.front().key, m_entries.begin());
+        std::size_t bytes = bytesOf(m_entries.front().value);
+        m_bytes += bytes;
+        m_budget.add(bytes);
         ++m_inserted;
         // The newest entry stays even when it alone is over the budget: it is drawn now.
-        while (m_bytes > m_budget && m_entries.size() > 1) {
-            m_bytes -= bytesOf(m_entries.back().value);
-            m_entries.pop_back();
-        }
+        while (m_budget.over() && m_entries.size() > 1)
+            removeLast();
         return m_entries.front().value;
     }
 
     // Gives up the value under the key, if there is one.
     void remove(const Key& key)
     {
-        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-            if (it->key == key) {
-                m_bytes -= bytesOf(it->value);
-                m_entries.erase(it);
-                return;
-            }
-        }
+        auto found = m_index.find(key);
+        if (found != m_index.end())
+            erase(found->second);
     }
 
     // Gives up every value the predicate holds for.
     template<typename Predicate> void removeIf(Predicate predicate)
     {
         for (auto it = m_entries.begin(); it != m_entries.end();) {
-            if (predicate(it->value)) {
-                m_bytes -= bytesOf(it->value);
-                it = m_entries.erase(it);
-            } else {
-                ++it;
-            }
+            auto next = std::next(it);
+            if (predicate(it->value))
+                erase(it);
+            it = next;
         }
+    }
+
+    // Gives up the least recently used values while the compositor is over its budget.
+    void trim()
+    {
+        while (m_budget.over() && !m_entries.empty())
+            removeLast();
+    }
+
+    // Gives up the least recently used value, if there is one.
+    void removeLeastRecent()
+    {
+        if (!m_entries.empty())
+            removeLast();
     }
 
     void clear()
     {
+        m_budget.remove(m_bytes);
+        m_index.clear();
         m_entries.clear();
         m_bytes = 0;
     }
@@ -96,9 +132,21 @@ private:
         Key key;
         Value value;
     };
+    using Iterator = typename std::list<Entry>::iterator;
 
+    void erase(Iterator it)
+    {
+        std::size_t bytes = bytesOf(it->value);
+        m_bytes -= bytes;
+        m_budget.remove(bytes);
+        m_index.erase(it->key);
+        m_entries.erase(it);
+    }
+    void removeLast() { erase(std::prev(m_entries.end())); }
+
+    CacheBudget& m_budget;
     std::list<Entry> m_entries;
-    std::size_t m_budget;
+    std::unordered_map<Key, Iterator, Hash> m_index;
     std::size_t m_bytes { 0 };
     std::size_t m_inserted { 0 };
 };

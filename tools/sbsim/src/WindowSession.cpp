@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string_view>
+#include <vector>
 
 // Last, as it brings in Xlib and its macros.
 #include <SDL_syswm.h>
@@ -98,18 +99,26 @@ namespace {
         return value && *value;
     }
 
-    // Copies an opaque image into the surface at the pixel offset.
-    void blit(SDL_Surface* surface, const CGImage& image, int left)
+    // Copies the part of an opaque image inside the rectangle (in the image's pixels) into the
+    // surface at the pixel offset.
+    void blit(SDL_Surface* surface, const CGImage& image, int left, const SDL_Rect& part)
     {
-        for (int y = 0; y < std::min(image.pixelHeight(), surface->h); ++y) {
+        int top = std::max(0, part.y), bottom = std::min({ image.pixelHeight(), surface->h, part.y + part.h });
+        int from = std::max(0, part.x), to = std::min(image.pixelWidth(), part.x + part.w);
+        for (int y = top; y < bottom; ++y) {
             auto* row = reinterpret_cast<std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
-            for (int x = 0; x < image.pixelWidth() && left + x < surface->w; ++x) {
+            for (int x = from; x < to && left + x < surface->w; ++x) {
                 std::uint32_t argb = argbAt(image, x, y);
                 std::uint32_t pixel = SDL_MapRGB(surface->format, (argb >> 16) & 0xff, (argb >> 8) & 0xff, argb & 0xff);
                 std::memcpy(
                     row + static_cast<std::ptrdiff_t>(left + x) * surface->format->BytesPerPixel, &pixel, surface->format->BytesPerPixel);
             }
         }
+    }
+
+    void blit(SDL_Surface* surface, const CGImage& image, int left)
+    {
+        blit(surface, image, left, { 0, 0, image.pixelWidth(), image.pixelHeight() });
     }
 
 }
@@ -444,11 +453,36 @@ void WindowSession::draw()
         return;
     UIWindow* window = m_simulator.springBoard()->window();
     window->layoutIfNeeded();
-    m_frame = quartz::renderLayerToImage(window->layer(), m_scale, true);
+    // The frame is kept, and the compositor draws into it only what changed; the surface takes
+    // only those rectangles, and those the ring covered last time or covers now, unless it is
+    // a surface it has not shown yet (a new or resized window).
+    CGSize size = window->layer()->presentation().bounds.size;
+    if (!m_frame || m_frame->size().width != size.width || m_frame->size().height != size.height) {
+        m_frame = CGImage::create(size, m_scale, true);
+        m_frameContext = m_frame ? CGContext::create(m_frame.get()) : nullptr;
+    }
+    if (m_frame)
+        m_compositor.renderFrame(window->layer(), m_frameContext.get());
+    bool whole = surface != m_shownSurface || surface->w != m_shownWidth || surface->h != m_shownHeight;
+    m_shownSurface = surface;
+    m_shownWidth = surface->w;
+    m_shownHeight = surface->h;
+    std::vector<SDL_Rect> changed;
+    if (m_frame) {
+        if (whole) {
+            changed.push_back({ 0, 0, m_frame->pixelWidth(), m_frame->pixelHeight() });
+        } else {
+            for (const CGRect& rect : m_compositor.lastDamage())
+                changed.push_back({ static_cast<int>(rect.origin.x), static_cast<int>(rect.origin.y), static_cast<int>(rect.size.width),
+                    static_cast<int>(rect.size.height) });
+            if (m_ringRect.width > 0)
+                changed.push_back({ m_ringRect.x, m_ringRect.y, m_ringRect.width, m_ringRect.height });
+        }
+    }
     if (SDL_MUSTLOCK(surface))
         SDL_LockSurface(surface);
-    if (m_frame)
-        blit(surface, *m_frame, 0);
+    for (const SDL_Rect& rect : changed)
+        blit(surface, *m_frame, 0, rect);
 
     if (m_showPanel) {
         Ref<CALayer> panel = CALayer::layer();
@@ -467,21 +501,28 @@ void WindowSession::draw()
             text->setForegroundColor(foreground);
             panel->addSublayer(text);
         }
-        if (Ref<CGImage> image = quartz::renderLayerToImage(panel.get(), m_scale, true); image && m_frame)
+        if (Ref<CGImage> image = quartz::renderLayerToImage(panel.get(), m_scale, true); image && m_frame) {
             blit(surface, *image, m_frame->pixelWidth());
+            changed.push_back({ m_frame->pixelWidth(), 0, image->pixelWidth(), image->pixelHeight() });
+        }
     }
 
-    drawRing(CAClock::shared().now());
+    m_ringRect = drawRing(CAClock::shared().now());
+    if (m_ringRect.width > 0)
+        changed.push_back({ m_ringRect.x, m_ringRect.y, m_ringRect.width, m_ringRect.height });
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(m_window);
+    if (whole || m_showPanel)
+        SDL_UpdateWindowSurface(m_window);
+    else if (!changed.empty())
+        SDL_UpdateWindowSurfaceRects(m_window, changed.data(), static_cast<int>(changed.size()));
 }
 
-void WindowSession::drawRing(double time)
+WindowSession::SurfaceRect WindowSession::drawRing(double time)
 {
     double age = time - m_ringTime;
     if (m_ringTime < 0 || age < 0 || age >= ringDuration)
-        return;
+        return {};
     SDL_Surface* surface = SDL_GetWindowSurface(m_window);
     double progress = age / ringDuration;
     double radius = (ringStartRadius + (ringEndRadius - ringStartRadius) * progress) * m_scale;
@@ -513,6 +554,9 @@ void WindowSession::drawRing(double time)
             std::memcpy(place, &pixel, surface->format->BytesPerPixel);
         }
     }
+    if (right < left || bottom < top)
+        return {};
+    return { left, top, right - left + 1, bottom - top + 1 };
 }
 
 }

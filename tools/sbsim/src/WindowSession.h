@@ -22,6 +22,8 @@
 #include "WindowInput.h"
 
 #include <quartz/Image.h>
+#include <quartz/Render/CGContext.h>
+#include <quartz/Render/Compositor.h>
 
 #include <cstdint>
 #include <deque>
@@ -30,6 +32,7 @@
 #include <optional>
 #include <string>
 
+struct SDL_Surface;
 struct SDL_Window;
 union SDL_Event;
 
@@ -87,7 +90,15 @@ private:
     void traceLine(const std::string& line);
     bool resize();
     void draw();
-    void drawRing(double time);
+    // Pixels of the window's surface.
+    struct SurfaceRect {
+        int x { 0 };
+        int y { 0 };
+        int width { 0 };
+        int height { 0 };
+    };
+    // Draws the haptic ring over the surface; the pixels it covered (none when it is gone).
+    SurfaceRect drawRing(double time);
     void saveFrame();
 
     Simulator& m_simulator;
@@ -110,7 +121,16 @@ private:
     bool m_failed { false };
     // Why a step failed, kept from the event that played it until pumpOnce() hands it out.
     std::string m_message;
+    // The window's own compositor, which keeps what it drew for the next frame.
+    quartz::Compositor m_compositor;
     Ref<CGImage> m_frame;
+    Ref<CGContext> m_frameContext;
+    // The surface the whole frame was last shown on, and its size: another one is shown whole.
+    SDL_Surface* m_shownSurface { nullptr };
+    int m_shownWidth { 0 };
+    int m_shownHeight { 0 };
+    // Where the ring was drawn over the frame last time, to be covered again.
+    SurfaceRect m_ringRect;
     std::deque<std::string> m_panelLines;
     double m_pointerX { 0 };
     double m_pointerY { 0 };

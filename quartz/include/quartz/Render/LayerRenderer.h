@@ -29,15 +29,19 @@
 
 #include <quartz/CALayer.h>
 #include <quartz/Render/CGContext.h>
+#include <quartz/Render/Compositor.h>
 
 namespace quartz {
 
 // Whether anything was drawn: false for a null layer or context, and for a layer that is
-// hidden, fully transparent or of no size.
+// hidden, fully transparent or of no size. Drawn by a compositor of its own, which keeps
+// nothing afterwards: a target drawn again and again has a Compositor (Compositor.h).
 bool renderLayerInContext(CALayer*, CGContext*);
 
 // A new image of the layer's bounds size at the scale, with the layer drawn in it. An opaque
 // image starts black. Null for a null layer or an image that cannot be made.
 Ref<CGImage> renderLayerToImage(CALayer*, double scale, bool opaque = false);
+// The same, drawn by the compositor, with what it kept from the frames before.
+Ref<CGImage> renderLayerToImage(Compositor&, CALayer*, double scale, bool opaque = false);
 
 }

@@ -1,0 +1,106 @@
+#pragma once
+
+// A compositor draws layer trees into one render target: the window's framebuffer, a frame
+// writer's frames, or (a throwaway one) a snapshot or an icon. It owns every cache the drawing
+// keeps between frames (shadow and shape masks, resampled images, the kept groups of fading
+// layers and the pictures of still subtrees, blurs) under one budget, so that two targets never
+// push each other's entries out or take each other's groups, and whatever it kept goes with it.
+//
+//     void showFrames(UIWindow* window, int frames)
+//     {
+//         quartz::Compositor compositor;
+//         Ref<CGImage> framebuffer = CGImage::create(window->bounds().size, 3, true);
+//         Ref<CGContext> context = CGContext::create(framebuffer.get());
+//         for (int i = 0; i < frames; ++i) {
+//             compositor.renderFrame(window->layer(), context.get()); // into the same target
+//             for (CGRect rect : compositor.lastDamage())
+//                 (void)rect; // the device pixels to show again
+//         }
+//     }
+//
+// renderFrame keeps the frame it drew: the next one compares the tree with the last one layer
+// by layer and draws again only the damage, clipped to it, and gives the same pixels as
+// drawing everything from nothing with empty caches. It trusts that nothing else drew into the
+// image since (it notices when something did, through the image's version, and draws whole).
+//
+// Pitfall: a compositor must not outlive the text teardown at exit (it holds cairo surfaces);
+// keep it in the object that owns the target.
+
+#include <quartz/CALayer.h>
+#include <quartz/Render/CGContext.h>
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace quartz {
+
+namespace render {
+    struct CompositorCaches;
+    class FrameRecord;
+}
+
+// What a compositor did so far, counted over its life.
+struct CompositorStatistics {
+    // Frames drawn; of them, frames drawn whole (the first into an image, or one after
+    // anything else drew into it), and the device pixels drawn again by all of them.
+    std::size_t frames { 0 };
+    std::size_t fullFrames { 0 };
+    std::size_t damagedPixels { 0 };
+    // Blurred shadow masks made, and copies of them moved by fractions of a pixel.
+    std::size_t shadowMasksMade { 0 };
+    std::size_t shadowCopiesMade { 0 };
+    // Shape masks made and kept (masks of scaling shapes are made for one drawing and not kept).
+    std::size_t shapeMasksKept { 0 };
+    // Images resampled to another size and kept.
+    std::size_t scaledCopiesMade { 0 };
+    // Subtrees drawn into groups or pictures and kept (each one a subtree drawn anew).
+    std::size_t groupsDrawn { 0 };
+    // Backdrops whose pixels were reduced and blurred, not taken from a blur made before, and
+    // backdrops filled from their kept finished pixels.
+    std::size_t backdropsBlurred { 0 };
+    std::size_t backdropsReused { 0 };
+    // The bytes the caches hold now.
+    std::size_t cacheBytes { 0 };
+};
+
+class Compositor {
+public:
+    // Enough for two full-screen pictures at scale 3, a card's group, and the masks and copies
+    // of a screenful of controls.
+    static constexpr std::size_t defaultBudget = 96u << 20;
+
+    explicit Compositor(std::size_t budget = defaultBudget);
+    ~Compositor();
+    Compositor(const Compositor&) = delete;
+    Compositor& operator=(const Compositor&) = delete;
+
+    // Draws the layer as renderLayerInContext does, over what the context holds. False when
+    // nothing was drawn.
+    bool draw(CALayer*, CGContext*);
+
+    // Draws the frame of the layer into the context's image, which it keeps: only what changed
+    // since the last frame is drawn again (everything, the first time). The context's current
+    // transform places the layer's bounds, as for draw(); the damage is cleared to what a new
+    // image holds before it is drawn. False when the layer draws nothing (the image is then
+    // cleared where it drew before).
+    bool renderFrame(CALayer*, CGContext*);
+    // The device rectangles the last renderFrame drew again, none overlapping another; empty
+    // when nothing changed.
+    const std::vector<CGRect>& lastDamage() const { return m_lastDamage; }
+    // Forgets the kept frame: the next one is drawn whole.
+    void invalidate();
+
+    CompositorStatistics statistics() const;
+
+private:
+    struct Frame;
+    void endFrame(const render::FrameRecord*);
+
+    std::unique_ptr<render::CompositorCaches> m_caches;
+    std::unique_ptr<Frame> m_frame;
+    CompositorStatistics m_statistics;
+    std::vector<CGRect> m_lastDamage;
+};
+
+}

@@ -1,0 +1,196 @@
+#include "../ImageSurface.h"
+#include "CompositorCaches.h"
+#include "ContextAccess.h"
+#include "FrameDamage.h"
+#include "RenderState.h"
+#include "RenderTree.h"
+#include "TreeDrawing.h"
+
+#include <quartz/Render/Compositor.h>
+#include <quartz/Render/LayerRenderer.h>
+
+namespace quartz {
+
+struct Compositor::Frame {
+    // The image the last frame was drawn into, its version once drawn, and the transform it
+    // was drawn through: a frame continues it only if all three are still the same.
+    Ref<CGImage> image;
+    std::uint64_t version { 0 };
+    cairo_matrix_t transform {};
+    render::FrameRecord record;
+};
+
+Compositor::Compositor(std::size_t budget)
+    : m_caches(std::make_unique<render::CompositorCaches>(budget))
+    , m_frame(std::make_unique<Frame>())
+{
+}
+
+Compositor::~Compositor() = default;
+
+void Compositor::endFrame(const render::FrameRecord* record)
+{
+    // The frame is over: what was kept for layers no longer drawn is given back. Images it put
+    // out of the most recent few are packed on the clock's idle time, not here.
+    m_caches->backdrops.endFrame([&](const CALayer* layer) { return record && record->find(layer); });
+    m_caches->endFrame();
+    ++m_statistics.frames;
+}
+
+bool Compositor::draw(CALayer* layer, CGContext* context)
+{
+    if (!layer || !context)
+        return false;
+    render::RenderNode root;
+    if (!render::buildRenderNode(layer, true, root))
+        return false;
+    CGRect bounds = layer->presentation().bounds;
+    if (!(bounds.size.width > 0) || !(bounds.size.height > 0))
+        return false;
+    cairo_t* cr = cairoOf(*context);
+    markImageChanged(*context->image());
+    cairo_save(cr);
+    {
+        render::RenderState state(cr, *m_caches);
+        render::drawTree(state, root);
+    }
+    cairo_restore(cr);
+    // Whatever the context held is no longer the frame this compositor kept.
+    m_frame = std::make_unique<Frame>();
+    endFrame(nullptr);
+    return true;
+}
+
+bool Compositor::renderFrame(CALayer* layer, CGContext* context)
+{
+    m_lastDamage.clear();
+    if (!layer || !context)
+        return false;
+    render::RenderNode root;
+    bool drawable = render::buildRenderNode(layer, true, root);
+    CGRect bounds = layer->presentation().bounds;
+    drawable = drawable && bounds.size.width > 0 && bounds.size.height > 0;
+
+    CGImage* image = context->image();
+    // Read before the context is reached for drawing, which counts as a change of the image.
+    bool sameImage = m_frame->image.get() == image && m_frame->version == imageVersion(*image);
+    cairo_t* cr = cairoOf(*context);
+    cairo_surface_t* target = cairo_get_target(cr);
+    render::IntRect surface { 0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target) };
+    cairo_matrix_t transform;
+    cairo_get_matrix(cr, &transform);
+    const cairo_matrix_t& was = m_frame->transform;
+    bool continues = sameImage && was.xx == transform.xx && was.yx == transform.yx && was.xy == transform.xy && was.yy == transform.yy
+        && was.x0 == transform.x0 && was.y0 == transform.y0;
+
+    auto record = std::make_unique<Frame>();
+    record->image = image;
+    record->transform = transform;
+    if (drawable) {
+        cairo_save(cr);
+        render::RenderState scratch(cr, *m_caches);
+        record->record.record(scratch, root, surface);
+        cairo_restore(cr);
+    }
+    render::FrameDamage damage;
+    if (continues) {
+        damage = render::damageBetween(m_frame->record, record->record, surface,
+            [&](const CALayer* backdrop, const render::IntRect& region) { return m_caches->backdrops.has(backdrop, region); });
+    } else {
+        damage.rects.push_back(surface);
+        for (const render::DrawnLayer& drawn : record->record.layers()) {
+            if (drawn.backdrop)
+                damage.keptBackdrops.insert(drawn.layer);
+        }
+        ++m_statistics.fullFrames;
+    }
+    m_caches->backdrops.beginFrame(std::move(damage.reusedBackdrops), std::move(damage.keptBackdrops));
+
+    if (!damage.rects.empty())
+        markImageChanged(*image);
+    for (const render::IntRect& rect : damage.rects) {
+        // The last backdrop filled from its kept pixels over all of the rectangle: those pixels
+        // are all that was drawn before it, which need not be drawn.
+        const CALayer* covering = nullptr;
+        for (const render::DrawnLayer& drawn : record->record.layers()) {
+            const render::IntRect& region = drawn.extent;
+            if (drawn.backdrop && m_caches->backdrops.reusable(drawn.layer, region) && rect.x >= region.x && rect.y >= region.y
+                && rect.maxX() <= region.maxX() && rect.maxY() <= region.maxY())
+                covering = drawn.layer;
+        }
+        cairo_save(cr);
+        {
+            // The state reads the clip before the damage narrows it: its decisions are those of
+            // a full redraw.
+            render::RenderState state(cr, *m_caches);
+            state.limitToDamage(rect);
+            cairo_identity_matrix(cr);
+            cairo_new_path(cr);
+            cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
+            cairo_clip(cr);
+            if (covering) {
+                state.skipUntil(covering);
+            } else {
+                // What a new image holds: transparent, or black where it is opaque.
+                cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+                cairo_paint(cr);
+                cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            }
+            cairo_set_matrix(cr, &transform);
+            if (drawable)
+                render::drawTree(state, root);
+        }
+        cairo_restore(cr);
+        m_statistics.damagedPixels += static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
+        m_lastDamage.push_back(CGRectMake(rect.x, rect.y, rect.width, rect.height));
+    }
+    record->version = imageVersion(*image);
+    m_frame = std::move(record);
+    endFrame(&m_frame->record);
+    return drawable;
+}
+
+void Compositor::invalidate() { m_frame = std::make_unique<Frame>(); }
+
+CompositorStatistics Compositor::statistics() const
+{
+    CompositorStatistics s = m_statistics;
+    s.shadowMasksMade = m_caches->shadows.masksMade;
+    s.shadowCopiesMade = m_caches->shadows.copiesMade;
+    s.shapeMasksKept = m_caches->shapes.inserted();
+    s.scaledCopiesMade = m_caches->images.copiesMade();
+    s.groupsDrawn = m_caches->groups.groupsDrawn();
+    s.backdropsBlurred = m_caches->blurs.blurred;
+    s.backdropsReused = m_caches->backdrops.reuses();
+    s.cacheBytes = m_caches->bytes();
+    return s;
+}
+
+// A snapshot or an icon is drawn once into a target of its own, by a compositor of its own.
+bool renderLayerInContext(CALayer* layer, CGContext* context)
+{
+    Compositor compositor;
+    return compositor.draw(layer, context);
+}
+
+Ref<CGImage> renderLayerToImage(Compositor& compositor, CALayer* layer, double scale, bool opaque)
+{
+    if (!layer)
+        return nullptr;
+    CGRect bounds = layer->presentation().bounds;
+    Ref<CGImage> image = CGImage::create(bounds.size, scale, opaque);
+    if (!image)
+        return nullptr;
+    Ref<CGContext> context = CGContext::create(image.get());
+    context->translateCTM(-bounds.origin.x, -bounds.origin.y);
+    compositor.draw(layer, context.get());
+    return image;
+}
+
+Ref<CGImage> renderLayerToImage(CALayer* layer, double scale, bool opaque)
+{
+    Compositor compositor;
+    return renderLayerToImage(compositor, layer, scale, opaque);
+}
+
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// Everything one compositor keeps between frames, under its one budget: the painters reach
+// these through the render state, never through anything shared by the process. Each member
+// cache gives up its least recently used entries once the bytes of all of them together pass
+// the budget; the end of a frame trims them all back under it.
+
+#include "BackdropPainter.h"
+#include "GroupCache.h"
+#include "ScaledImageCache.h"
+#include "ShadowPainter.h"
+#include "ShapeMasks.h"
+#include "SurfaceCache.h"
+
+#include <cstddef>
+
+namespace quartz::render {
+
+struct CompositorCaches {
+    explicit CompositorCaches(std::size_t limit)
+        : budget(limit)
+    {
+    }
+
+    // Called once a frame is drawn: the groups of layers no longer drawn go, and then whatever
+    // is least recently used goes while the caches are over the budget, the cheapest to make
+    // again first.
+    void endFrame()
+    {
+        groups.endFrame();
+        shapes.trim();
+        images.trim();
+        blurs.trim();
+        shadows.trim();
+        groups.trim();
+    }
+
+    std::size_t bytes() const { return budget.bytes(); }
+
+    // First, so that it outlives the caches that count their bytes in it.
+    CacheBudget budget;
+    ShadowMaskCache shadows { budget };
+    ShapeMaskCache shapes { budget };
+    ScaledImageCache images { budget };
+    GroupCache groups { budget };
+    BlurCache blurs { budget };
+    KeptBackdrops backdrops { budget };
+};
+
+}

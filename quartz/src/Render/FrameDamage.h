@@ -1,0 +1,73 @@
+#pragma once
+
+// What a frame drew, layer by layer, in device pixels, and what changed from one frame to the
+// next. The compositor keeps the record of its last frame; the next frame's record, compared
+// with it by layer, gives the damage: for every layer whose drawing changed (what it draws,
+// where, at what alpha, through what clip, after which layer) its old and its new extent, a
+// shadow's with the whole reach of its blur. A backdrop reads what lies behind it as far as its
+// blur samples: where damage behind it touches that, the backdrop and everything it samples are
+// drawn again; where damage lies only over it, the backdrop's kept pixels stand for it.
+
+#include "Pixels.h"
+#include "RenderState.h"
+#include "RenderTree.h"
+
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace quartz::render {
+
+struct DrawnLayer {
+    const CALayer* layer { nullptr };
+    // Everything the layer's own drawing is made from, its place, alpha and clip included.
+    std::uint64_t signature { 0 };
+    // The device pixels its own drawing may touch.
+    IntRect extent;
+    // Its place in the frame's drawing order.
+    int order { 0 };
+    // Whether cairo fills its outline as a general path (a shape layer, text, a rounded or
+    // turned layer): clipped by a damage rectangle that cuts it, such a path may come out a
+    // level off along the cut, so damage that touches it takes it whole.
+    bool whole { false };
+    bool backdrop { false };
+    // For a backdrop: whether it is drawn straight into the frame (no translucent group around
+    // it, upright, under an exact clip), where its finished pixels can be kept; and the device
+    // pixels its blur reads.
+    bool direct { false };
+    IntRect sampled;
+};
+
+class FrameRecord {
+public:
+    // Reads what drawing the tree would draw, through the state's transform and clip, within
+    // the surface. Draws nothing.
+    void record(RenderState&, const RenderNode& root, const IntRect& surface);
+
+    const std::vector<DrawnLayer>& layers() const { return m_layers; }
+    const DrawnLayer* find(const CALayer*) const;
+    bool isEmpty() const { return m_layers.empty(); }
+
+private:
+    std::vector<DrawnLayer> m_layers;
+    std::unordered_map<const CALayer*, std::size_t> m_index;
+};
+
+struct FrameDamage {
+    // Disjoint rectangles within the surface; empty when nothing changed.
+    std::vector<IntRect> rects;
+    // The backdrops whose kept pixels may stand for them in this frame.
+    std::unordered_set<const CALayer*> reusedBackdrops;
+    // The backdrops worth keeping once drawn: new ones, and those drawn as in the frame
+    // before; not those that change from frame to frame (a blur fading in).
+    std::unordered_set<const CALayer*> keptBackdrops;
+};
+
+// The damage from the frame before to this one. `kept` tells whether a backdrop's kept pixels
+// are there for its region.
+FrameDamage damageBetween(const FrameRecord& before, const FrameRecord& now, const IntRect& surface,
+    const std::function<bool(const CALayer*, const IntRect& region)>& kept);
+
+}

@@ -1,0 +1,256 @@
+// A compositor that keeps its frame draws again only what changed, and every frame it draws is
+// the very frame that drawing the tree from nothing, with empty caches, gives: after each
+// change of a table that touches every kind of drawing (shadows, blurs, groups, text, images,
+// clips, order), and over a seeded random stream of such changes.
+
+#include "RenderTestSupport.h"
+
+#include <quartz/CABackdropLayer.h>
+#include <quartz/CATextLayer.h>
+#include <support/PixelDifference.h>
+
+#include <functional>
+#include <random>
+#include <string>
+
+namespace {
+
+using namespace rendertest;
+
+constexpr double scale = 2;
+
+// A screen of 200 by 200 points: bands behind, a card with a shadow and a label, a translucent
+// group of two, a blurred panel with a cell over it, and a rounded clip holding a picture.
+struct Screen {
+    Ref<CALayer> root = layer(CGRectMake(0, 0, 200, 200), rgb(1, 1, 1).get());
+    Ref<CALayer> bands[4];
+    Ref<CALayer> card = layer(CGRectMake(20, 20, 70, 50), rgb(0.9, 0.9, 0.95).get());
+    Ref<CATextLayer> label = CATextLayer::layer();
+    Ref<CALayer> group = layer(CGRectMake(110, 20, 60, 60));
+    Ref<CALayer> groupBack = layer(CGRectMake(0, 0, 50, 50), rgb(0.1, 0.6, 0.2).get());
+    Ref<CALayer> groupFront = layer(CGRectMake(15, 15, 40, 40), rgb(0.8, 0.2, 0.5).get());
+    Ref<CABackdropLayer> blur = CABackdropLayer::layer();
+    Ref<CALayer> cell = layer(CGRectMake(40, 120, 30, 30), rgb(1, 1, 1, 0.8).get());
+    Ref<CALayer> clip = layer(CGRectMake(130, 150, 50, 40));
+    Ref<CALayer> picture = layer(CGRectMake(-10, -10, 70, 60));
+    Ref<CGImage> image = CGImage::create(CGSizeMake(35, 30), 2, true);
+
+    Screen()
+    {
+        for (int i = 0; i < 4; ++i) {
+            bands[i] = layer(CGRectMake(0, 50.0 * i, 200, 50), rgb(0.2 * i, 0.8 - 0.2 * i, 0.5).get());
+            root->addSublayer(bands[i].get());
+        }
+        card->setCornerRadius(10);
+        card->setShadowOpacity(0.6);
+        card->setShadowRadius(6);
+        card->setShadowOffset(CGSizeMake(0, 4));
+        label->setFrame(CGRectMake(8, 15, 60, 20));
+        label->setString("Maps");
+        label->setFont({ "Inter", 12, quartz::FontWeight::Regular });
+        label->setForegroundColor(rgb(0, 0, 0).get());
+        card->addSublayer(label.get());
+        root->addSublayer(card.get());
+        group->setOpacity(0.7);
+        group->addSublayer(groupBack.get());
+        group->addSublayer(groupFront.get());
+        root->addSublayer(group.get());
+        blur->setFrame(CGRectMake(10, 100, 180, 70));
+        blur->setBlurRadius(5);
+        blur->setCornerRadius(12);
+        blur->setTintColor(rgb(1, 1, 1, 0.3).get());
+        root->addSublayer(blur.get());
+        cell->setCornerRadius(15);
+        root->addSublayer(cell.get());
+        Ref<CGContext> context = CGContext::create(image.get());
+        context->fillRect(CGRectMake(0, 0, 35, 30), rgb(0.3, 0.3, 0.9).get());
+        context->fillRect(CGRectMake(5, 5, 12, 10), rgb(1, 0.8, 0).get());
+        picture->setContents(image.get());
+        clip->setMasksToBounds(true);
+        clip->setCornerRadius(8);
+        clip->addSublayer(picture.get());
+        root->addSublayer(clip.get());
+    }
+};
+
+// The compositor's frames of a screen, each checked against a drawing from nothing.
+struct Frames {
+    explicit Frames(Screen& shown)
+        : screen(shown)
+    {
+    }
+
+    Screen& screen;
+    quartz::Compositor compositor;
+    Ref<CGImage> frame = CGImage::create(CGSizeMake(200, 200), scale, true);
+    Ref<CGContext> context = CGContext::create(frame.get());
+
+    std::string next()
+    {
+        compositor.renderFrame(screen.root.get(), context.get());
+        Ref<CGImage> fresh = draw(screen.root.get(), scale, true);
+        return support::pixelDifference(*frame, *fresh);
+    }
+    std::size_t lastDamagedPixels() const
+    {
+        std::size_t pixels = 0;
+        for (const CGRect& rect : compositor.lastDamage())
+            pixels += static_cast<std::size_t>(rect.size.width * rect.size.height);
+        return pixels;
+    }
+};
+
+constexpr std::size_t screenPixels = 400 * 400;
+
+struct Change {
+    const char* name;
+    std::function<void(Screen&)> apply;
+};
+
+TEST(RenderCompositor, EveryKindOfChangeGivesTheFrameDrawnFromNothing)
+{
+    const Change changes[] = {
+        { "nothing", [](Screen&) {} },
+        { "a band's colour behind the blur", [](Screen& s) { s.bands[2]->setBackgroundColor(rgb(0.9, 0.1, 0.1).get()); } },
+        { "the card moved", [](Screen& s) { s.card->setPosition(CGPointMake(60, 52)); } },
+        { "the card moved by a fraction", [](Screen& s) { s.card->setPosition(CGPointMake(60.3, 52.6)); } },
+        { "the shadow wider", [](Screen& s) { s.card->setShadowRadius(11); } },
+        { "the shadow moved down onto the blur", [](Screen& s) { s.card->setShadowOffset(CGSizeMake(0, 30)); } },
+        { "the label's text", [](Screen& s) { s.label->setString("Photos"); } },
+        { "the group fading", [](Screen& s) { s.group->setOpacity(0.4); } },
+        { "a part of the group moved", [](Screen& s) { s.groupFront->setPosition(CGPointMake(20, 30)); } },
+        { "the cell over the blur moved", [](Screen& s) { s.cell->setPosition(CGPointMake(120, 140)); } },
+        { "the cell's colour", [](Screen& s) { s.cell->setBackgroundColor(rgb(0, 0, 0, 0.5).get()); } },
+        { "the blur's radius", [](Screen& s) { s.blur->setBlurRadius(9); } },
+        { "the blur's tint", [](Screen& s) { s.blur->setTintColor(rgb(0, 0, 0, 0.2).get()); } },
+        { "the blur fading", [](Screen& s) { s.blur->setOpacity(0.5); } },
+        { "the blur moved", [](Screen& s) { s.blur->setPosition(CGPointMake(100, 130)); } },
+        { "the picture's pixels",
+            [](Screen& s) { CGContext::create(s.image.get())->fillRect(CGRectMake(20, 10, 10, 10), rgb(0, 1, 0).get()); } },
+        { "the clip rounder", [](Screen& s) { s.clip->setCornerRadius(20); } },
+        { "the clip's picture moved", [](Screen& s) { s.picture->setPosition(CGPointMake(30, 10)); } },
+        { "the card hidden", [](Screen& s) { s.card->setHidden(true); } },
+        { "the card shown again", [](Screen& s) { s.card->setHidden(false); } },
+        { "the cell put behind the blur",
+            [](Screen& s) {
+                s.cell->removeFromSuperlayer();
+                s.root->insertSublayer(s.cell.get(), 4);
+            } },
+        { "a new layer over everything",
+            [](Screen& s) { s.root->addSublayer(layer(CGRectMake(5, 5, 30, 30), rgb(0, 0, 1).get()).get()); } },
+        { "the group taken away", [](Screen& s) { s.group->removeFromSuperlayer(); } },
+        { "the dark appearance",
+            [](Screen& s) {
+                s.card->setBackgroundColor(CGColorCreateDynamic({ 1, 1, 1, 1 }, { 0.1, 0.1, 0.1, 1 }).get());
+                quartz::setCurrentAppearance(quartz::Appearance::Dark);
+            } },
+        { "the light appearance", [](Screen&) { quartz::setCurrentAppearance(quartz::Appearance::Light); } },
+    };
+    Screen screen;
+    Frames frames(screen);
+    ASSERT_EQ(frames.next(), "") << "the first frame";
+    EXPECT_EQ(frames.compositor.statistics().fullFrames, 1u);
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.apply(screen);
+        EXPECT_EQ(frames.next(), "");
+    }
+    EXPECT_EQ(frames.compositor.statistics().fullFrames, 1u) << "every later frame drew only its damage";
+    quartz::setCurrentAppearance(quartz::Appearance::Light);
+}
+
+TEST(RenderCompositor, AStillFrameDrawsNothingAndASmallChangeLittle)
+{
+    Screen screen;
+    Frames frames(screen);
+    ASSERT_EQ(frames.next(), "");
+    ASSERT_EQ(frames.next(), "");
+    EXPECT_TRUE(frames.compositor.lastDamage().empty()) << "nothing changed";
+
+    // A change in a corner far from the blur draws a few hundred pixels.
+    screen.groupFront->setBackgroundColor(rgb(0.2, 0.2, 0.9).get());
+    ASSERT_EQ(frames.next(), "");
+    EXPECT_GT(frames.lastDamagedPixels(), 0u);
+    EXPECT_LT(frames.lastDamagedPixels(), screenPixels / 8);
+
+    // The cell over the blur changes: the blur reads nothing that changed, so its kept pixels
+    // stand for it, and it is not blurred again.
+    ASSERT_EQ(frames.next(), "");
+    std::size_t blurred = frames.compositor.statistics().backdropsBlurred;
+    std::size_t reused = frames.compositor.statistics().backdropsReused;
+    screen.cell->setBackgroundColor(rgb(1, 0.5, 0.5, 0.9).get());
+    ASSERT_EQ(frames.next(), "");
+    EXPECT_EQ(frames.compositor.statistics().backdropsBlurred, blurred);
+    EXPECT_GT(frames.compositor.statistics().backdropsReused, reused);
+    EXPECT_LT(frames.lastDamagedPixels(), screenPixels / 8);
+
+    // What lies behind the blur changes where the blur samples it: blurred again.
+    screen.bands[2]->setBackgroundColor(rgb(0.5, 0.5, 0.1).get());
+    ASSERT_EQ(frames.next(), "");
+    EXPECT_GT(frames.compositor.statistics().backdropsBlurred, blurred);
+}
+
+TEST(RenderCompositor, AFrameAfterSomethingElseDrewIntoTheImageIsDrawnWhole)
+{
+    Screen screen;
+    Frames frames(screen);
+    ASSERT_EQ(frames.next(), "");
+    frames.context->fillRect(CGRectMake(0, 0, 20, 20), rgb(1, 0, 0).get());
+    ASSERT_EQ(frames.next(), "");
+    EXPECT_EQ(frames.compositor.statistics().fullFrames, 2u);
+    frames.context->translateCTM(1, 0);
+    EXPECT_EQ(frames.next().empty(), false) << "drawn one point to the right, as asked";
+    EXPECT_EQ(frames.compositor.statistics().fullFrames, 3u);
+}
+
+TEST(RenderCompositor, ASeededStreamOfChangesGivesTheFramesDrawnFromNothing)
+{
+    Screen screen;
+    Frames frames(screen);
+    std::mt19937 random(20270103);
+    auto uniform = [&](double from, double to) { return std::uniform_real_distribution<double>(from, to)(random); };
+    CALayer* movable[] = { screen.card.get(), screen.cell.get(), screen.group.get(), screen.groupFront.get(), screen.picture.get(),
+        screen.blur.get(), screen.bands[1].get() };
+    ASSERT_EQ(frames.next(), "");
+    for (int step = 0; step < 300; ++step) {
+        int kind = static_cast<int>(random() % 9);
+        CALayer* target = movable[random() % std::size(movable)];
+        switch (kind) {
+        case 0:
+            target->setPosition(CGPointMake(uniform(0, 200), uniform(0, 200)));
+            break;
+        case 1:
+            target->setOpacity(uniform(0, 1) < 0.3 ? 1 : uniform(0.05, 1));
+            break;
+        case 2:
+            screen.card->setShadowRadius(uniform(0, 14));
+            screen.card->setShadowOffset(CGSizeMake(uniform(-10, 10), uniform(-10, 20)));
+            break;
+        case 3:
+            target->setBackgroundColor(rgb(uniform(0, 1), uniform(0, 1), uniform(0, 1), uniform(0, 1) < 0.5 ? 1 : uniform(0.2, 1)).get());
+            break;
+        case 4:
+            screen.blur->setBlurRadius(uniform(0, 12));
+            break;
+        case 5:
+            target->setHidden(!target->isHidden());
+            break;
+        case 6:
+            target->setAffineTransform(
+                uniform(0, 1) < 0.5 ? CGAffineTransformIdentity : CGAffineTransformMakeScale(uniform(0.6, 1.3), uniform(0.6, 1.3)));
+            break;
+        case 7:
+            screen.label->setString(uniform(0, 1) < 0.5 ? "Maps" : "Weather");
+            break;
+        default:
+            // Still: nothing changes between two frames.
+            break;
+        }
+        std::string failure = frames.next();
+        ASSERT_EQ(failure, "") << "step " << step << " (change " << kind << ")";
+    }
+    EXPECT_EQ(frames.compositor.statistics().fullFrames, 1u);
+    EXPECT_LT(frames.compositor.statistics().damagedPixels, 300 * screenPixels) << "not every frame drew everything";
+}
+
+}
