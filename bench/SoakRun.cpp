@@ -35,6 +35,7 @@
 #include <quartz/CALayer.h>
 #include <quartz/Clock.h>
 #include <quartz/Image.h>
+#include <quartz/Render/Compositor.h>
 #include <springboard/SpringBoard.h>
 #include <uikit/UIImage.h>
 
@@ -68,9 +69,10 @@ constexpr double mebibyte = 1024.0 * 1024.0;
 // screen and the rest of the heap (about 12 MiB). And a part per application: SpringBoard's
 // screen of it and its records of it (about 30 KiB each).
 constexpr double fixedMarginBytes = 64.0 * mebibyte;
-// What drawing the frames adds: the window-sized framebuffer (about 12 MiB) and the renderer's
-// kept groups and pictures (at most 32 MiB), blurs, shadow and shape masks and scaled images.
-constexpr double framesMarginBytes = 64.0 * mebibyte;
+// What drawing the frames adds: the window-sized framebuffer (about 12 MiB) and what the
+// window's compositor keeps (its budget), with what one frame makes before the end of the
+// frame trims the caches back under it (a full-screen picture and a backdrop's, about 24 MiB).
+constexpr double framesMarginBytes = 36.0 * mebibyte + static_cast<double>(quartz::Compositor::defaultBudget);
 constexpr double marginPerApplicationBytes = 48.0 * 1024;
 // Once every application has a record, the swipes after it may add no more than this.
 constexpr double growthAfterWarmUpBytes = 16.0 * mebibyte;
@@ -373,6 +375,10 @@ int main(int argc, char** argv)
     reportRecords("plain screens", figures.plain, plainRecordBudgetBytes);
     reportRecords("photograph-like screens", figures.photo, photoRecordBudgetBytes);
     std::printf("  the applications' photograph texture: %.1f MiB\n", mib(photograph));
+    quartz::CompositorStatistics drawn = display.compositor().statistics();
+    std::printf("  the window's compositor keeps: %.1f MiB at the end, %.1f MiB at most (its budget %.0f MiB)\n",
+        mib(static_cast<double>(drawn.cacheBytes)), mib(static_cast<double>(drawn.peakCacheBytes)),
+        mib(static_cast<double>(quartz::Compositor::defaultBudget)));
     if (peakAfterWarmUp > 0)
         std::printf("  peak resident: %.1f MiB after warm-up, %.1f MiB at the end\n", mib(peakAfterWarmUp), mib(peak));
     else

@@ -2,7 +2,9 @@
 
 // The display as the benchmark programs drive it: SpringBoard's window drawn opaque at the
 // screen's scale into a window-sized framebuffer, one frame at a time, the clock moving on by
-// one display frame before each, as the phone's display asks for them.
+// one display frame before each, as the phone's display asks for them. Like the window, it
+// keeps a compositor of its own for the framebuffer, so that what the compositor keeps between
+// frames (its caches, its last frame) is held as the window holds it.
 //
 //     WindowFrames display(simulator.springBoard()->window());
 //     display.drawFor(0.3);      // a third of a second of frames
@@ -11,7 +13,7 @@
 #include <quartz/Clock.h>
 #include <quartz/Image.h>
 #include <quartz/Render/CGContext.h>
-#include <quartz/Render/LayerRenderer.h>
+#include <quartz/Render/Compositor.h>
 #include <uikit/UIWindow.h>
 
 #include <cmath>
@@ -33,7 +35,7 @@ public:
     {
         CAClock::shared().advanceBy(m_interval);
         m_window->layoutIfNeeded();
-        quartz::renderLayerInContext(m_window->layer(), m_context.get());
+        m_compositor.renderFrame(m_window->layer(), m_context.get());
     }
 
     // The frames of `seconds`, rounded to whole frames.
@@ -57,10 +59,12 @@ public:
     }
 
     const CGImage& image() const { return *m_image; }
+    const quartz::Compositor& compositor() const { return m_compositor; }
 
 private:
     UIWindow* m_window;
     double m_interval;
     Ref<CGImage> m_image;
     Ref<CGContext> m_context;
+    quartz::Compositor m_compositor;
 };

@@ -40,45 +40,70 @@ constexpr std::size_t decodedLargeImages = 4;
 // never be idle (an animation that runs on and on while swipes come one after another), the
 // next image made beyond them packs the oldest at once, so that memory stays bounded.
 constexpr std::size_t imagesWaitingForIdle = 4;
+// Icons and pictures of a similar size: one alone is not worth a decode, but a record keeps
+// one for every application, and hundreds of them add up to more than the screenshots
+// packed. The most recent ones (a home screen page and the router's cells several times
+// over) stay decoded; the rest are packed like large pictures. Smaller images than these
+// (a glyph, a control's picture) stay as they are.
+constexpr std::size_t smallPictureBytes = 64 * 1024;
+constexpr std::size_t decodedSmallImages = 64;
+constexpr std::size_t smallImagesWaitingForIdle = 64;
 
 }
 
 namespace quartz {
 
-// The large decoded images in order of use, most recent first, and the packing of those that
-// fell out of the most recent few.
+// The decoded images of one kind of size in order of use, most recent first, and the packing
+// of those that fell out of the most recent few.
+struct ResidencyList {
+    const std::size_t kept;
+    const std::size_t waiting;
+    const CGImage* newest { nullptr };
+    const CGImage* oldest { nullptr };
+    std::size_t count { 0 };
+    bool packingScheduled { false };
+};
+
 class ImageResidency {
 public:
+    // The list an image of its size is kept in; null for an image too small to be packed.
+    static ResidencyList* listOf(const CGImage& image)
+    {
+        std::size_t bytes = static_cast<std::size_t>(image.m_bytesPerRow) * static_cast<std::size_t>(image.m_pixelHeight);
+        if (bytes >= largePictureBytes)
+            return &s_large;
+        return bytes >= smallPictureBytes ? &s_small : nullptr;
+    }
+
     static void use(const CGImage& image)
     {
-        // Only large images are held compressed once idle; icons and the like stay as they are,
-        // their compression would save little and cost a decode on every use.
-        if (static_cast<std::size_t>(image.m_bytesPerRow) * static_cast<std::size_t>(image.m_pixelHeight) < largePictureBytes)
+        ResidencyList* list = listOf(image);
+        if (!list)
             return;
         unlink(image);
-        image.m_older = s_newest;
-        if (s_newest)
-            s_newest->m_newer = &image;
-        s_newest = &image;
-        if (!s_oldest)
-            s_oldest = &image;
+        image.m_older = list->newest;
+        if (list->newest)
+            list->newest->m_newer = &image;
+        list->newest = &image;
+        if (!list->oldest)
+            list->oldest = &image;
         image.m_listed = true;
-        ++s_count;
-        if (s_count > decodedLargeImages)
-            schedulePacking();
+        ++list->count;
+        if (list->count > list->kept)
+            schedulePacking(*list);
     }
 
     // Packing waits for the clock's idle time, after the frames that are about to draw the
     // picture just made or decoded: compressing a full-screen picture costs more than drawing
     // one, and a swipe's begin or a frame must not pay for one that is no longer needed.
-    static void schedulePacking()
+    static void schedulePacking(ResidencyList& list)
     {
-        if (s_packingScheduled)
+        if (list.packingScheduled)
             return;
-        s_packingScheduled = true;
-        CAClock::shared().scheduleWhenIdle([] {
-            s_packingScheduled = false;
-            packIdle(decodedLargeImages);
+        list.packingScheduled = true;
+        CAClock::shared().scheduleWhenIdle([&list] {
+            list.packingScheduled = false;
+            packIdle(list, list.kept);
         });
     }
 
@@ -87,40 +112,48 @@ public:
     static void made(const CGImage& image)
     {
         use(image);
-        if (s_count > decodedLargeImages + imagesWaitingForIdle)
-            packIdle(decodedLargeImages + imagesWaitingForIdle);
+        ResidencyList* list = listOf(image);
+        if (list && list->count > list->kept + list->waiting)
+            packIdle(*list, list->kept + list->waiting);
     }
 
     static void unlink(const CGImage& image)
     {
         if (!image.m_listed)
             return;
+        ResidencyList& list = *listOf(image);
         if (image.m_newer)
             image.m_newer->m_older = image.m_older;
         else
-            s_newest = image.m_older;
+            list.newest = image.m_older;
         if (image.m_older)
             image.m_older->m_newer = image.m_newer;
         else
-            s_oldest = image.m_newer;
+            list.oldest = image.m_newer;
         image.m_newer = image.m_older = nullptr;
         image.m_listed = false;
-        --s_count;
+        --list.count;
     }
 
-    // Compresses the least recently used large images beyond the most recent `kept`. An image
-    // whose surface someone else holds a reference to (a context drawing into it, a pattern
-    // being painted) is left decoded and keeps its place.
-    static void packIdle(std::size_t kept)
+    // Compresses the least recently used images of the list beyond the most recent `kept`. An
+    // image whose surface someone else holds a reference to (a context drawing into it, a
+    // pattern being painted) is left decoded and keeps its place.
+    static void packIdle(ResidencyList& list, std::size_t kept)
     {
-        const CGImage* image = s_oldest;
-        std::size_t decoded = s_count;
+        const CGImage* image = list.oldest;
+        std::size_t decoded = list.count;
         while (image && decoded > kept) {
             const CGImage* newer = image->m_newer;
             if (cairo_surface_get_reference_count(image->m_surface.get()) == 1 && pack(*image))
                 --decoded;
             image = newer;
         }
+    }
+
+    static void packIdle()
+    {
+        packIdle(s_large, s_large.kept);
+        packIdle(s_small, s_small.kept);
     }
 
     static bool pack(const CGImage& image)
@@ -184,11 +217,9 @@ public:
     }
 
 private:
-    static inline const CGImage* s_newest { nullptr };
-    static inline const CGImage* s_oldest { nullptr };
-    static inline std::size_t s_count { 0 };
+    static inline ResidencyList s_large { decodedLargeImages, imagesWaitingForIdle };
+    static inline ResidencyList s_small { decodedSmallImages, smallImagesWaitingForIdle };
     static inline ImageResidencyCounts s_counts {};
-    static inline bool s_packingScheduled { false };
 };
 
 }
@@ -305,7 +336,7 @@ std::uint64_t quartz::imageVersion(const CGImage& image) { return image.m_versio
 
 void quartz::markImageChanged(const CGImage& image) { image.m_version = nextImageVersion(); }
 
-void quartz::packIdleImages() { ImageResidency::packIdle(decodedLargeImages); }
+void quartz::packIdleImages() { ImageResidency::packIdle(); }
 
 quartz::ImageResidencyCounts quartz::imageResidencyCounts() { return ImageResidency::counts(); }
 

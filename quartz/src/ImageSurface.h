@@ -17,7 +17,7 @@ cairo_surface_t* surfaceOf(const CGImage&);
 std::uint64_t imageVersion(const CGImage&);
 void markImageChanged(const CGImage&);
 
-// Compresses the large images that are not among the most recently drawn or made (see
+// Compresses the images that are not among the most recently drawn or made of their size (see
 // CGImage) now. Drawing and making images schedule the same on the clock's idle time; this is
 // for what wants it at once (tests, the packing benchmark). Never in the middle of a render.
 void packIdleImages();

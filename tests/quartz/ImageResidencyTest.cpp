@@ -138,7 +138,8 @@ TEST(ImageResidency, ImagesInUseOrSmallStayDecoded)
 {
     Ref<CGImage> drawnInto = largeImage(3);
     Ref<CGContext> context = CGContext::create(drawnInto.get());
-    Ref<CGImage> small = CGImage::create(CGSizeMake(100, 100), 3);
+    // 120 by 120 pixels, below the size of an icon.
+    Ref<CGImage> small = CGImage::create(CGSizeMake(40, 40), 3);
     std::vector<Ref<CGImage>> newer = pushAside();
     quartz::packIdleImages();
     EXPECT_FALSE(drawnInto->isCompressed()) << "a context is drawing into it";
@@ -153,6 +154,53 @@ TEST(ImageResidency, ImagesInUseOrSmallStayDecoded)
     EXPECT_TRUE(drawnInto->isCompressed());
     EXPECT_EQ(drawnInto->pixelAt(0, 0), 0xff0000ffu);
     EXPECT_EQ(drawnInto->pixelAt(side - 1, side - 1), pattern(3).back());
+}
+
+// An icon at scale 3, 180 by 180 pixels (127 KiB), of seeded bands with translucent rows.
+std::vector<std::uint32_t> iconPixels(std::uint32_t seed)
+{
+    constexpr int iconSide = 180;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(iconSide) * iconSide);
+    for (int y = 0; y < iconSide; ++y) {
+        for (int x = 0; x < iconSide; ++x) {
+            std::uint32_t alpha = y < 20 ? 0x40u : 0xffu;
+            pixels[static_cast<std::size_t>(y) * iconSide + x]
+                = alpha << 24 | (seed * 29u & 0x3fu) << 16 | static_cast<std::uint32_t>(x / 12) << 8;
+        }
+    }
+    return pixels;
+}
+
+// A record keeps an icon for every application: hundreds of them are packed like snapshots,
+// all but the most recent few dozen, and read back unchanged.
+TEST(ImageResidency, IconsBeyondTheRecentFewAreHeldCompressed)
+{
+    Ref<CGImage> oldest = CGImage::createWithPixels(180, 180, 3, false, iconPixels(1).data());
+    std::size_t full = oldest->residentBytes();
+    std::vector<Ref<CGImage>> newer;
+    for (std::uint32_t i = 0; i < 100; ++i)
+        newer.push_back(CGImage::createWithPixels(180, 180, 3, false, iconPixels(2 + i).data()));
+    // Large pictures are counted apart: one made now does not push the icons out.
+    Ref<CGImage> picture = largeImage(5);
+    quartz::packIdleImages();
+    ASSERT_TRUE(oldest->isCompressed());
+    EXPECT_LT(oldest->residentBytes(), full / 4);
+    std::size_t decoded = 0;
+    for (const Ref<CGImage>& icon : newer)
+        decoded += icon->isCompressed() ? 0 : 1;
+    EXPECT_GT(decoded, 0u);
+    EXPECT_LT(decoded, newer.size()) << "at most a few dozen icons stay decoded";
+    EXPECT_FALSE(newer.back()->isCompressed()) << "the most recent stays decoded";
+    EXPECT_FALSE(picture->isCompressed());
+
+    std::vector<std::uint32_t> expected = iconPixels(1);
+    bool same = true;
+    for (int y = 0; y < 180 && same; ++y) {
+        for (int x = 0; x < 180 && same; ++x)
+            same = oldest->pixelAt(x, y) == expected[static_cast<std::size_t>(y) * 180 + x];
+    }
+    EXPECT_TRUE(same);
+    EXPECT_FALSE(oldest->isCompressed()) << "decoded again on use";
 }
 
 // Making a picture never waits for an older one to be compressed: that waits for the clock's

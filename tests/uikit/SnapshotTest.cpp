@@ -4,12 +4,14 @@
 
 #include "UIKitTestSupport.h"
 
+#include <quartz/Render/Compositor.h>
 #include <runtime/MsgSend.h>
 #include <support/ImagePixels.h>
 #include <uikit/Graphics/UIGraphics.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -153,6 +155,37 @@ TEST_F(Snapshots, OpaqueContentStaysOpaqueAndDrawsAgainAsItWas)
         for (int x = 0; x < 60; x += 7)
             ASSERT_EQ(again->CGImage()->pixelAt(x, y), picture->CGImage()->pixelAt(x, y)) << x << "," << y;
     }
+}
+
+// One picture after another of a view on a window: the window's snapshot compositor finds the
+// masks of the rounded cards and shadows the first picture made, and every picture has the
+// pixels that a throwaway compositor draws of the same views off any window.
+TEST_F(Snapshots, PicturesOnAWindowFindTheLastOnesMasksAndDrawTheSame)
+{
+    Ref<UIWindow> window = make<UIWindow>()->init();
+    Ref<UIView> screen = viewWithFrame(CGRectMake(0, 0, 120, 160), UIColor::whiteColor());
+    for (int i = 0; i < 3; ++i) {
+        Ref<UIView> card = viewWithFrame(CGRectMake(10, 10 + 48 * i, 100, 40), UIColor::systemBlueColor());
+        card->layer()->setCornerRadius(12);
+        card->layer()->setShadowOpacity(0.3);
+        card->layer()->setShadowRadius(6);
+        screen->addSubview(card);
+    }
+    window->addSubview(screen);
+    Ref<UIImage> first = pictureOf(screen.get(), 3, true);
+    quartz::CompositorStatistics made = window->snapshotCompositor().statistics();
+    Ref<UIImage> second = pictureOf(screen.get(), 3, true);
+    quartz::CompositorStatistics again = window->snapshotCompositor().statistics();
+    EXPECT_GT(made.shapeMasksKept + made.shadowMasksMade, 0u);
+    EXPECT_EQ(again.shapeMasksKept, made.shapeMasksKept) << "the second picture finds the masks kept";
+    EXPECT_EQ(again.shadowMasksMade, made.shadowMasksMade);
+
+    screen->removeFromSuperview();
+    Ref<UIImage> offWindow = pictureOf(screen.get(), 3, true);
+    const CGImage& a = *first->CGImage();
+    std::size_t bytes = static_cast<std::size_t>(a.bytesPerRow()) * static_cast<std::size_t>(a.pixelHeight());
+    EXPECT_EQ(std::memcmp(a.pixelData(), offWindow->CGImage()->pixelData(), bytes), 0);
+    EXPECT_EQ(std::memcmp(second->CGImage()->pixelData(), offWindow->CGImage()->pixelData(), bytes), 0);
 }
 
 TEST_F(Snapshots, TheSystemFontIsSetInInter)

@@ -1,3 +1,4 @@
+#include <quartz/Render/Compositor.h>
 #include <runtime/ClassBuilder.h>
 #include <uikit/UIApplication.h>
 #include <uikit/UIScreen.h>
@@ -45,6 +46,19 @@ UIWindow::UIWindow()
 }
 
 UIWindow::~UIWindow() = default;
+
+namespace {
+// Masks, shadows and scaled copies of a screenful of controls, several times over; a picture
+// of a whole screen (12 MiB at scale 3) does not stay.
+constexpr std::size_t snapshotBudget = 8u << 20;
+}
+
+quartz::Compositor& UIWindow::snapshotCompositor()
+{
+    if (!m_snapshotCompositor)
+        m_snapshotCompositor = std::make_unique<quartz::Compositor>(snapshotBudget);
+    return *m_snapshotCompositor;
+}
 
 Ref<UIWindow> UIWindow::init()
 {

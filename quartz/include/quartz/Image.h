@@ -11,8 +11,10 @@
 // (src/ImageSurface.h), so cairo stays out of every other layer's sight.
 //
 // Memory: a process keeps many full-screen pictures it rarely draws (a snapshot per
-// application). A large image that is not among the few drawn or made most recently is held
-// compressed (LZ4) and decoded again, unchanged, the next time its pixels are needed; an image
+// application), and an icon for each of them. A large image that is not among the few drawn or
+// made most recently, and an icon-sized one (64 KiB or more) not among the few dozen most
+// recent of its size, is held compressed (LZ4) and decoded again, unchanged, the next time its
+// pixels are needed; an image
 // that a context is drawing into, or that the renderer holds a reference to, stays decoded.
 // The compressing waits for the clock's idle time (see CAClock::scheduleWhenIdle), so that
 // neither the making of a picture nor the frames that draw it pay for putting an older one

@@ -163,6 +163,7 @@ CompositorStatistics Compositor::statistics() const
     s.backdropsBlurred = m_caches->blurs.blurred;
     s.backdropsReused = m_caches->backdrops.reuses();
     s.cacheBytes = m_caches->bytes();
+    s.peakCacheBytes = m_caches->budget.peakBytes();
     return s;
 }
 

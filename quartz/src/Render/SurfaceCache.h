@@ -7,6 +7,7 @@
 
 #include "../CairoHandles.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <list>
@@ -34,13 +35,21 @@ public:
 
     std::size_t limit() const { return m_limit; }
     std::size_t bytes() const { return m_bytes; }
+    // The most the caches held at once, within a frame too (the newest entry stays until the
+    // frame ends even when it takes them over the limit).
+    std::size_t peakBytes() const { return m_peak; }
     bool over() const { return m_bytes > m_limit; }
-    void add(std::size_t bytes) { m_bytes += bytes; }
+    void add(std::size_t bytes)
+    {
+        m_bytes += bytes;
+        m_peak = std::max(m_peak, m_bytes);
+    }
     void remove(std::size_t bytes) { m_bytes -= bytes; }
 
 private:
     std::size_t m_limit;
     std::size_t m_bytes { 0 };
+    std::size_t m_peak { 0 };
 };
 
 // Value owns the surfaces it holds; bytesOf tells how much memory a value takes.

@@ -13,7 +13,12 @@
 
 #include <uikit/UIView.h>
 
+#include <memory>
 #include <vector>
+
+namespace quartz {
+class Compositor;
+}
 
 class UIWindow : public UIView {
 public:
@@ -40,6 +45,13 @@ public:
     static std::vector<UIWindow*> allWindows();
     static UIWindow* keyWindow();
 
+    // What draws pictures of the window's views (snapshots): a compositor of the window's own,
+    // apart from any that draws the window's frames, so that one snapshot after another finds
+    // the masks and scaled copies the last one made. Its budget holds masks and copies, not
+    // pictures of whole screens.
+    quartz::Compositor& snapshotCompositor();
+
 private:
     Ref<UIViewController> m_rootViewController;
+    std::unique_ptr<quartz::Compositor> m_snapshotCompositor;
 };

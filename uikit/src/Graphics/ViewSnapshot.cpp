@@ -1,9 +1,11 @@
 #include <quartz/CALayer.h>
+#include <quartz/Render/Compositor.h>
 #include <quartz/Render/LayerRenderer.h>
 #include <runtime/ClassBuilder.h>
 #include <runtime/MsgSend.h>
 #include <uikit/Graphics/UIGraphics.h>
 #include <uikit/UIView.h>
+#include <uikit/UIWindow.h>
 
 namespace {
 
@@ -37,7 +39,10 @@ bool uikit::drawViewHierarchyInRect(UIView* view, CGRect rect, bool)
     context->translateCTM(rect.origin.x, rect.origin.y);
     context->scaleCTM(rect.size.width / bounds.size.width, rect.size.height / bounds.size.height);
     context->translateCTM(-bounds.origin.x, -bounds.origin.y);
-    bool drawn = quartz::renderLayerInContext(view->layer(), context);
+    // A view on a window is drawn by the window's snapshot compositor, which keeps its masks
+    // from one picture to the next; one on none by a throwaway one.
+    UIWindow* window = view->window();
+    bool drawn = window ? window->snapshotCompositor().draw(view->layer(), context) : quartz::renderLayerInContext(view->layer(), context);
     context->restoreGState();
     return drawn;
 }

@@ -60,15 +60,18 @@ struct CompositorStatistics {
     // backdrops filled from their kept finished pixels.
     std::size_t backdropsBlurred { 0 };
     std::size_t backdropsReused { 0 };
-    // The bytes the caches hold now.
+    // The bytes the caches hold now, and the most they held at once.
     std::size_t cacheBytes { 0 };
+    std::size_t peakCacheBytes { 0 };
 };
 
 class Compositor {
 public:
     // Enough for two full-screen pictures at scale 3, a card's group, and the masks and copies
-    // of a screenful of controls.
-    static constexpr std::size_t defaultBudget = 96u << 20;
+    // of a screenful of controls: the window's frames through a swipe keep about 30 MiB in use
+    // (below 28 MiB the card's cross-fade and the tracking draw their groups anew every frame).
+    // More only holds what no frame draws again, in the memory the phone shares with everything.
+    static constexpr std::size_t defaultBudget = 40u << 20;
 
     explicit Compositor(std::size_t budget = defaultBudget);
     ~Compositor();
