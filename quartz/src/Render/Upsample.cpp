@@ -252,6 +252,48 @@ namespace {
         stretchRowPortable(samples, count, factor, from, to, out, mixWeight);
     }
 
+    // out = out + (from - out) * weight / 128 on every channel, as the stretch mixes its pixels
+    // into a row.
+    void mixRowPortable(const std::uint32_t* from, std::uint32_t* out, int count, int weight)
+    {
+        Mix mix { Pair {} + static_cast<std::int16_t>(weight) };
+        int x = 0;
+        for (; x + 2 <= count; x += 2)
+            mix.put(out + x, loadPair(from + x));
+        if (x < count)
+            putOne(mix, out + x, broadcast(from[x]));
+    }
+
+#if defined(NIMBREL_HAVE_AVX2_KERNEL)
+    __attribute__((target("avx2"))) void mixRowAVX2(const std::uint32_t* from, std::uint32_t* out, int count, int weight)
+    {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i mix = _mm256_set1_epi16(static_cast<short>(weight));
+        int x = 0;
+        for (; x + 8 <= count; x += 8) {
+            __m256i now = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x));
+            __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x));
+            __m256i nowLow = _mm256_unpacklo_epi8(now, zero), nowHigh = _mm256_unpackhi_epi8(now, zero);
+            __m256i oldLow = _mm256_unpacklo_epi8(old, zero), oldHigh = _mm256_unpackhi_epi8(old, zero);
+            __m256i lo = _mm256_add_epi16(oldLow, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(nowLow, oldLow), mix), 7));
+            __m256i hi = _mm256_add_epi16(oldHigh, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(nowHigh, oldHigh), mix), 7));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_packus_epi16(lo, hi));
+        }
+        mixRowPortable(from + x, out + x, count - x, weight);
+    }
+#endif
+
+    void mixRow(const std::uint32_t* from, std::uint32_t* out, int count, int weight)
+    {
+#if defined(NIMBREL_HAVE_AVX2_KERNEL)
+        if (wideCodeEnabled && processorHasAVX2()) {
+            mixRowAVX2(from, out, count, weight);
+            return;
+        }
+#endif
+        mixRowPortable(from, out, count, weight);
+    }
+
     // The vertical step: the two rows of the small image around the output row, mixed.
     void mixRows(const std::uint32_t* above, const std::uint32_t* below, int width, int weight, std::uint32_t* out)
     {
@@ -351,6 +393,53 @@ void upsampleInto(const LowResImage& image, const PixelView& dest, IntRect regio
                 stretch(spans.fullStart, spans.fullEnd, expanded.data());
                 for (int x = 0; x < width; ++x)
                     out[spans.fullStart + x] = overPixel(expanded[static_cast<std::size_t>(x)], out[spans.fullStart + x], middle);
+            }
+        }
+        compositeEdge(spans.fullEnd, spans.end);
+    }
+}
+
+void compositeStretched(const PixelView& stretched, const IntRect& stretchedRect, bool opaque, const PixelView& dest, IntRect region,
+    const DeviceClip* clip, double alpha)
+{
+    if (!stretched.data || !dest.data)
+        return;
+    // The same pixels as upsampleInto's Over mode, chosen and weighted the same way.
+    region = region.intersection(stretchedRect).intersection(dest.bounds());
+    if (clip)
+        region = region.intersection(clip->bounds());
+    if (region.isEmpty())
+        return;
+    std::uint32_t alpha255 = static_cast<std::uint32_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
+    if (alpha255 == 0)
+        return;
+    for (int y = region.y; y < region.maxY(); ++y) {
+        // Indexed by device column.
+        const std::uint32_t* from = stretched.row(y - stretchedRect.y) - stretchedRect.x;
+        std::uint32_t* out = dest.row(y);
+        DeviceClip::RowSpans spans { region.x, region.maxX(), region.x, region.maxX(), 255 };
+        if (clip)
+            spans = clip->row(y, region.x, region.maxX());
+        if (spans.end <= spans.start)
+            continue;
+        auto compositeEdge = [&](int x0, int x1) {
+            for (int x = x0; x < x1; ++x) {
+                std::uint32_t k = divide255((clip ? clip->coverageAt(x, y) : 255) * alpha255);
+                if (k > 0)
+                    out[x] = overPixel(from[x], out[x], k);
+            }
+        };
+        compositeEdge(spans.start, spans.fullStart);
+        std::uint32_t middle = divide255(spans.middle * alpha255);
+        int x0 = spans.fullStart, x1 = spans.fullEnd;
+        if (middle > 0 && x1 > x0) {
+            if (opaque && middle == 255) {
+                std::memcpy(out + x0, from + x0, static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t));
+            } else if (opaque) {
+                mixRow(from + x0, out + x0, x1 - x0, mixWeight(middle));
+            } else {
+                for (int x = x0; x < x1; ++x)
+                    out[x] = overPixel(from[x], out[x], middle);
             }
         }
         compositeEdge(spans.fullEnd, spans.end);
