@@ -117,6 +117,16 @@ TEST(RenderCompositor, EveryKindOfChangeGivesTheFrameDrawnFromNothing)
         { "the shadow wider", [](Screen& s) { s.card->setShadowRadius(11); } },
         { "the shadow moved down onto the blur", [](Screen& s) { s.card->setShadowOffset(CGSizeMake(0, 30)); } },
         { "the label's text", [](Screen& s) { s.label->setString("Photos"); } },
+        { "the label's font larger",
+            [](Screen& s) {
+                s.label->setFont({ "Inter", 15, quartz::FontWeight::Regular });
+            } },
+        { "the label's font bolder",
+            [](Screen& s) {
+                s.label->setFont({ "Inter", 15, quartz::FontWeight::Bold });
+            } },
+        { "the label's text cut at its start", [](Screen& s) { s.label->setTruncationMode(CATextLayerTruncationMode::Start); } },
+        { "the label narrower, its text cut", [](Screen& s) { s.label->setFrame(CGRectMake(8, 15, 25, 20)); } },
         { "the group fading", [](Screen& s) { s.group->setOpacity(0.4); } },
         { "a part of the group moved", [](Screen& s) { s.groupFront->setPosition(CGPointMake(20, 30)); } },
         { "the cell over the blur moved", [](Screen& s) { s.cell->setPosition(CGPointMake(120, 140)); } },

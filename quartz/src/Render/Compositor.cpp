@@ -67,7 +67,7 @@ bool Compositor::renderFrame(CALayer* layer, CGContext* context)
     if (!layer || !context)
         return false;
     render::RenderNode root;
-    bool drawable = render::buildRenderNode(layer, true, root);
+    bool drawable = render::buildRenderNode(layer, true, root, &m_caches->lines);
     CGRect bounds = layer->presentation().bounds;
     drawable = drawable && bounds.size.width > 0 && bounds.size.height > 0;
 
