@@ -11,6 +11,7 @@ packages=(
     libcairo2-dev libpango1.0-dev fonts-inter fonts-noto-color-emoji fonts-noto-cjk libpng-dev liblz4-dev
     clang libclang-rt-14-dev clang-format
     libsdl2-dev xvfb xdotool libcli11-dev
+    dpkg-dev binutils lintian man-db
 )
 
 missing=()

@@ -1,7 +1,9 @@
+#include <runtime/Fnv1a.h>
 #include <springboard/SBApplication.h>
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 Class SBApplication::staticClass()
 {
@@ -23,14 +25,9 @@ SBApplication::SBApplication(NSString* bundleIdentifier, NSString* displayName, 
 
 Ref<CGColor> SBApplication::colorForBundleIdentifier(NSString* bundleIdentifier)
 {
-    // FNV-1a: stable across runs and machines, so a scenario's frames look the same everywhere.
-    std::uint32_t hash = 2166136261u;
-    if (bundleIdentifier) {
-        for (unsigned char c : bundleIdentifier->utf8()) {
-            hash ^= c;
-            hash *= 16777619u;
-        }
-    }
+    // Stable across runs and machines, so a scenario's frames look the same everywhere.
+    std::string identifier = bundleIdentifier ? bundleIdentifier->utf8() : std::string();
+    std::uint32_t hash = rt::fnv1a<std::uint32_t>(identifier.data(), identifier.size());
     double hue = (hash % 360) / 60.0;
     double saturation = 0.62;
     double value = 0.82;

@@ -1,5 +1,7 @@
 #include "ScreenDrawing.h"
 
+#include <runtime/Fnv1a.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
@@ -93,14 +95,6 @@ std::string fitted(const std::string& utf8, const quartz::FontDescription& font,
     return utf8.substr(0, cuts[fits]) + ellipsis;
 }
 
-std::uint32_t stableHash(const std::string& text)
-{
-    std::uint32_t hash = 2166136261u;
-    for (unsigned char c : text) {
-        hash ^= c;
-        hash *= 16777619u;
-    }
-    return hash;
-}
+std::uint32_t stableHash(const std::string& text) { return rt::fnv1a<std::uint32_t>(text.data(), text.size()); }
 
 }

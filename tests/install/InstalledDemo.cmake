@@ -1,5 +1,6 @@
 # Installs the build into a fresh temporary prefix and runs the installed `sbsim demo` there,
-# with no root named, so that sbsim must find the package root from its own place.
+# with no root named, so that sbsim must find the installed extension from its own place, and
+# keep its state in the state folder named by XDG_STATE_HOME.
 string(RANDOM LENGTH 8 suffix)
 set(prefix "/tmp/nimbrel-install-${suffix}")
 file(REMOVE_RECURSE "${prefix}")
@@ -8,7 +9,9 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${pr
 if(NOT installed EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${installed}")
 endif()
-foreach(expected bin/sbsim Library/MobileSubstrate/DynamicLibraries/Nimbrel.dylib Library/MobileSubstrate/DynamicLibraries/Nimbrel.plist)
+foreach(expected bin/sbsim lib/nimbrel/Library/MobileSubstrate/DynamicLibraries/Nimbrel.dylib
+        lib/nimbrel/Library/MobileSubstrate/DynamicLibraries/Nimbrel.plist lib/nimbrel/lib/libfoundation.so share/man/man1/sbsim.1.gz
+        share/bash-completion/completions/sbsim share/doc/nimbrel/copyright share/doc/nimbrel/changelog.gz)
     if(NOT EXISTS "${prefix}/${expected}")
         file(REMOVE_RECURSE "${prefix}")
         message(FATAL_ERROR "the install has no ${expected}")
@@ -16,8 +19,17 @@ foreach(expected bin/sbsim Library/MobileSubstrate/DynamicLibraries/Nimbrel.dyli
 endforeach()
 
 set(ENV{NIMBREL_ROOT} "")
+set(ENV{XDG_STATE_HOME} "${prefix}/state")
 execute_process(COMMAND "${prefix}/bin/sbsim" demo --out "${prefix}/demo"
     WORKING_DIRECTORY "${prefix}" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+# A person's preferences go to the state folder, never into the installed tree.
+execute_process(COMMAND "${prefix}/bin/sbsim" defaults write dr.tavisk.nimbrelprefs isEnabled -bool NO
+    RESULT_VARIABLE written ERROR_VARIABLE writeErr)
+set(suiteInState FALSE)
+if(EXISTS "${prefix}/state/nimbrel/Library/Preferences/dr.tavisk.nimbrelprefs.plist")
+    set(suiteInState TRUE)
+endif()
+file(GLOB_RECURSE inInstall "${prefix}/lib/nimbrel/Library/Preferences/*")
 set(sheet "${prefix}/demo/contact-sheet.png")
 set(trace "")
 if(EXISTS "${prefix}/demo/trace.jsonl")
@@ -28,6 +40,9 @@ if(EXISTS "${sheet}")
     set(sheetMade TRUE)
 endif()
 file(REMOVE_RECURSE "${prefix}")
+if(NOT written EQUAL 0 OR NOT suiteInState OR inInstall)
+    message(FATAL_ERROR "sbsim defaults write did not keep the suite in the state folder (${written}): ${writeErr} ${inInstall}")
+endif()
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "the installed sbsim demo exited ${status}: ${err}")
 endif()

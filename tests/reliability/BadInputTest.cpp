@@ -76,42 +76,47 @@ TEST_F(BadInput, RunRefusesEachWithOneLineAndWritesNothing)
     std::string trace = f + "trace.jsonl";
     std::string root = m_root.string();
     Case cases[] = {
-        { "missing file", { "run", f + "nowhere.json" }, 4, f + "nowhere.json: cannot be read (there is no such file)" },
-        { "directory as file", { "run", f + "a-folder.json" }, 4, f + "a-folder.json: expected a scenario file, found a directory" },
-        { "empty", { "run", f + "empty.json" }, 2, f + "empty.json: /: expected valid JSON (a syntax error at byte 1)" },
-        { "truncated", { "run", f + "truncated.json" }, 2, f + "truncated.json: /: expected valid JSON (a syntax error at byte 37)" },
-        { "wrong type", { "run", f + "wrong-type.json" }, 2, f + "wrong-type.json: /steps/0/x: expected a number (window points)" },
-        { "steps not an array", { "run", f + "steps-not-array.json" }, 2, f + "steps-not-array.json: /steps: expected an array of steps" },
+        { "missing file", { "run", f + "nowhere.json" }, 4, "sbsim run: " + f + "nowhere.json: cannot be read (there is no such file)" },
+        { "directory as file", { "run", f + "a-folder.json" }, 4,
+            "sbsim run: " + f + "a-folder.json: expected a scenario file, found a directory" },
+        { "empty", { "run", f + "empty.json" }, 2, "sbsim run: " + f + "empty.json: /: expected valid JSON (a syntax error at byte 1)" },
+        { "truncated", { "run", f + "truncated.json" }, 2,
+            "sbsim run: " + f + "truncated.json: /: expected valid JSON (a syntax error at byte 37)" },
+        { "wrong type", { "run", f + "wrong-type.json" }, 2,
+            "sbsim run: " + f + "wrong-type.json: /steps/0/x: expected a number (window points)" },
+        { "steps not an array", { "run", f + "steps-not-array.json" }, 2,
+            "sbsim run: " + f + "steps-not-array.json: /steps: expected an array of steps" },
         { "unknown step", { "run", f + "unknown-step.json" }, 2,
-            f
+            "sbsim run: " + f
                 + "unknown-step.json: /steps/0: expected a step with one action: swipe, launch, home, play, delete, orientation, post, "
                   "subtitle, tap, advance, dump or frame" },
         { "unknown app", { "run", f + "unknown-app.json" }, 2,
-            f
+            "sbsim run: " + f
                 + "unknown-app.json: /steps/0/delete: expected the bundle identifier of an application in /apps (\"com.example.ghost\" is "
                   "not installed)" },
         { "time going back", { "run", f + "time-back.json" }, 2,
-            f + "time-back.json: /steps/1/at: expected a time no earlier than the current 3 seconds" },
+            "sbsim run: " + f + "time-back.json: /steps/1/at: expected a time no earlier than the current 3 seconds" },
         { "number beyond a double", { "run", f + "huge-number.json" }, 2,
-            f + "huge-number.json: /: expected valid JSON (a number too large for a double)" },
+            "sbsim run: " + f + "huge-number.json: /: expected valid JSON (a number too large for a double)" },
         { "huge advance", { "run", f + "huge-advance.json" }, 2,
-            f + "huge-advance.json: /steps/0/advance: expected a number from 0 to 1e+06 (seconds)" },
+            "sbsim run: " + f + "huge-advance.json: /steps/0/advance: expected a number from 0 to 1e+06 (seconds)" },
         { "huge integer", { "run", f + "huge-integer.json" }, 2,
-            f + "huge-integer.json: /steps/0/orientation: expected an integer (an interface orientation)" },
+            "sbsim run: " + f + "huge-integer.json: /steps/0/orientation: expected an integer (an interface orientation)" },
         { "huge screen", { "run", f + "huge-screen.json" }, 2,
-            f + "huge-screen.json: /screen/width: expected a number from 0 to 4096 (points)" },
+            "sbsim run: " + f + "huge-screen.json: /screen/width: expected a number from 0 to 4096 (points)" },
         { "not UTF-8", { "run", f + "not-utf8.json" }, 2,
-            f + "not-utf8.json: /: expected valid JSON (a byte that is not UTF-8 at byte 26)" },
-        { "not an object", { "run", f + "not-an-object.json" }, 2, f + "not-an-object.json: /: expected an object" },
-        { "NUL bytes", { "run", f + "nul-bytes.json" }, 2, f + "nul-bytes.json: /: expected valid JSON (a syntax error at byte 12)" },
+            "sbsim run: " + f + "not-utf8.json: /: expected valid JSON (a byte that is not UTF-8 at byte 26)" },
+        { "not an object", { "run", f + "not-an-object.json" }, 2, "sbsim run: " + f + "not-an-object.json: /: expected an object" },
+        { "NUL bytes", { "run", f + "nul-bytes.json" }, 2,
+            "sbsim run: " + f + "nul-bytes.json: /: expected valid JSON (a syntax error at byte 12)" },
         { "root without the folders", { "run", f + "good.json", "--root", m_bare.string(), "--trace", trace }, 1,
             "sbsim run: " + m_bare.string() + " is not a simulator root (it has no Library/MobileSubstrate/DynamicLibraries folder)" },
         { "root that does not exist", { "run", f + "good.json", "--root", f + "no-root", "--trace", trace }, 1,
             "sbsim run: " + f + "no-root is not a simulator root (it has no Library/MobileSubstrate/DynamicLibraries folder)" },
         { "trace into a folder", { "run", f + "good.json", "--root", root, "--trace", f + "a-folder.json" }, 1,
-            "sbsim run: cannot write the trace to " + f + "a-folder.json" },
+            "sbsim run: cannot write the trace to " + f + "a-folder.json: Is a directory" },
         { "trace into a missing folder", { "run", f + "good.json", "--root", root, "--trace", f + "gone/trace.jsonl" }, 1,
-            "sbsim run: cannot write the trace to " + f + "gone/trace.jsonl" },
+            "sbsim run: cannot write the trace to " + f + "gone/trace.jsonl: No such file or directory" },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,23 +183,23 @@ TEST_F(BadInput, DefaultsRefusesEachWithOneLineAndLeavesTheSuites)
             "sbsim defaults: latin: " + p + "latin.plist" + notAPlist },
         { "a folder as the suite file", { "defaults", "read", "folder" }, 1,
             "sbsim defaults: folder: " + p + "folder.plist cannot be read; it was left as it is" },
-        { "a missing suite", { "defaults", "read", "absent" }, 1, "Domain absent does not exist" },
+        { "a missing suite", { "defaults", "read", "absent" }, 1,
+            "sbsim defaults: the suite absent does not exist (no " + p + "absent.plist)" },
         { "a suite name with a path", { "defaults", "write", "../escape", "k", "1" }, 2,
             "sbsim defaults: \"../escape\" is not a suite name (a plain file name is expected)" },
         { "a huge integer", { "defaults", "write", "fresh", "k", "-int", "99999999999999999999" }, 2,
-            "sbsim defaults: -int takes a whole number, not \"99999999999999999999\"" },
+            "sbsim defaults: -int takes a whole number, not \"99999999999999999999\" (sbsim defaults --help says how it is used)" },
         { "an infinite float", { "defaults", "write", "fresh", "k", "-float", "1e999" }, 2,
-            "sbsim defaults: -float takes a finite number, not \"1e999\"" },
+            "sbsim defaults: -float takes a finite number, not \"1e999\" (sbsim defaults --help says how it is used)" },
         { "not-a-number float", { "defaults", "write", "fresh", "k", "-float", "nan" }, 2,
-            "sbsim defaults: -float takes a finite number, not \"nan\"" },
+            "sbsim defaults: -float takes a finite number, not \"nan\" (sbsim defaults --help says how it is used)" },
         { "a non-UTF-8 key", { "defaults", "write", "fresh", "caf\xe9", "1" }, 2, "sbsim defaults: the key is not UTF-8 text" },
         { "a non-UTF-8 value", { "defaults", "write", "fresh", "k", "-string", "\xc3\x28" }, 2,
             "sbsim defaults: the value is not UTF-8 text" },
         { "a non-UTF-8 suite name", { "defaults", "write", "\xed\xa0\x80", "k", "1" }, 2,
             "sbsim defaults: the suite name is not UTF-8 text" },
         { "an unknown verb", { "defaults", "frobnicate", "fresh" }, 2,
-            "usage: sbsim defaults read SUITE [KEY] | write SUITE KEY (-bool YES|NO | -int N | -float X | -string S | VALUE) | delete "
-            "SUITE [KEY]" },
+            "sbsim defaults: unknown verb \"frobnicate\", not read, write or delete (sbsim defaults --help says how it is used)" },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,7 +252,7 @@ TEST_F(BadInput, DemoAndWindowRefuseBadArguments)
     }
     SbsimResult windowInvalid = runSbsim({ "window", dir("wrong-type.json").string() });
     EXPECT_EQ(windowInvalid.status, 2);
-    EXPECT_EQ(windowInvalid.err, dir("wrong-type.json").string() + ": /steps/0/x: expected a number (window points)\n");
+    EXPECT_EQ(windowInvalid.err, "sbsim window: " + dir("wrong-type.json").string() + ": /steps/0/x: expected a number (window points)\n");
     fs::path file = dir("a-file-as-out");
     writeFile(file, "keep");
     SbsimResult demoIntoFile = runSbsim({ "--root", m_root.string(), "demo", "--out", file.string() });

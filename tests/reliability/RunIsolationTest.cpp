@@ -212,30 +212,31 @@ TEST_F(RunIsolation, WhatWouldHarmTheRootOrSendOffTheMachineIsRefusedBeforeAnyth
         { "demo into the libraries", { "demo", "--out", libraries().string() }, 2,
             "sbsim demo: the trace " + (libraries() / "trace.jsonl").string() + " lies inside " + libraries().string() + readsLibraries },
         { "broadcast receiver", { "run", withReceiver("broadcast.json", "255.255.255.255") }, 2,
-            at("broadcast.json").string()
+            "sbsim run: " + at("broadcast.json").string()
                 + ": /remoteLog: expected a loopback IPv4 address (127.0.0.0/8), such as 127.0.0.1 (\"255.255.255.255\" is not one)" },
         { "multicast receiver", { "run", withReceiver("multicast.json", "224.0.0.1") }, 2,
-            at("multicast.json").string()
+            "sbsim run: " + at("multicast.json").string()
                 + ": /remoteLog: expected a loopback IPv4 address (127.0.0.0/8), such as 127.0.0.1 (\"224.0.0.1\" is not one)" },
         { "receiver off the machine", { "run", withReceiver("away.json", "1.2.3.4") }, 2,
-            at("away.json").string()
+            "sbsim run: " + at("away.json").string()
                 + ": /remoteLog: expected a loopback IPv4 address (127.0.0.0/8), such as 127.0.0.1 (\"1.2.3.4\" is not one)" },
         { "receiver of any address", { "run", withReceiver("any.json", "0.0.0.0") }, 2,
-            at("any.json").string()
+            "sbsim run: " + at("any.json").string()
                 + ": /remoteLog: expected a loopback IPv4 address (127.0.0.0/8), such as 127.0.0.1 (\"0.0.0.0\" is not one)" },
         { "suite's receiver off the machine", { "run", at("suite-receiver.json").string() }, 2,
-            at("suite-receiver.json").string()
+            "sbsim run: " + at("suite-receiver.json").string()
                 + ": /defaults/dr.tavisk.nimbrelprefs/RemoteLogHost: expected a loopback IPv4 address (127.0.0.0/8) for the remote log "
                   "(\"1.2.3.4\" is not one)" },
         { "a key given twice", { "run", at("twice.json").string() }, 2,
-            at("twice.json").string() + ": /steps: expected each key once in an object (this one is given again)" },
+            "sbsim run: " + at("twice.json").string() + ": /steps: expected each key once in an object (this one is given again)" },
         { "a screen of gigabytes", { "run", at("huge-screen.json").string() }, 2,
-            at("huge-screen.json").string()
+            "sbsim run: " + at("huge-screen.json").string()
                 + ": /screen: expected a screen of at most 16777216 pixels, width times height times the scale squared (this one has "
                   "268435456)" },
-        { "an endless device as the scenario", { "run", "/dev/zero" }, 4, "/dev/zero: expected a scenario file, found a device" },
+        { "an endless device as the scenario", { "run", "/dev/zero" }, 4,
+            "sbsim run: /dev/zero: expected a scenario file, found a device" },
         { "a pipe as the scenario", { "run", at("pipe.json").string() }, 4,
-            at("pipe.json").string() + ": expected a scenario file, found a pipe" },
+            "sbsim run: " + at("pipe.json").string() + ": expected a scenario file, found a pipe" },
         { "clearing safe mode on a mistyped root", { "run", "--clear-safe-mode", "--root", at("no-root").string() }, 1,
             "sbsim run: " + at("no-root").string()
                 + " is not a simulator root (it has no Library/MobileSubstrate/DynamicLibraries folder)" },

@@ -25,7 +25,7 @@ protected:
     Result run(std::vector<std::string> args)
     {
         std::ostringstream out, err;
-        int status = sbsim::runDefaultsCommand(args, m_root, out, err);
+        int status = sbsim::runDefaultsCommand(args, { m_root, m_root }, out, err);
         return { status, out.str(), err.str() };
     }
     fs::path suitePath(const std::string& suite) const { return fs::path(m_root) / "Library" / "Preferences" / (suite + ".plist"); }
@@ -44,8 +44,11 @@ TEST_F(DefaultsCommandTest, WritesReadsAndDeletesWithTheDefaultsCommandsSyntax)
         std::string err;
     };
     std::vector<Case> cases = {
-        { { "read", suite }, 1, "", "Domain dr.tavisk.nimbrelprefs does not exist\n" },
-        { { "delete", suite, "isEnabled" }, 1, "", "Domain (dr.tavisk.nimbrelprefs) not found. Defaults have not been changed.\n" },
+        { { "read", suite }, 1, "",
+            "sbsim defaults: the suite dr.tavisk.nimbrelprefs does not exist (no " + suitePath(suite).string() + ")\n" },
+        { { "delete", suite, "isEnabled" }, 1, "",
+            "sbsim defaults: the suite dr.tavisk.nimbrelprefs does not exist (no " + suitePath(suite).string()
+                + "); nothing was changed\n" },
         { { "write", suite, "isEnabled", "-bool", "NO" }, 0, "", "" },
         { { "read", suite, "isEnabled" }, 0, "0\n", "" },
         { { "write", suite, "isEnabled", "-bool", "true" }, 0, "", "" },
@@ -53,11 +56,12 @@ TEST_F(DefaultsCommandTest, WritesReadsAndDeletesWithTheDefaultsCommandsSyntax)
         { { "write", suite, "count", "-int", "12" }, 0, "", "" },
         { { "write", suite, "RemoteLogHost", "-string", "127.0.0.1" }, 0, "", "" },
         { { "read", suite }, 0, "{\n    RemoteLogHost = \"127.0.0.1\";\n    count = 12;\n    isEnabled = 1;\n}\n", "" },
-        { { "read", suite, "missing" }, 1, "", "The domain/default pair of (dr.tavisk.nimbrelprefs, missing) does not exist\n" },
+        { { "read", suite, "missing" }, 1, "", "sbsim defaults: the suite dr.tavisk.nimbrelprefs has no key missing\n" },
         { { "delete", suite, "count" }, 0, "", "" },
-        { { "read", suite, "count" }, 1, "", "The domain/default pair of (dr.tavisk.nimbrelprefs, count) does not exist\n" },
+        { { "read", suite, "count" }, 1, "", "sbsim defaults: the suite dr.tavisk.nimbrelprefs has no key count\n" },
         { { "delete", suite }, 0, "", "" },
-        { { "read", suite }, 1, "", "Domain dr.tavisk.nimbrelprefs does not exist\n" },
+        { { "read", suite }, 1, "",
+            "sbsim defaults: the suite dr.tavisk.nimbrelprefs does not exist (no " + suitePath(suite).string() + ")\n" },
     };
     for (auto& c : cases) {
         std::string command;
@@ -85,8 +89,11 @@ TEST_F(DefaultsCommandTest, BadArgumentsGetOneClearLineAndChangeNothing)
         { { "write", "s", "k", "-float", "1e999" }, "sbsim defaults: -float takes a finite number" },
         { { "write", "s", "k" }, "sbsim defaults: a value to write is missing" },
         { { "write", "../escape", "k", "-int", "1" }, "sbsim defaults: \"../escape\" is not a suite name" },
-        { { "frobnicate", "s" }, "usage: sbsim defaults" },
-        { { "read" }, "usage: sbsim defaults" },
+        { { "frobnicate", "s" }, "sbsim defaults: unknown verb \"frobnicate\", not read, write or delete (sbsim defaults --help says how" },
+        { { "read" }, "sbsim defaults: read needs a suite (sbsim defaults --help says how it is used)" },
+        { {}, "sbsim defaults: read, write or delete is needed, with a suite (sbsim defaults --help" },
+        { { "read", "s", "k", "extra" }, "sbsim defaults: read takes a suite and at most one key, not also \"extra\"" },
+        { { "delete", "s", "k", "extra" }, "sbsim defaults: delete takes a suite and at most one key, not also \"extra\"" },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.errStart);
@@ -124,7 +131,7 @@ TEST_F(DefaultsCommandTest, AFolderThatIsNotARootIsRefusedAndLeftAsItIs)
         SCOPED_TRACE(args[0]);
         std::ostringstream out;
         std::ostringstream err;
-        EXPECT_EQ(sbsim::runDefaultsCommand(args, typo.string(), out, err), 1);
+        EXPECT_EQ(sbsim::runDefaultsCommand(args, { typo, typo }, out, err), 1);
         EXPECT_EQ(err.str(),
             "sbsim defaults: " + typo.string() + " is not a simulator root (it has no Library/MobileSubstrate/DynamicLibraries folder)\n");
         EXPECT_FALSE(fs::exists(typo)) << "nothing is made under a mistyped root";

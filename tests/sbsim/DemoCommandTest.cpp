@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -172,11 +173,39 @@ TEST_F(DemoCommandTest, FailsWhenTheExtensionDidNotLoadEnabledOrTheRootIsWrong)
     fs::remove(libraries / "Nimbrel.dylib");
     EXPECT_EQ(runSbsim({ "--root", (m_folder / "root").string(), "demo", "--out", (m_folder / "a").string() }, printed), 1);
     EXPECT_EQ(printed, "");
-    EXPECT_FALSE(fs::exists(m_folder / "a" / "contact-sheet.png"));
+    // A demo that fails leaves no frames behind: only its trace, which says what happened.
+    std::vector<std::string> left;
+    for (auto& entry : fs::directory_iterator(m_folder / "a"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string> { "trace.jsonl" });
 
     EXPECT_EQ(runSbsim({ "--root", (m_folder / "nosuchroot").string(), "demo", "--out", (m_folder / "b").string() }, printed), 1);
     EXPECT_FALSE(fs::exists(m_folder / "nosuchroot"));
     EXPECT_FALSE(fs::exists(m_folder / "b"));
+}
+
+// The frames of a demo that fails never take the place of an earlier demo's pictures.
+TEST_F(DemoCommandTest, AFailedDemoLeavesAnEarlierDemosPicturesAsTheyWere)
+{
+    std::string printed;
+    fs::path out = m_folder / "pictures";
+    ASSERT_EQ(runSbsim({ "--root", (m_folder / "root").string(), "demo", "--out", out.string() }, printed), 0);
+    std::map<std::string, std::string> before;
+    for (auto& entry : fs::directory_iterator(out)) {
+        if (entry.path().extension() == ".png")
+            before[entry.path().filename().string()] = support::readFile(entry.path());
+    }
+    ASSERT_FALSE(before.empty());
+
+    fs::remove(m_folder / "root/Library/MobileSubstrate/DynamicLibraries/Nimbrel.dylib");
+    EXPECT_EQ(runSbsim({ "--root", (m_folder / "root").string(), "demo", "--out", out.string() }, printed), 1);
+    std::map<std::string, std::string> after;
+    for (auto& entry : fs::directory_iterator(out)) {
+        EXPECT_TRUE(entry.path().extension() == ".png" || entry.path().filename() == "trace.jsonl") << entry.path();
+        if (entry.path().extension() == ".png")
+            after[entry.path().filename().string()] = support::readFile(entry.path());
+    }
+    EXPECT_TRUE(after == before) << "the earlier pictures changed";
 }
 
 // The examples in the repository stay valid: each plays to its end with the real extension.

@@ -43,7 +43,7 @@ TEST(InvalidScenario, IsRefusedWithOneLineAndStatusTwoAndNothingWritten)
 
         SbsimResult result = runSbsim({ "run", file, "--trace", trace.string(), "--frames", frames.string(), "--root", root.string() });
         EXPECT_EQ(result.status, 2);
-        EXPECT_EQ(result.err, file + ": " + c.place + ": expected " + c.expected + "\n");
+        EXPECT_EQ(result.err, "sbsim run: " + file + ": " + c.place + ": expected " + c.expected + "\n");
         EXPECT_EQ(result.out, "");
         EXPECT_FALSE(fs::exists(trace)) << "no trace is written for an invalid file";
         EXPECT_TRUE(fs::is_empty(frames));
@@ -57,7 +57,7 @@ TEST(InvalidScenario, AMissingFileAndABadCommandLineAreRefusedToo)
     std::string missing = (folder.path() / "nowhere.json").string();
     SbsimResult gone = runSbsim({ "run", missing });
     EXPECT_EQ(gone.status, 4) << "a file that cannot be read is told apart from one that is not valid";
-    EXPECT_EQ(gone.err, missing + ": cannot be read (there is no such file)\n");
+    EXPECT_EQ(gone.err, "sbsim run: " + missing + ": cannot be read (there is no such file)\n");
 
     struct Case {
         std::vector<std::string> args;
@@ -65,15 +65,13 @@ TEST(InvalidScenario, AMissingFileAndABadCommandLineAreRefusedToo)
     };
     Case cases[] = {
         { { "run" }, "sbsim run: a scenario file is needed (sbsim run --help says how it is used)" },
-        { { "run", "a.json", "--trace" }, "sbsim run: --trace: 1 required TEXT missing (sbsim run --help says how it is used)" },
-        { { "run", "a.json", "--speed" },
-            "sbsim run: The following argument was not expected: --speed (sbsim run --help says how it is used)" },
-        { { "run", "a.json", "b.json" },
-            "sbsim run: The following argument was not expected: b.json (sbsim run --help says how it is used)" },
+        { { "run", "a.json", "--trace" }, "sbsim run: --trace needs a value: OUT (sbsim run --help says how it is used)" },
+        { { "run", "a.json", "--speed" }, "sbsim run: unknown option \"--speed\" (sbsim run --help says how it is used)" },
+        { { "run", "a.json", "b.json" }, "sbsim run: unexpected argument \"b.json\" (sbsim run --help says how it is used)" },
         // The same mistake gets the same line from every command.
-        { { "demo", "--out" }, "sbsim demo: --out: 1 required TEXT missing (sbsim demo --help says how it is used)" },
-        { { "window", "--trace" }, "sbsim window: --trace: 1 required TEXT missing (sbsim window --help says how it is used)" },
-        { { "frobnicate" }, "sbsim: A subcommand is required (sbsim --help says how it is used)" },
+        { { "demo", "--out" }, "sbsim demo: --out needs a value: DIR (sbsim demo --help says how it is used)" },
+        { { "window", "--trace" }, "sbsim window: --trace needs a value: OUT (sbsim window --help says how it is used)" },
+        { { "frobnicate" }, "sbsim: unknown command \"frobnicate\" (sbsim --help lists the commands)" },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.firstLine);
@@ -93,16 +91,16 @@ TEST(CommandLine, EveryCommandAnswersHelp)
         const char* mentions;
     };
     const Case cases[] = {
-        { { "--help" }, "Usage: sbsim [OPTIONS] SUBCOMMAND", "Exit status: 0 when every step ran; 3 when it ran in safe mode" },
-        { { "help" }, "Usage: sbsim [OPTIONS] SUBCOMMAND", "defaults" },
-        { { "run", "--help" }, "Usage: sbsim run [OPTIONS] [FILE]", "--clear-safe-mode" },
-        { { "help", "run" }, "Usage: sbsim run [OPTIONS] [FILE]", "3 when it ran in safe mode" },
+        { { "--help" }, "Usage: sbsim [--root DIR] COMMAND [OPTIONS] [ARGUMENTS]", "Exit status (every command):" },
+        { { "help" }, "Usage: sbsim [--root DIR] COMMAND [OPTIONS] [ARGUMENTS]", "defaults" },
+        { { "run", "--help" }, "Usage: sbsim run [OPTIONS] FILE", "--clear-safe-mode" },
+        { { "help", "run" }, "Usage: sbsim run [OPTIONS] FILE", "3  every step ran in safe mode" },
         { { "demo", "--help" }, "Usage: sbsim demo [OPTIONS]", "--out" },
         { { "help", "demo" }, "Usage: sbsim demo [OPTIONS]", "did not load enabled" },
         { { "window", "--help" }, "Usage: sbsim window [OPTIONS] [SCENARIO]", "--play" },
         { { "help", "window" }, "Usage: sbsim window [OPTIONS] [SCENARIO]", "no display" },
-        { { "defaults", "--help" }, "Usage: sbsim defaults [OPTIONS]", "-bool YES|NO" },
-        { { "help", "defaults" }, "Usage: sbsim defaults [OPTIONS]", "-bool YES|NO" },
+        { { "defaults", "--help" }, "Usage: sbsim defaults [--root DIR] read SUITE [KEY]", "-bool YES|NO" },
+        { { "help", "defaults" }, "Usage: sbsim defaults [--root DIR] read SUITE [KEY]", "-bool YES|NO" },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.args.size() == 1 ? c.args[0] : c.args[0] + " " + c.args[1]);
@@ -117,7 +115,7 @@ TEST(CommandLine, EveryCommandAnswersHelp)
     EXPECT_EQ(version.out.rfind("sbsim ", 0), 0u) << version.out;
     SbsimResult unknown = runSbsim({ "help", "frobnicate" });
     EXPECT_EQ(unknown.status, 2);
-    EXPECT_EQ(unknown.err, "sbsim help: no command \"frobnicate\" (run, demo, window or defaults)\n");
+    EXPECT_EQ(unknown.err, "sbsim help: no command \"frobnicate\" (sbsim --help lists the commands)\n");
 }
 
 }

@@ -174,12 +174,13 @@ TEST_F(ScenarioRun, ADisabledExtensionChangesNothingAndNoExtensionLeavesItsField
     expectTrace(readFile(otherTrace), "no-extension.expected.jsonl", bare, other.path());
 }
 
-// A step that fails (a frame with nowhere to go) ends the run with status 1 and a message;
-// the trace holds every event up to the failure, each a complete line.
+// A step that fails (a frame whose place is taken by a folder) ends the run with status 1 and a
+// message; the trace holds every event up to the failure, each a complete line.
 TEST_F(ScenarioRun, AFailingStepLeavesACompleteTraceAndStatusOne)
 {
     makeRoot(root(), false);
-    fs::path missing = m_folder.path() / "no-such-folder";
+    fs::path missing = m_folder.path() / "frames";
+    fs::create_directories(missing / "lost.png" / "taken");
     std::string file = scenarioFile("frame-fails.json").string();
     SbsimResult result = runSbsim({ "run", file, "--trace", trace().string(), "--frames", missing.string(), "--root", root().string() });
     EXPECT_EQ(result.status, 1);
@@ -192,7 +193,11 @@ TEST_F(ScenarioRun, AFailingStepLeavesACompleteTraceAndStatusOne)
     ASSERT_EQ(got.size(), 2u);
     EXPECT_NE(got[0].find("\"label\":\"before\""), std::string::npos);
     EXPECT_EQ(got[1], "{\"t\":0.5,\"event\":\"launch\",\"bundleID\":\"com.example.mail\"}");
-    EXPECT_FALSE(fs::exists(missing / "lost.png"));
+    EXPECT_TRUE(fs::is_directory(missing / "lost.png" / "taken"));
+    std::vector<fs::path> left;
+    for (auto& entry : fs::directory_iterator(missing))
+        left.push_back(entry.path());
+    EXPECT_EQ(left, std::vector<fs::path> { missing / "lost.png" }) << "no half-written frame is left";
 }
 
 // With no --trace the trace is standard output and frames go to the current folder; "-"

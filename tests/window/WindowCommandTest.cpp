@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace windowtest;
 
 TEST(WindowCommand, WrongCommandLinesAreRefusedWithStatusTwo)
@@ -14,12 +16,12 @@ TEST(WindowCommand, WrongCommandLinesAreRefusedWithStatusTwo)
         const char* says;
     };
     const Case cases[] = {
-        { { "--scale", "0" }, "--scale: a number above 0 and at most 8 is needed" },
-        { { "--scale", "2x" }, "--scale: a number above 0 and at most 8 is needed" },
-        { { "--scale", "nan" }, "--scale: a number above 0 and at most 8 is needed" },
-        { { "--trace" }, "--trace: 1 required TEXT missing" },
-        { { "--fast" }, "not expected: --fast" },
-        { { "a.json", "b.json" }, "not expected: b.json" },
+        { { "--scale", "0" }, "sbsim window: --scale takes a number above 0 and at most 8, not \"0\"" },
+        { { "--scale", "2x" }, "sbsim window: --scale takes a number above 0 and at most 8, not \"2x\"" },
+        { { "--scale", "nan" }, "sbsim window: --scale takes a number above 0 and at most 8, not \"nan\"" },
+        { { "--trace" }, "sbsim window: --trace needs a value: OUT" },
+        { { "--fast" }, "sbsim window: unknown option \"--fast\"" },
+        { { "a.json", "b.json" }, "sbsim window: unexpected argument \"b.json\"" },
     };
     for (const Case& c : cases) {
         std::vector<std::string> args { SBSIM_PATH, "window" };
@@ -32,7 +34,7 @@ TEST(WindowCommand, WrongCommandLinesAreRefusedWithStatusTwo)
     // A scenario that cannot be read at all has a status of its own.
     ProcessResult missing = runProgram({ SBSIM_PATH, "window", "/nonexistent/scenario.json" }, { { "SDL_VIDEODRIVER", "dummy" } });
     EXPECT_EQ(missing.status, 4);
-    EXPECT_EQ(missing.err, "/nonexistent/scenario.json: cannot be read (there is no such file)\n");
+    EXPECT_EQ(missing.err, "sbsim window: /nonexistent/scenario.json: cannot be read (there is no such file)\n");
 }
 
 TEST(WindowCommand, AWindowThatCannotOpenFailsWithStatusOne)
@@ -78,10 +80,34 @@ TEST(WindowCommand, WithoutADisplayTheWindowSaysSoAndExitsOne)
     TemporaryFolder folder;
     std::filesystem::path root = folder.path() / "root";
     makeNimbrelRoot(root);
-    ProcessResult result = runProgram({ "/usr/bin/timeout", "-s", "KILL", "20", SBSIM_PATH, "window", "--root", root.string() },
-        { { "DISPLAY", "" }, { "WAYLAND_DISPLAY", "" }, { "SDL_VIDEODRIVER", "" } });
+    std::filesystem::path trace = folder.path() / "trace.jsonl";
+    ProcessResult result
+        = runProgram({ "/usr/bin/timeout", "-s", "KILL", "20", SBSIM_PATH, "window", "--root", root.string(), "--trace", trace.string() },
+            { { "DISPLAY", "" }, { "WAYLAND_DISPLAY", "" }, { "SDL_VIDEODRIVER", "" } });
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_EQ(result.err, "sbsim window: no display: set DISPLAY or run it under Xvfb (xvfb-run -a sbsim window ...)\n");
+    // Said before the extension loads or the trace is begun: no trace, and no safe-mode marker
+    // was ever taken in the root.
+    EXPECT_FALSE(std::filesystem::exists(trace));
+    for (auto& entry : std::filesystem::directory_iterator(root))
+        EXPECT_EQ(entry.path().filename().string().rfind(".sbsim-", 0), std::string::npos) << entry.path();
+}
+
+// A display that is named but cannot be reached is said in one line of ours, before the
+// extension loads, and nothing of SDL's own probing reaches the person.
+TEST(WindowCommand, ADisplayThatCannotBeReachedIsSaidInOneLine)
+{
+    TemporaryFolder folder;
+    std::filesystem::path root = folder.path() / "root";
+    makeNimbrelRoot(root);
+    ProcessResult result = runProgram({ "/usr/bin/timeout", "-s", "KILL", "20", SBSIM_PATH, "window", "--root", root.string() },
+        { { "DISPLAY", ":nimbrel-no-such-display" }, { "WAYLAND_DISPLAY", "" }, { "SDL_VIDEODRIVER", "" }, { "XDG_RUNTIME_DIR", "" },
+            { "LSAN_OPTIONS", "print_suppressions=0" } });
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.err.rfind("sbsim window: cannot reach the display :nimbrel-no-such-display (", 0), 0u) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    for (auto& entry : std::filesystem::directory_iterator(root))
+        EXPECT_EQ(entry.path().filename().string().rfind(".sbsim-", 0), std::string::npos) << entry.path();
 }
 
 // A mistyped --root is refused before any window opens, as run refuses it.

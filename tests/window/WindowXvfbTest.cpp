@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -52,9 +53,16 @@ public:
 
     bool start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment, posix_spawn_file_actions_t* actions)
     {
+        // A variable given here takes the place of the inherited one of that name.
         std::vector<std::string> variables;
-        for (char** entry = environ; *entry; ++entry)
-            variables.push_back(*entry);
+        for (char** entry = environ; *entry; ++entry) {
+            std::string inherited = *entry;
+            std::string name = inherited.substr(0, inherited.find('=') + 1);
+            bool replaced = std::any_of(extraEnvironment.begin(), extraEnvironment.end(),
+                [&](const std::string& variable) { return variable.rfind(name, 0) == 0; });
+            if (!replaced)
+                variables.push_back(inherited);
+        }
         for (auto& variable : extraEnvironment)
             variables.push_back(variable);
         std::vector<char*> argv;
@@ -174,7 +182,11 @@ TEST(WindowUnderXvfb, DragReleasedOverACellLaunchesItsApplication)
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_TRUE(window.start(
         { SBSIM_PATH, "window", scenarioPath.string(), "--scale", "1", "--trace", tracePath.string(), "--root", root.string() },
-        { "DISPLAY=" + displayName, "SDL_VIDEODRIVER=x11" }, &actions));
+        // As a person's session under X may have it: no driver chosen, no Wayland, and no
+        // runtime folder, which SDL's Wayland driver would complain of. (The leak checker of a
+        // sanitizer build keeps its count of the one known leak to itself.)
+        { "DISPLAY=" + displayName, "SDL_VIDEODRIVER=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "LSAN_OPTIONS=print_suppressions=0" },
+        &actions));
     posix_spawn_file_actions_destroy(&actions);
 
     std::string id;
@@ -225,6 +237,7 @@ TEST(WindowUnderXvfb, DragReleasedOverACellLaunchesItsApplication)
     xdo({ "key", "Escape" });
     int status = window.wait(std::chrono::seconds(30));
     EXPECT_EQ(status, 0) << readFile(errPath);
+    EXPECT_EQ(readFile(errPath), "") << "nothing of SDL's own reaches the person";
 
     std::vector<nlohmann::json> trace = normalisedTrace(readFile(tracePath));
     bool notesInFront = false;

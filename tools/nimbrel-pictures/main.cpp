@@ -1,5 +1,5 @@
 // Renders the router and the preview card at the phone's scale into PNG files, so that their
-// look can be checked by eye: nimbrel-pictures <folder>. The views are the extension's own,
+// look can be checked by eye: nimbrel-pictures FOLDER. The views are the extension's own,
 // filled and driven through the same calls the host and the gesture bridge make, over a
 // colourful backdrop so that the blur shows.
 
@@ -16,6 +16,7 @@
 #include <UI/ApplicationLayoutContainer/NimbrelApplicationLayoutContainer.h>
 #include <UI/Router/RouterView.h>
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -112,15 +113,23 @@ void cardPicture(Output& output, UIWindow* window)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: nimbrel-pictures <folder>\n");
+    CLI::App app { "Renders the router and the preview card at the phone's scale into PNG files, to look at them." };
+    app.name("nimbrel-pictures");
+    std::string folder;
+    app.add_option("FOLDER", folder, "where the pictures go (made when missing)")->required();
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::ParseError& parseError) {
+        std::fprintf(stderr, "nimbrel-pictures: %s (nimbrel-pictures --help says how it is used)\n", parseError.what());
         return 2;
     }
-    Output output { argv[1] };
+    Output output { folder };
     std::error_code error;
     std::filesystem::create_directories(output.folder, error);
     if (error) {
-        std::fprintf(stderr, "nimbrel-pictures: %s: %s\n", argv[1], error.message().c_str());
+        std::fprintf(stderr, "nimbrel-pictures: %s: %s\n", folder.c_str(), error.message().c_str());
         return 1;
     }
 

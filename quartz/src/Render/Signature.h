@@ -7,6 +7,7 @@
 #include <quartz/AffineTransform.h>
 #include <quartz/CGColor.h>
 #include <quartz/CGPath.h>
+#include <runtime/Fnv1a.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -17,14 +18,7 @@ namespace quartz::render {
 
 class Signature {
 public:
-    void bytes(const void* data, std::size_t size)
-    {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i) {
-            m_hash ^= p[i];
-            m_hash *= 1099511628211ULL;
-        }
-    }
+    void bytes(const void* data, std::size_t size) { m_hash = rt::fnv1a(data, size, m_hash); }
     template<typename T> void value(const T& v)
     {
         static_assert(std::is_trivially_copyable_v<T>);
@@ -82,7 +76,7 @@ public:
     std::uint64_t result() const { return m_hash; }
 
 private:
-    std::uint64_t m_hash { 14695981039346656037ULL };
+    std::uint64_t m_hash { rt::fnv1aOffsetBasis<std::uint64_t> };
 };
 
 }

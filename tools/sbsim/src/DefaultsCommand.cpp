@@ -16,8 +16,8 @@ namespace sbsim {
 
 namespace {
 
-    const char* usage = "usage: sbsim defaults read SUITE [KEY] | write SUITE KEY (-bool YES|NO | -int N | -float X | -string S | VALUE) | "
-                        "delete SUITE [KEY]";
+    // A mistake in the words themselves: one line that says it and where the usage is.
+    std::string usageError(const std::string& what) { return "sbsim defaults: " + what + " (sbsim defaults --help says how it is used)"; }
 
     std::string lower(std::string text)
     {
@@ -138,10 +138,18 @@ namespace {
 
 }
 
-int runDefaultsCommand(const std::vector<std::string>& args, const std::string& root, std::ostream& out, std::ostream& err)
+int runDefaultsCommand(const std::vector<std::string>& args, const Places& places, std::ostream& out, std::ostream& err)
 {
-    if (args.size() < 2 || (args[0] != "read" && args[0] != "write" && args[0] != "delete")) {
-        err << usage << '\n';
+    if (args.empty()) {
+        err << usageError("read, write or delete is needed, with a suite") << '\n';
+        return ExitUsage;
+    }
+    if (args[0] != "read" && args[0] != "write" && args[0] != "delete") {
+        err << usageError("unknown verb \"" + args[0] + "\", not read, write or delete") << '\n';
+        return ExitUsage;
+    }
+    if (args.size() < 2) {
+        err << usageError(args[0] + " needs a suite") << '\n';
         return ExitUsage;
     }
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -153,11 +161,11 @@ int runDefaultsCommand(const std::vector<std::string>& args, const std::string& 
     const std::string& verb = args[0];
     const std::string& suiteName = args[1];
     // A mistyped --root would get a Library/Preferences of its own that nothing reads.
-    if (!isSimulatorRoot(root)) {
-        err << "sbsim defaults: " << notARootMessage(root) << '\n';
+    if (!isSimulatorRoot(places.root)) {
+        err << "sbsim defaults: " << notARootMessage(places.root) << '\n';
         return ExitFailure;
     }
-    NSUserDefaults::setPreferencesRoot(root);
+    NSUserDefaults::setPreferencesRoot(places.state.empty() ? places.root : places.state);
     Ref<NSUserDefaults> suite = make<NSUserDefaults>()->initWithSuiteName(NSString::stringWithUTF8String(suiteName.c_str()).get());
     if (!suite) {
         err << "sbsim defaults: \"" << suiteName << "\" is not a suite name (a plain file name is expected)\n";
@@ -169,7 +177,7 @@ int runDefaultsCommand(const std::vector<std::string>& args, const std::string& 
 
     if (verb == "read") {
         if (args.size() > 3) {
-            err << usage << '\n';
+            err << usageError("read takes a suite and at most one key, not also \"" + args[3] + "\"") << '\n';
             return ExitUsage;
         }
         if (!problem.empty()) {
@@ -177,7 +185,7 @@ int runDefaultsCommand(const std::vector<std::string>& args, const std::string& 
             return ExitFailure;
         }
         if (stored.status == NSUserDefaults::SuiteStatus::NoSuchSuite) {
-            err << "Domain " << suiteName << " does not exist\n";
+            err << "sbsim defaults: the suite " << suiteName << " does not exist (no " << suite->path() << ")\n";
             return ExitFailure;
         }
         if (!key) {
@@ -186,7 +194,7 @@ int runDefaultsCommand(const std::vector<std::string>& args, const std::string& 
         }
         Object* value = stored.values->objectForKey(key.get());
         if (!value) {
-            err << "The domain/default pair of (" << suiteName << ", " << args[2] << ") does not exist\n";
+            err << "sbsim defaults: the suite " << suiteName << " has no key " << args[2] << '\n';
             return ExitFailure;
         }
         out << formatValue(value, 0) << '\n';
@@ -195,13 +203,13 @@ int runDefaultsCommand(const std::vector<std::string>& args, const std::string& 
 
     if (verb == "write") {
         if (!key) {
-            err << usage << '\n';
+            err << usageError("write needs a key and a value after the suite") << '\n';
             return ExitUsage;
         }
         std::string valueProblem;
         Ref<Object> value = parseValue(args, 3, valueProblem);
         if (!value) {
-            err << "sbsim defaults: " << valueProblem << '\n' << usage << '\n';
+            err << usageError(valueProblem) << '\n';
             return ExitUsage;
         }
         if (!problem.empty()) {
@@ -219,11 +227,11 @@ int runDefaultsCommand(const std::vector<std::string>& args, const std::string& 
 
     // delete
     if (args.size() > 3) {
-        err << usage << '\n';
+        err << usageError("delete takes a suite and at most one key, not also \"" + args[3] + "\"") << '\n';
         return ExitUsage;
     }
     if (stored.status == NSUserDefaults::SuiteStatus::NoSuchSuite) {
-        err << "Domain (" << suiteName << ") not found. Defaults have not been changed.\n";
+        err << "sbsim defaults: the suite " << suiteName << " does not exist (no " << suite->path() << "); nothing was changed\n";
         return ExitFailure;
     }
     if (!key) {
@@ -241,7 +249,7 @@ int runDefaultsCommand(const std::vector<std::string>& args, const std::string& 
         return ExitFailure;
     }
     if (!stored.values->objectForKey(key.get())) {
-        err << "The domain/default pair of (" << suiteName << ", " << args[2] << ") does not exist\n";
+        err << "sbsim defaults: the suite " << suiteName << " has no key " << args[2] << "; nothing was changed\n";
         return ExitFailure;
     }
     errno = 0;

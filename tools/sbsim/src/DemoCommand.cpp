@@ -14,12 +14,67 @@
 #include <uikit/UIScreen.h>
 #include <uikit/UIWindow.h>
 
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace sbsim {
 
 namespace {
+
+    // The frames are drawn into a folder of their own beside their place and moved into it only
+    // when the whole demo succeeded: a demo that fails leaves no frames behind, and the
+    // pictures of an earlier demo in the folder stay as they were.
+    class FrameStaging {
+    public:
+        bool make(const std::filesystem::path& folder, std::string& message)
+        {
+            std::string pattern = (folder / ".sbsim-demo-frames-XXXXXX").string();
+            std::vector<char> name(pattern.begin(), pattern.end());
+            name.push_back('\0');
+            if (!::mkdtemp(name.data())) {
+                message = "cannot make a folder in " + folder.string() + ": " + std::strerror(errno);
+                return false;
+            }
+            m_folder = name.data();
+            m_target = folder;
+            return true;
+        }
+        const std::filesystem::path& folder() const { return m_folder; }
+        // Moves every frame into its place; false, with the reason, when one cannot be.
+        bool commit(std::string& message)
+        {
+            std::error_code error;
+            for (std::filesystem::directory_iterator it(m_folder, error), end; !error && it != end; it.increment(error)) {
+                std::filesystem::rename(it->path(), m_target / it->path().filename(), error);
+                if (error) {
+                    message
+                        = "cannot move the frame " + it->path().filename().string() + " into " + m_target.string() + ": " + error.message();
+                    return false;
+                }
+            }
+            if (error) {
+                message = "cannot list the frames in " + m_folder.string() + ": " + error.message();
+                return false;
+            }
+            return true;
+        }
+        ~FrameStaging()
+        {
+            if (m_folder.empty())
+                return;
+            std::error_code ignored;
+            std::filesystem::remove_all(m_folder, ignored);
+        }
+
+    private:
+        std::filesystem::path m_folder;
+        std::filesystem::path m_target;
+    };
 
     const DemoFrame* captionedFrame(const std::string& file)
     {
@@ -35,7 +90,7 @@ namespace {
 int runDemoCommand(const DemoOptions& parsed, std::ostream& out, std::ostream& err)
 {
     const std::filesystem::path& folder = parsed.out;
-    Session session("sbsim demo", parsed.root, err);
+    Session session("sbsim demo", parsed.root, parsed.state, err);
     std::string message;
     if (!session.checkRoot(message)) {
         err << message << '\n';
@@ -62,22 +117,26 @@ int runDemoCommand(const DemoOptions& parsed, std::ostream& out, std::ostream& e
         return ExitUsage;
     }
 
-    std::error_code made;
-    std::filesystem::create_directories(folder, made);
-    if (made) {
-        err << "sbsim demo: cannot make the folder " << folder.string() << ": " << made.message() << '\n';
+    if (!makeOutputFolder(folder, message)) {
+        err << "sbsim demo: " << message << '\n';
+        return ExitFailure;
+    }
+    FrameStaging staging;
+    if (!staging.make(folder, message)) {
+        err << "sbsim demo: " << message << '\n';
         return ExitFailure;
     }
     std::filesystem::path tracePath = folder / "trace.jsonl";
+    errno = 0;
     std::ofstream traceFile(tracePath, std::ios::binary | std::ios::trunc);
     if (!traceFile) {
-        err << "sbsim demo: cannot write the trace to " << tracePath.string() << '\n';
+        err << "sbsim demo: cannot write the trace to " << tracePath.string() << ": " << std::strerror(errno ? errno : EIO) << '\n';
         return ExitFailure;
     }
     Trace trace(traceFile, [] { return CAClock::shared().now(); });
 
     SimulatorOptions options;
-    options.framesFolder = folder;
+    options.framesFolder = staging.folder();
     session.prepare(options);
     if (session.inSafeMode()) {
         // Pictures without the extension would show nothing of it.
@@ -129,7 +188,8 @@ int runDemoCommand(const DemoOptions& parsed, std::ostream& out, std::ostream& e
         return ExitFailure;
     }
     if (!traceFile.flush()) {
-        err << "sbsim demo: the trace could not be written completely\n";
+        err << "sbsim demo: the trace could not be written completely: "
+            << (trace.failure().empty() ? "the output refused it" : trace.failure()) << '\n';
         return ExitFailure;
     }
 
@@ -139,7 +199,9 @@ int runDemoCommand(const DemoOptions& parsed, std::ostream& out, std::ostream& e
         return ExitFailure;
     }
 
-    if (!sheet.write(folder / "contact-sheet.png", message) || !darkSheet.write(folder / "contact-sheet-dark.png", message)) {
+    // The sheets go with the frames, so that the folder shows either a whole demo or none.
+    if (!sheet.write(staging.folder() / "contact-sheet.png", message)
+        || !darkSheet.write(staging.folder() / "contact-sheet-dark.png", message) || !staging.commit(message)) {
         err << "sbsim demo: " << message << '\n';
         return ExitFailure;
     }

@@ -16,6 +16,8 @@ namespace sbsim {
 
 struct DemoOptions {
     std::filesystem::path root;
+    // The state folder (Root.h); empty: the root.
+    std::filesystem::path state;
     std::filesystem::path out { "demo" };
 };
 

@@ -143,8 +143,13 @@ bool writePNG(const CGImage& image, const std::filesystem::path& path, std::stri
     Rows rows { &image, std::vector<std::uint8_t>(image.isOpaque() ? 0 : static_cast<std::size_t>(width) * 4) };
     const std::uint8_t* pixels = image.isOpaque() ? image.pixelData() : nullptr;
     std::string reason;
+    errno = 0;
     bool encoded = encode(file, rows, pixels, static_cast<std::size_t>(image.bytesPerRow()), reason);
-    bool flushed = std::fflush(file) == 0;
+    // libpng says only "Write Error" when a write fails; the system's reason (no space) is in
+    // errno, and is what the person needs to hear.
+    if (!encoded && errno && std::ferror(file))
+        reason = std::strerror(errno);
+    bool flushed = encoded && std::fflush(file) == 0;
     int savedErrno = errno;
     bool closed = std::fclose(file) == 0;
     if (!encoded || !flushed || !closed) {

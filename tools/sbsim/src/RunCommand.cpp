@@ -12,7 +12,7 @@ namespace sbsim {
 
 int runRunCommand(const RunOptions& parsed, std::ostream& out, std::ostream& err)
 {
-    Session session("sbsim run", parsed.root, err);
+    Session session("sbsim run", parsed.root, parsed.state, err);
     std::string message;
     if (parsed.clearSafeMode) {
         // A mistyped root has no marker to clear: saying it was cleared would hide the typo.
@@ -20,8 +20,8 @@ int runRunCommand(const RunOptions& parsed, std::ostream& out, std::ostream& err
             err << message << '\n';
             return ExitFailure;
         }
-        if (!SafeMode(parsed.root).clearStale()) {
-            err << "sbsim run: cannot remove the safe-mode marker under " << parsed.root.string() << '\n';
+        if (!SafeMode(session.state()).clearStale()) {
+            err << "sbsim run: cannot remove the safe-mode marker under " << session.state().string() << '\n';
             return ExitFailure;
         }
         if (parsed.file.empty())
@@ -36,7 +36,7 @@ int runRunCommand(const RunOptions& parsed, std::ostream& out, std::ostream& err
     ScenarioFileFailure failure = ScenarioFileFailure::Invalid;
     std::optional<Scenario> scenario = readScenarioFile(parsed.file, message, &failure);
     if (!scenario) {
-        err << message << '\n';
+        err << "sbsim run: " << message << '\n';
         return failure == ScenarioFileFailure::Unreadable ? ExitUnreadable : ExitUsage;
     }
     if (!session.checkRoot(message)) {
@@ -61,12 +61,18 @@ int runRunCommand(const RunOptions& parsed, std::ostream& out, std::ostream& err
         err << "sbsim run: " << message << '\n';
         return ExitUsage;
     }
+    // A folder named for the frames is made, as the demo's is; the trace's own folder is there.
+    if (parsed.frames && !makeOutputFolder(framesFolder, message)) {
+        err << "sbsim run: " << message << '\n';
+        return ExitFailure;
+    }
 
     TraceOutput output;
     if (!output.open(parsed.trace, out, { parsed.file }, message)) {
         err << "sbsim run: " << message << '\n';
         return ExitFailure;
     }
+
     Trace trace(output.stream(), [] { return CAClock::shared().now(); });
     SimulatorOptions options;
     options.framesFolder = framesFolder;
@@ -82,7 +88,8 @@ int runRunCommand(const RunOptions& parsed, std::ostream& out, std::ostream& err
         return ExitFailure;
     }
     if (!output.stream().flush()) {
-        err << "sbsim run: the trace could not be written completely\n";
+        err << "sbsim run: the trace could not be written completely: "
+            << (trace.failure().empty() ? "the output refused it" : trace.failure()) << '\n';
         return ExitFailure;
     }
     return status;

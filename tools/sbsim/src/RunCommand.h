@@ -19,6 +19,8 @@ namespace sbsim {
 
 struct RunOptions {
     std::filesystem::path root;
+    // The state folder (Root.h); empty: the root.
+    std::filesystem::path state;
     // Empty only with clearSafeMode: clearing is then the whole command.
     std::string file;
     std::string trace { "-" };

@@ -1,5 +1,8 @@
 #include "Session.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace sbsim {
 
 bool samePlace(const std::filesystem::path& a, const std::filesystem::path& b)
@@ -14,11 +17,23 @@ bool samePlace(const std::filesystem::path& a, const std::filesystem::path& b)
     return !ea && !eb && left == right;
 }
 
-Session::Session(std::string command, std::filesystem::path root, std::ostream& err)
+bool makeOutputFolder(const std::filesystem::path& folder, std::string& message)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        message = "cannot make the folder " + folder.string() + ": " + error.message();
+        return false;
+    }
+    return true;
+}
+
+Session::Session(std::string command, std::filesystem::path root, std::filesystem::path state, std::ostream& err)
     : m_command(std::move(command))
     , m_root(std::move(root))
+    , m_state(state.empty() ? m_root : std::move(state))
     , m_err(err)
-    , m_safeMode(m_root)
+    , m_safeMode(m_state)
 {
 }
 
@@ -35,6 +50,14 @@ bool Session::checkRoot(std::string& message) const
 void Session::prepare(SimulatorOptions& options)
 {
     options.root = m_root;
+    options.state = m_state;
+    if (m_state != m_root) {
+        // A person's state folder is made on first use, private to them as their other state
+        // is; a root is never made on anyone's behalf.
+        std::error_code error;
+        if (std::filesystem::create_directories(m_state, error))
+            std::filesystem::permissions(m_state, std::filesystem::perms::owner_all, error);
+    }
     m_stale = m_safeMode.staleMarkers();
     m_safe = !m_stale.empty();
     options.safeMode = m_safe;
@@ -47,7 +70,7 @@ void Session::prepare(SimulatorOptions& options)
         // the next start: the person is told so rather than left to believe otherwise.
         std::string reason;
         if (!m_safeMode.writeMarker(&reason))
-            m_err << m_command << ": cannot write the safe-mode marker in " << m_root.string() << ": " << reason
+            m_err << m_command << ": cannot write the safe-mode marker in " << m_state.string() << ": " << reason
                   << "; a crash of this run will not put the next one in safe mode\n";
     };
     options.loading = [this](const std::filesystem::path& library) { m_safeMode.noteLibrary(library); };
@@ -77,9 +100,10 @@ bool TraceOutput::open(
             return false;
         }
     }
+    errno = 0;
     m_file.open(path, std::ios::binary | std::ios::trunc);
     if (!m_file) {
-        message = "cannot write the trace to " + path;
+        message = "cannot write the trace to " + path + (errno ? std::string(": ") + std::strerror(errno) : std::string());
         return false;
     }
     return true;

@@ -4,7 +4,7 @@
 // and its marker, and the trace's output. The preferences and the remote-log listener are the
 // simulator's own (Simulator.h).
 //
-//     Session session("sbsim run", root, err);
+//     Session session("sbsim run", root, state, err);
 //     std::string message;
 //     if (!session.checkRoot(message))
 //         return fail(message);                        // exit 1
@@ -29,9 +29,12 @@ namespace sbsim {
 
 class Session {
 public:
-    Session(std::string command, std::filesystem::path root, std::ostream& err);
+    // The root whose extensions load, and the state folder that keeps the safe-mode markers and
+    // the suites the window reads (empty: the root itself; see Root.h).
+    Session(std::string command, std::filesystem::path root, std::filesystem::path state, std::ostream& err);
 
     const std::filesystem::path& root() const { return m_root; }
+    const std::filesystem::path& state() const { return m_state; }
     // False, with the line to show, for a folder that is not a simulator root.
     bool checkRoot(std::string& message) const;
 
@@ -47,6 +50,7 @@ public:
 private:
     std::string m_command;
     std::filesystem::path m_root;
+    std::filesystem::path m_state;
     std::ostream& m_err;
     SafeMode m_safeMode;
     // The markers of dead sessions seen at the start; a safe session clears these only.
@@ -67,6 +71,10 @@ private:
     std::ofstream m_file;
     std::ostream* m_stream { nullptr };
 };
+
+// Makes the folder a command writes its pictures to, with the folders above it, as a person
+// naming a new folder expects. False, with the line to show (the system's reason in it).
+bool makeOutputFolder(const std::filesystem::path&, std::string& message);
 
 // Whether two paths name one file (the same file, or the same place once made).
 bool samePlace(const std::filesystem::path&, const std::filesystem::path&);

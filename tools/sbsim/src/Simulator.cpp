@@ -170,7 +170,7 @@ bool Simulator::writePreferences(std::string& message)
 
 bool Simulator::copyRootPreferences(std::string& message)
 {
-    std::filesystem::path from = m_options.root / "Library" / "Preferences";
+    std::filesystem::path from = (m_options.state.empty() ? m_options.root : m_options.state) / "Library" / "Preferences";
     std::error_code error;
     std::filesystem::directory_iterator it(from, error);
     if (error)

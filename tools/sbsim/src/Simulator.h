@@ -43,6 +43,8 @@ enum class PreferenceSource {
 
 struct SimulatorOptions {
     std::filesystem::path root;
+    // Where the root's preference suites are read from (Root.h); empty: the root itself.
+    std::filesystem::path state;
     std::filesystem::path framesFolder;
     PreferenceSource preferences { PreferenceSource::Scenario };
     // Safe mode: no extension is loaded, and the trace says so with a safeMode event.

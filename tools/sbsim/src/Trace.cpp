@@ -1,6 +1,8 @@
 #include "Trace.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace sbsim {
 
@@ -21,8 +23,11 @@ void Trace::event(const std::string& name, const nlohmann::ordered_json& fields)
     // Text from the extension or a scenario may hold any bytes; replace what is not UTF-8
     // rather than fail in the middle of a trace.
     std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    errno = 0;
     m_out << text << '\n';
     m_out.flush();
+    if (!m_out && m_failure.empty())
+        m_failure = errno ? std::strerror(errno) : "the output refused it";
     if (m_observer)
         m_observer(text);
 }

@@ -24,6 +24,10 @@ public:
     // Writes {"t": now, "event": name, ...fields}.
     void event(const std::string& name, const nlohmann::ordered_json& fields = nlohmann::ordered_json::object());
 
+    // Why the first line that could not be written failed, in the system's words ("No space
+    // left on device"); empty while every line was written.
+    const std::string& failure() const { return m_failure; }
+
     // Observers (the window's side panel) see each line as it is written.
     void setObserver(std::function<void(const std::string& line)> observer) { m_observer = std::move(observer); }
 
@@ -35,6 +39,7 @@ private:
     std::ostream& m_out;
     Clock m_clock;
     std::function<void(const std::string&)> m_observer;
+    std::string m_failure;
 };
 
 }

@@ -9,7 +9,9 @@
 
 #include <quartz/Clock.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -26,7 +28,7 @@ int runWindowCommand(const WindowCommandOptions& parsed, std::ostream& out, std:
         ScenarioFileFailure failure = ScenarioFileFailure::Invalid;
         std::optional<Scenario> read = readScenarioFile(*parsed.file, message, &failure);
         if (!read) {
-            err << message << '\n';
+            err << "sbsim window: " << message << '\n';
             return failure == ScenarioFileFailure::Unreadable ? ExitUnreadable : ExitUsage;
         }
         scenario = std::move(*read);
@@ -40,7 +42,7 @@ int runWindowCommand(const WindowCommandOptions& parsed, std::ostream& out, std:
         }
         scenario = std::move(*demo);
     }
-    Session session("sbsim window", parsed.root, err);
+    Session session("sbsim window", parsed.root, parsed.state, err);
     if (!session.checkRoot(message)) {
         err << message << '\n';
         return ExitFailure;
@@ -65,6 +67,9 @@ int runWindowCommand(const WindowCommandOptions& parsed, std::ostream& out, std:
     // what the window reads, nor the trace.
     RunPaths paths;
     paths.readsRoot(parsed.root);
+    // The suites the window reads are the state folder's, where that is not the root.
+    if (session.state() != session.root())
+        paths.reads(session.state() / "Library" / "Preferences");
     if (parsed.file)
         paths.reads(*parsed.file);
     paths.writes("the frames folder", frames);
@@ -74,10 +79,21 @@ int runWindowCommand(const WindowCommandOptions& parsed, std::ostream& out, std:
         err << "sbsim window: " << message << '\n';
         return ExitUsage;
     }
+    // Before the extension loads or the trace says a word: a window with nowhere to open is
+    // refused at once.
+    if (auto problem = WindowSession::displayProblem()) {
+        err << "sbsim window: " << *problem << '\n';
+        return ExitFailure;
+    }
+    if (parsed.frames && !makeOutputFolder(frames, message)) {
+        err << "sbsim window: " << message << '\n';
+        return ExitFailure;
+    }
     if (parsed.trace && !toStandardOutput) {
+        errno = 0;
         file.open(*parsed.trace, std::ios::binary | std::ios::trunc);
         if (!file) {
-            err << "sbsim window: cannot write the trace to " << *parsed.trace << '\n';
+            err << "sbsim window: cannot write the trace to " << *parsed.trace << ": " << std::strerror(errno ? errno : EIO) << '\n';
             return ExitFailure;
         }
     }
@@ -124,7 +140,8 @@ int runWindowCommand(const WindowCommandOptions& parsed, std::ostream& out, std:
     if (!played)
         err << "sbsim window: " << message << '\n';
     if (parsed.trace && !traceStream) {
-        err << "sbsim window: the trace could not be written completely\n";
+        err << "sbsim window: the trace could not be written completely: "
+            << (trace.failure().empty() ? "the output refused it" : trace.failure()) << '\n';
         return ExitFailure;
     }
     return played ? ended : ExitFailure;

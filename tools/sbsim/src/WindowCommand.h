@@ -22,6 +22,8 @@ namespace sbsim {
 
 struct WindowCommandOptions {
     std::filesystem::path root;
+    // The state folder (Root.h); empty: the root.
+    std::filesystem::path state;
     std::optional<std::string> file;
     std::optional<std::string> trace;
     std::optional<std::string> frames;

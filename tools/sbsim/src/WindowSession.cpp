@@ -91,6 +91,14 @@ namespace {
 
     std::uint32_t argbAt(const CGImage& image, int x, int y) { return image.pixelAt(x, y); }
 
+    constexpr const char* noDisplayMessage = "no display: set DISPLAY or run it under Xvfb (xvfb-run -a sbsim window ...)";
+
+    bool named(const char* variable)
+    {
+        const char* value = std::getenv(variable);
+        return value && *value;
+    }
+
     // Copies the part of an opaque image inside the rectangle (in the image's pixels) into the
     // surface at the pixel offset.
     void blit(SDL_Surface* surface, const CGImage& image, int left, const SDL_Rect& part)
@@ -170,6 +178,36 @@ double WindowSession::eventTime(const SDL_Event& event)
     return m_serverBaseSeconds + static_cast<double>(static_cast<std::int64_t>(serverTime - *m_serverBase)) / 1000;
 }
 
+std::optional<std::string> WindowSession::displayProblem()
+{
+    // A driver the person chose may need no display at all (offscreen); it is started when
+    // the window opens.
+    if (named("SDL_VIDEODRIVER"))
+        return std::nullopt;
+    if (!named("DISPLAY") && !named("WAYLAND_DISPLAY"))
+        return std::string(noDisplayMessage);
+    chooseDriver();
+    // The display is reached once and let go, so that one that is named but not there (a
+    // stale DISPLAY) is found before anything loads.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::string reason = SDL_GetError();
+        const char* display = std::getenv(named("WAYLAND_DISPLAY") ? "WAYLAND_DISPLAY" : "DISPLAY");
+        return "cannot reach the display " + std::string(display) + " (" + reason + "); run it under Xvfb (xvfb-run -a sbsim window ...)";
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return std::nullopt;
+}
+
+void WindowSession::chooseDriver()
+{
+    // SDL tries its drivers in turn, and a driver that finds no server of its own kind says so
+    // on standard error (Wayland's "XDG_RUNTIME_DIR is invalid or not set" under X): only the
+    // driver for the display that is set is tried, unless the person chose one.
+    // (Above the environment, where SDL would otherwise read an empty SDL_VIDEODRIVER as "all".)
+    if (!named("SDL_VIDEODRIVER"))
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, named("WAYLAND_DISPLAY") ? "wayland,x11" : "x11", SDL_HINT_OVERRIDE);
+}
+
 bool WindowSession::open(std::string& message)
 {
     if (!m_simulator.springBoard()) {
@@ -181,18 +219,13 @@ bool WindowSession::open(std::string& message)
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Without a display SDL falls back to a driver that draws nowhere, and the window would run
     // forever unseen. That fallback is refused unless the person asked for such a driver.
-    const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    bool driverChosen = chosen && *chosen;
-    const char* noDisplay = "no display: set DISPLAY or run it under Xvfb (xvfb-run -a sbsim window ...)";
-    auto named = [](const char* variable) {
-        const char* value = std::getenv(variable);
-        return value && *value;
-    };
+    bool driverChosen = named("SDL_VIDEODRIVER");
     // Asked first, so that SDL's own probing prints nothing unrelated.
     if (!driverChosen && !named("DISPLAY") && !named("WAYLAND_DISPLAY")) {
-        message = noDisplay;
+        message = noDisplayMessage;
         return false;
     }
+    chooseDriver();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         message = std::string("cannot start SDL's video: ") + SDL_GetError();
         return false;
@@ -201,7 +234,7 @@ bool WindowSession::open(std::string& message)
     const char* driver = SDL_GetCurrentVideoDriver();
     bool invisible = driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
     if (invisible && !driverChosen) {
-        message = noDisplay;
+        message = noDisplayMessage;
         return false;
     }
 

@@ -58,6 +58,13 @@ public:
     // Initialises SDL's video and opens the window. False, with the reason, when it cannot.
     bool open(std::string& message);
 
+    // Whether there is a display to open a window on, asked before anything loads or is
+    // written: the line to show when none is named or the one named cannot be reached. A
+    // driver the person chose with SDL_VIDEODRIVER is taken as it is, and started by open().
+    static std::optional<std::string> displayProblem();
+    // Names the one video driver for the display that is set, unless the person chose one.
+    static void chooseDriver();
+
     // Moves the clock on, handles every waiting event and draws if something changed. False
     // once the session should end: Esc, the window closed, or a step that failed, which
     // `message` then names.

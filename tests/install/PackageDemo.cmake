@@ -1,0 +1,81 @@
+# Unpacks the package PackageLintian.cmake made (dpkg -x) into a temporary root and plays the
+# demo from there as a person who is not root, with a home and a state folder of the test's own:
+# the demo must load the installed extension, a preference written by that person must land in
+# their state folder, and nothing in the unpacked tree may change.
+#   cmake -DPACKAGE_DIR=... -P PackageDemo.cmake
+file(GLOB debs "${PACKAGE_DIR}/nimbrel_*.deb")
+list(LENGTH debs count)
+if(NOT count EQUAL 1)
+    message(FATAL_ERROR "no package in ${PACKAGE_DIR} (the packaging test makes it)")
+endif()
+
+string(RANDOM LENGTH 8 suffix)
+set(top "/tmp/nimbrel-package-${suffix}")
+file(REMOVE_RECURSE "${top}")
+file(MAKE_DIRECTORY "${top}/unpacked" "${top}/home")
+execute_process(COMMAND dpkg-deb -x ${debs} "${top}/unpacked" RESULT_VARIABLE unpacked ERROR_VARIABLE err)
+if(NOT unpacked EQUAL 0)
+    file(REMOVE_RECURSE "${top}")
+    message(FATAL_ERROR "dpkg-deb -x failed: ${err}")
+endif()
+
+# As root (CI), the demo runs as nobody, who owns nothing but the test's home; as anyone else,
+# as that person.
+execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(as)
+if(uid STREQUAL "0")
+    find_program(SETPRIV setpriv)
+    execute_process(COMMAND getent passwd nobody RESULT_VARIABLE hasNobody OUTPUT_QUIET)
+    if(NOT SETPRIV OR NOT hasNobody EQUAL 0)
+        file(REMOVE_RECURSE "${top}")
+        message(STATUS "SKIPPED: running as root without setpriv or a user nobody to run the demo as")
+        return()
+    endif()
+    execute_process(COMMAND chmod 0755 "${top}")
+    execute_process(COMMAND chown nobody "${top}/home")
+    set(as ${SETPRIV} --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all)
+endif()
+set(sbsim "${top}/unpacked/usr/bin/sbsim")
+set(environment env -i "PATH=/usr/bin:/bin" "HOME=${top}/home" "XDG_STATE_HOME=${top}/home/state")
+foreach(name ASAN_OPTIONS UBSAN_OPTIONS LANG)
+    if(DEFINED ENV{${name}})
+        list(APPEND environment "${name}=$ENV{${name}}")
+    endif()
+endforeach()
+execute_process(COMMAND find "${top}/unpacked" -printf "%p %s %T@\n" OUTPUT_VARIABLE before)
+
+execute_process(COMMAND ${as} ${environment} ${sbsim} demo --out "${top}/home/demo"
+    WORKING_DIRECTORY "${top}/home" RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+execute_process(COMMAND ${as} ${environment} ${sbsim} defaults write dr.tavisk.nimbrelprefs isEnabled -bool NO
+    RESULT_VARIABLE written ERROR_VARIABLE writeErr)
+execute_process(COMMAND ${as} ${environment} ${sbsim} defaults read dr.tavisk.nimbrelprefs isEnabled
+    RESULT_VARIABLE read OUTPUT_VARIABLE readBack ERROR_VARIABLE readErr)
+execute_process(COMMAND find "${top}/unpacked" -printf "%p %s %T@\n" OUTPUT_VARIABLE after)
+
+set(trace "")
+if(EXISTS "${top}/home/demo/trace.jsonl")
+    file(READ "${top}/home/demo/trace.jsonl" trace)
+endif()
+set(sheet FALSE)
+if(EXISTS "${top}/home/demo/contact-sheet.png")
+    set(sheet TRUE)
+endif()
+set(suite FALSE)
+if(EXISTS "${top}/home/state/nimbrel/Library/Preferences/dr.tavisk.nimbrelprefs.plist")
+    set(suite TRUE)
+endif()
+file(REMOVE_RECURSE "${top}")
+
+if(NOT status EQUAL 0 OR NOT sheet)
+    message(FATAL_ERROR "the unpacked sbsim demo exited ${status}: ${out}${err}")
+endif()
+if(NOT trace MATCHES "\"event\":\"loaded\",\"path\":\"Library/MobileSubstrate/DynamicLibraries/Nimbrel.dylib\",\"enabled\":true")
+    message(FATAL_ERROR "the unpacked demo did not load the unpacked extension enabled")
+endif()
+if(NOT written EQUAL 0 OR NOT suite OR NOT read EQUAL 0 OR NOT readBack STREQUAL "0\n")
+    message(FATAL_ERROR "defaults did not keep the suite in the state folder: ${written} ${writeErr} ${read} ${readErr} ${readBack}")
+endif()
+if(NOT before STREQUAL after)
+    message(FATAL_ERROR "the unpacked tree changed")
+endif()
+message(STATUS "${out}")
