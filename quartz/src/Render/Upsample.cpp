@@ -322,6 +322,34 @@ namespace {
 
     int mixWeight(std::uint32_t k) { return static_cast<int>((k * 128 + 127) / 255); }
 
+    std::uint32_t alphaIn255ths(double alpha) { return static_cast<std::uint32_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255)); }
+
+    // The row's spans of coverage within the region; all of it fully covered without a clip.
+    DeviceClip::RowSpans spansOf(const DeviceClip* clip, int y, const IntRect& region)
+    {
+        if (clip)
+            return clip->row(y, region.x, region.maxX());
+        return { region.x, region.maxX(), region.x, region.maxX(), 255 };
+    }
+
+    // Source over for the outputs [x0, x1) of row y, each pixel weighted by its own coverage
+    // and the alpha; `from[i]` is the pixel for x0 + i.
+    void overEdge(const std::uint32_t* from, std::uint32_t* out, int x0, int x1, int y, const DeviceClip* clip, std::uint32_t alpha255)
+    {
+        for (int x = x0; x < x1; ++x) {
+            std::uint32_t k = divide255((clip ? clip->coverageAt(x, y) : 255) * alpha255);
+            if (k > 0)
+                out[x] = overPixel(from[x - x0], out[x], k);
+        }
+    }
+
+    // Source over for `count` pixels at one weight.
+    void overSpan(const std::uint32_t* from, std::uint32_t* out, int count, std::uint32_t k)
+    {
+        for (int x = 0; x < count; ++x)
+            out[x] = overPixel(from[x], out[x], k);
+    }
+
 }
 
 bool setWideVectorCodeEnabled(bool enabled)
@@ -340,7 +368,7 @@ void upsampleInto(const LowResImage& image, const PixelView& dest, IntRect regio
         region = region.intersection(clip->bounds());
     if (region.isEmpty())
         return;
-    std::uint32_t alpha255 = static_cast<std::uint32_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
+    std::uint32_t alpha255 = alphaIn255ths(alpha);
     if (mode == UpsampleMode::Over && alpha255 == 0)
         return;
 
@@ -363,9 +391,7 @@ void upsampleInto(const LowResImage& image, const PixelView& dest, IntRect regio
             stretch(region.x, region.maxX(), out + region.x);
             continue;
         }
-        DeviceClip::RowSpans spans { region.x, region.maxX(), region.x, region.maxX(), 255 };
-        if (clip)
-            spans = clip->row(y, region.x, region.maxX());
+        DeviceClip::RowSpans spans = spansOf(clip, y, region);
         if (spans.end <= spans.start)
             continue;
 
@@ -374,11 +400,7 @@ void upsampleInto(const LowResImage& image, const PixelView& dest, IntRect regio
             if (x1 <= x0)
                 return;
             stretch(x0, x1, expanded.data());
-            for (int x = x0; x < x1; ++x) {
-                std::uint32_t k = divide255((clip ? clip->coverageAt(x, y) : 255) * alpha255);
-                if (k > 0)
-                    out[x] = overPixel(expanded[static_cast<std::size_t>(x - x0)], out[x], k);
-            }
+            overEdge(expanded.data(), out, x0, x1, y, clip, alpha255);
         };
         compositeEdge(spans.start, spans.fullStart);
         // The middle, at one coverage: an opaque blur is written or mixed straight into the row.
@@ -391,8 +413,7 @@ void upsampleInto(const LowResImage& image, const PixelView& dest, IntRect regio
                 stretch(spans.fullStart, spans.fullEnd, out + spans.fullStart, mixWeight(middle));
             } else {
                 stretch(spans.fullStart, spans.fullEnd, expanded.data());
-                for (int x = 0; x < width; ++x)
-                    out[spans.fullStart + x] = overPixel(expanded[static_cast<std::size_t>(x)], out[spans.fullStart + x], middle);
+                overSpan(expanded.data(), out + spans.fullStart, width, middle);
             }
         }
         compositeEdge(spans.fullEnd, spans.end);
@@ -410,39 +431,29 @@ void compositeStretched(const PixelView& stretched, const IntRect& stretchedRect
         region = region.intersection(clip->bounds());
     if (region.isEmpty())
         return;
-    std::uint32_t alpha255 = static_cast<std::uint32_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
+    std::uint32_t alpha255 = alphaIn255ths(alpha);
     if (alpha255 == 0)
         return;
     for (int y = region.y; y < region.maxY(); ++y) {
-        // Indexed by device column.
-        const std::uint32_t* from = stretched.row(y - stretchedRect.y) - stretchedRect.x;
+        const std::uint32_t* row = stretched.row(y - stretchedRect.y);
+        // The kept pixel for device column x.
+        auto from = [&](int x) { return row + (x - stretchedRect.x); };
         std::uint32_t* out = dest.row(y);
-        DeviceClip::RowSpans spans { region.x, region.maxX(), region.x, region.maxX(), 255 };
-        if (clip)
-            spans = clip->row(y, region.x, region.maxX());
+        DeviceClip::RowSpans spans = spansOf(clip, y, region);
         if (spans.end <= spans.start)
             continue;
-        auto compositeEdge = [&](int x0, int x1) {
-            for (int x = x0; x < x1; ++x) {
-                std::uint32_t k = divide255((clip ? clip->coverageAt(x, y) : 255) * alpha255);
-                if (k > 0)
-                    out[x] = overPixel(from[x], out[x], k);
-            }
-        };
-        compositeEdge(spans.start, spans.fullStart);
+        overEdge(from(spans.start), out, spans.start, spans.fullStart, y, clip, alpha255);
         std::uint32_t middle = divide255(spans.middle * alpha255);
         int x0 = spans.fullStart, x1 = spans.fullEnd;
         if (middle > 0 && x1 > x0) {
-            if (opaque && middle == 255) {
-                std::memcpy(out + x0, from + x0, static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t));
-            } else if (opaque) {
-                mixRow(from + x0, out + x0, x1 - x0, mixWeight(middle));
-            } else {
-                for (int x = x0; x < x1; ++x)
-                    out[x] = overPixel(from[x], out[x], middle);
-            }
+            if (opaque && middle == 255)
+                std::memcpy(out + x0, from(x0), static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t));
+            else if (opaque)
+                mixRow(from(x0), out + x0, x1 - x0, mixWeight(middle));
+            else
+                overSpan(from(x0), out + x0, x1 - x0, middle);
         }
-        compositeEdge(spans.fullEnd, spans.end);
+        overEdge(from(spans.fullEnd), out, spans.fullEnd, spans.end, y, clip, alpha255);
     }
 }
 
