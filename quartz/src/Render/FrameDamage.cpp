@@ -155,8 +155,9 @@ namespace {
                 drawn.sampled = grown(region, reach).intersection(m_surface);
                 if (drawn.extent.isEmpty())
                     return;
-                // Inside a group the blur reads a flattened copy of what lies behind, never the
-                // frame itself, which may hold its pixels otherwise.
+                // What its tinted blur at full size is made from besides the pixels it reads.
+                // Inside a group it reads a flattened copy of what lies behind rather than the
+                // frame itself, so the one is not kept for the other.
                 Signature blur;
                 blur.value(region);
                 blur.value(drawn.sampled);
