@@ -208,6 +208,44 @@ TEST_P(BlurStretch, MixesAnOpaqueBlurInByAlphaAndCoverage)
     }
 }
 
+// A blur stretched once and kept is composited again at another alpha: every pixel must be the
+// one that stretching and compositing in one go writes, opaque or not, under a rounded clip and
+// in windows cut through the samples' intervals.
+TEST_P(BlurStretch, AKeptStretchCompositesAsTheStretchItselfDoes)
+{
+    std::mt19937 random(11);
+    for (bool opaque : { true, false }) {
+        for (int factor : { 4, 8, 16, 6 }) {
+            for (double alpha : { 1.0, 0.73, 0.2 }) {
+                SCOPED_TRACE(testing::Message() << (opaque ? "opaque" : "translucent") << ", factor " << factor << ", alpha " << alpha);
+                LowResImage small { 9, 5, factor, 2, 3, opaque, {} };
+                for (int i = 0; i < 45; ++i)
+                    small.pixels.push_back(randomPixel(random) | (opaque ? 0xff000000u : 0));
+                int width = 2 + 9 * factor + 3, height = 3 + 5 * factor + 3;
+                IntRect region { 3, 4, 9 * factor - 2, 5 * factor - 3 };
+                Buffer stretched(region.width, region.height, opaque);
+                LowResImage placed = small;
+                placed.originX -= region.x;
+                placed.originY -= region.y;
+                upsampleInto(placed, stretched.view(), stretched.view().bounds(), UpsampleMode::Replace);
+
+                Buffer behind(width, height, true);
+                for (std::uint32_t& pixel : behind.pixels)
+                    pixel = randomPixel(random) | 0xff000000u;
+                for (IntRect window : { region, IntRect { region.x + factor / 2 + 1, region.y + 2, 3 * factor + 1, 2 * factor + 3 } }) {
+                    DeviceClip clip(window);
+                    clip.intersect({ 3.5, 4.25, 3.0 + 7 * factor, 4.0 + 4 * factor, 2.5 * factor });
+                    Buffer once = behind, again = behind;
+                    upsampleInto(small, once.view(), window, UpsampleMode::Over, &clip, alpha);
+                    compositeStretched(stretched.view(), region, opaque, again.view(), window, &clip, alpha);
+                    ASSERT_EQ(once.pixels, again.pixels) << "window at " << window.x << "," << window.y;
+                    EXPECT_NE(once.pixels, behind.pixels) << "something was drawn";
+                }
+            }
+        }
+    }
+}
+
 TEST(BlurPipeline, TranslucentBlurIsCompositedSourceOver)
 {
     // Premultiplied half-transparent red (128, 128, 0, 0) over opaque blue: (255, 128, 0, 127).

@@ -117,6 +117,16 @@ TEST(RenderCompositor, EveryKindOfChangeGivesTheFrameDrawnFromNothing)
         { "the shadow wider", [](Screen& s) { s.card->setShadowRadius(11); } },
         { "the shadow moved down onto the blur", [](Screen& s) { s.card->setShadowOffset(CGSizeMake(0, 30)); } },
         { "the label's text", [](Screen& s) { s.label->setString("Photos"); } },
+        { "the label's font larger",
+            [](Screen& s) {
+                s.label->setFont({ "Inter", 15, quartz::FontWeight::Regular });
+            } },
+        { "the label's font bolder",
+            [](Screen& s) {
+                s.label->setFont({ "Inter", 15, quartz::FontWeight::Bold });
+            } },
+        { "the label's text cut at its start", [](Screen& s) { s.label->setTruncationMode(CATextLayerTruncationMode::Start); } },
+        { "the label narrower, its text cut", [](Screen& s) { s.label->setFrame(CGRectMake(8, 15, 25, 20)); } },
         { "the group fading", [](Screen& s) { s.group->setOpacity(0.4); } },
         { "a part of the group moved", [](Screen& s) { s.groupFront->setPosition(CGPointMake(20, 30)); } },
         { "the cell over the blur moved", [](Screen& s) { s.cell->setPosition(CGPointMake(120, 140)); } },
@@ -188,6 +198,95 @@ TEST(RenderCompositor, AStillFrameDrawsNothingAndASmallChangeLittle)
     screen.bands[2]->setBackgroundColor(rgb(0.5, 0.5, 0.1).get());
     ASSERT_EQ(frames.next(), "");
     EXPECT_GT(frames.compositor.statistics().backdropsBlurred, blurred);
+}
+
+// A backdrop whose alpha changes, inside a translucent group or by itself, composites its kept
+// blur again instead of blurring, as long as nothing it reads changed; whatever it reads
+// changing (what lies behind, or the group's own drawing under it at the group's new alpha)
+// blurs it again. Every frame stays the frame drawn from nothing.
+TEST(RenderCompositor, AFadingBackdropCompositesItsKeptBlurWhileWhatItReadsStaysTheSame)
+{
+    enum class Blurs { No, Yes, Either };
+    struct Step {
+        const char* name;
+        std::function<void(Screen&, CALayer& panel)> apply;
+        Blurs blurs;
+    };
+    const Step steps[] = {
+        { "the panel fading", [](Screen&, CALayer& panel) { panel.setOpacity(0.5); }, Blurs::No },
+        { "the panel fading further", [](Screen&, CALayer& panel) { panel.setOpacity(0.3); }, Blurs::No },
+        { "the panel's cell over its blur",
+            [](Screen&, CALayer& panel) { panel.sublayers()[1]->setBackgroundColor(rgb(0.9, 0.3, 0.1, 0.7).get()); }, Blurs::No },
+        { "the card under the panel moved as the panel fades",
+            [](Screen& s, CALayer& panel) {
+                s.card->setPosition(CGPointMake(50, 40));
+                panel.setOpacity(0.4);
+            },
+            Blurs::Yes },
+        { "the panel's own background under its blur",
+            [](Screen&, CALayer& panel) {
+                panel.setBackgroundColor(rgb(0.2, 0.2, 0.8, 0.6).get());
+                panel.setOpacity(0.45);
+            },
+            Blurs::Yes },
+        { "the panel fading over its own background", [](Screen&, CALayer& panel) { panel.setOpacity(0.5); }, Blurs::Yes },
+        { "the panel's background taken away", [](Screen&, CALayer& panel) { panel.setBackgroundColor(nullptr); }, Blurs::Yes },
+        { "the panel fading again", [](Screen&, CALayer& panel) { panel.setOpacity(0.55); }, Blurs::No },
+        { "the panel opaque", [](Screen&, CALayer& panel) { panel.setOpacity(1); }, Blurs::Yes },
+        { "the panel translucent again", [](Screen&, CALayer& panel) { panel.setOpacity(0.6); }, Blurs::Yes },
+        { "the panel fading once more", [](Screen&, CALayer& panel) { panel.setOpacity(0.7); }, Blurs::No },
+        { "the blur fading", [](Screen& s, CALayer&) { s.blur->setOpacity(0.5); }, Blurs::Either },
+        { "the blur fading further", [](Screen& s, CALayer&) { s.blur->setOpacity(0.3); }, Blurs::No },
+        { "the blur fading in again", [](Screen& s, CALayer&) { s.blur->setOpacity(0.8); }, Blurs::No },
+        { "the cell over the blur", [](Screen& s, CALayer&) { s.cell->setBackgroundColor(rgb(0.1, 0.1, 0.1, 0.6).get()); }, Blurs::No },
+        { "the blur opaque", [](Screen& s, CALayer&) { s.blur->setOpacity(1); }, Blurs::No },
+        { "the cell over the blur at rest", [](Screen& s, CALayer&) { s.cell->setBackgroundColor(rgb(0.8, 0.8, 0.1, 0.6).get()); },
+            Blurs::No },
+        { "a band behind the fading blur",
+            [](Screen& s, CALayer&) {
+                s.bands[2]->setBackgroundColor(rgb(0.7, 0.7, 0.2).get());
+                s.blur->setOpacity(0.6);
+            },
+            Blurs::Yes },
+        { "the panel hidden as the card moves",
+            [](Screen& s, CALayer& panel) {
+                panel.setHidden(true);
+                s.card->setPosition(CGPointMake(45, 45));
+            },
+            Blurs::Either },
+        { "the panel shown again", [](Screen&, CALayer& panel) { panel.setHidden(false); }, Blurs::Yes },
+        { "the panel fading after it came back", [](Screen&, CALayer& panel) { panel.setOpacity(0.5); }, Blurs::No },
+    };
+    // A translucent panel over the card, its blur drawn first inside it and a cell over that.
+    Screen screen;
+    Ref<CALayer> panel = layer(CGRectMake(5, 5, 60, 40));
+    panel->setOpacity(0.6);
+    Ref<CABackdropLayer> panelBlur = CABackdropLayer::layer();
+    panelBlur->setFrame(CGRectMake(0, 0, 60, 40));
+    panelBlur->setBlurRadius(4);
+    panelBlur->setCornerRadius(6);
+    panelBlur->setTintColor(rgb(1, 1, 1, 0.25).get());
+    panel->addSublayer(panelBlur.get());
+    panel->addSublayer(layer(CGRectMake(10, 10, 20, 20), rgb(1, 1, 1, 0.8).get()).get());
+    screen.root->addSublayer(panel.get());
+
+    Frames frames(screen);
+    ASSERT_EQ(frames.next(), "") << "the first frame";
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        std::size_t blurred = frames.compositor.statistics().backdropsBlurred;
+        std::size_t reused = frames.compositor.statistics().backdropsReused;
+        step.apply(screen, *panel);
+        ASSERT_EQ(frames.next(), "");
+        std::size_t blurs = frames.compositor.statistics().backdropsBlurred - blurred;
+        if (step.blurs == Blurs::No) {
+            EXPECT_EQ(blurs, 0u);
+            EXPECT_GT(frames.compositor.statistics().backdropsReused, reused);
+        } else if (step.blurs == Blurs::Yes) {
+            EXPECT_GT(blurs, 0u);
+        }
+    }
+    EXPECT_EQ(frames.compositor.statistics().fullFrames, 1u);
 }
 
 TEST(RenderCompositor, AFrameAfterSomethingElseDrewIntoTheImageIsDrawnWhole)

@@ -103,17 +103,19 @@ namespace {
     }
 
     // Keeps what the frame now holds over the region, when the backdrop is drawn as in the frame
-    // before and this pass drew all it read; otherwise what was kept is out of date.
-    void keepFinished(RenderState& state, const CALayer* layer, const IntRect& region, const IntRect& sampled, const PixelView& pixels)
+    // before and this pass drew all of the region and either all the blur read or the kept blur
+    // standing for it; otherwise what was kept is out of date.
+    void keepFinished(RenderState& state, const CALayer* layer, const IntRect& region, bool readAll, const PixelView& pixels)
     {
+        using Kind = KeptBackdrops::Kind;
         KeptBackdrops& kept = state.caches().backdrops;
-        if (!kept.worthKeeping(layer) || !state.drawsWhole(sampled) || !state.drawsWhole(region)) {
-            kept.forget(layer);
+        if (!kept.worthKeeping(layer, Kind::Finished) || !readAll || !state.drawsWhole(region)) {
+            kept.forget(layer, Kind::Finished);
             return;
         }
         SurfaceHandle copy = createImageSurface(pixels.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, region.width, region.height);
         if (!copy) {
-            kept.forget(layer);
+            kept.forget(layer, Kind::Finished);
             return;
         }
         PixelView to = PixelView::of(copy.get());
@@ -121,52 +123,102 @@ namespace {
         for (int y = 0; y < region.height; ++y)
             std::memcpy(to.row(y), pixels.row(region.y + y) + region.x, bytes);
         cairo_surface_mark_dirty(copy.get());
-        kept.keep(layer, region, std::move(copy));
+        kept.keep(layer, region, std::move(copy), Kind::Finished);
+    }
+
+    // The small image stretched back over the region, in a buffer of the region's size.
+    SurfaceHandle stretchedOver(const LowResImage& small, const IntRect& region)
+    {
+        SurfaceHandle buffer = createImageSurface(small.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, region.width, region.height);
+        if (!buffer)
+            return buffer;
+        LowResImage placed = small;
+        placed.originX = small.originX - region.x;
+        placed.originY = small.originY - region.y;
+        PixelView pixels = PixelView::of(buffer.get());
+        upsampleInto(placed, pixels, pixels.bounds(), UpsampleMode::Replace);
+        cairo_surface_mark_dirty(buffer.get());
+        return buffer;
+    }
+
+    // The tinted blur at full size of what lies behind the region, in a buffer the size of the
+    // region; empty on failure.
+    SurfaceHandle blurInto(
+        RenderState& state, const IntRect& region, const IntRect& sampled, int factor, double sigma, const CABackdropLayer& layer)
+    {
+        SurfaceHandle behind;
+        PixelView source;
+        IntRect sourceRegion = sampled;
+        if (state.groups().empty()) {
+            source = PixelView::of(state.baseSurface());
+        } else {
+            behind = flattenBehind(state, sampled);
+            if (!behind)
+                return {};
+            source = PixelView::of(behind.get());
+            sourceRegion = { 0, 0, sampled.width, sampled.height };
+        }
+        if (!source.data)
+            return {};
+        // Known pixels are those of the destination itself, not of a group's flattening.
+        LowResImage small;
+        if (behind) {
+            small = downsample(source, sourceRegion, factor);
+            behind.reset();
+            adjust(state, small, layer, sigma);
+        } else {
+            small = blurOf(state, source, sourceRegion, factor, sigma, layer);
+        }
+        // The small image stands for the sampled area in device pixels.
+        small.originX = sampled.x;
+        small.originY = sampled.y;
+        return stretchedOver(small, region);
     }
 
 }
 
-bool KeptBackdrops::has(const CALayer* layer, const IntRect& region) const
+bool KeptBackdrops::has(const CALayer* layer, const IntRect& region, Kind kind) const
 {
-    auto found = m_kept.find(layer);
-    return found != m_kept.end() && found->second.region == region;
+    const auto& kept = m_kept[index(kind)];
+    auto found = kept.find(layer);
+    return found != kept.end() && found->second.region == region;
 }
 
-void KeptBackdrops::beginFrame(std::unordered_set<const CALayer*> reused, std::unordered_set<const CALayer*> worth)
+cairo_surface_t* KeptBackdrops::reusable(const CALayer* layer, const IntRect& region, Kind kind) const
 {
-    m_reused = std::move(reused);
-    m_worth = std::move(worth);
-}
-
-cairo_surface_t* KeptBackdrops::reusable(const CALayer* layer, const IntRect& region) const
-{
-    if (!m_reused.count(layer))
+    if (!m_plan.reused(kind).count(layer) || !has(layer, region, kind))
         return nullptr;
-    auto found = m_kept.find(layer);
-    return found != m_kept.end() && found->second.region == region ? found->second.pixels.get() : nullptr;
+    return m_kept[index(kind)].find(layer)->second.pixels.get();
 }
 
-void KeptBackdrops::keep(const CALayer* layer, const IntRect& region, SurfaceHandle pixels)
+void KeptBackdrops::keep(const CALayer* layer, const IntRect& region, SurfaceHandle pixels, Kind kind)
 {
-    forget(layer);
+    forget(layer, kind);
     m_budget.add(surfaceBytes(pixels));
-    m_kept[layer] = { region, std::move(pixels) };
+    m_kept[index(kind)][layer] = { region, std::move(pixels) };
+    m_made[index(kind)].insert(layer);
 }
 
-void KeptBackdrops::forget(const CALayer* layer)
+void KeptBackdrops::forget(const CALayer* layer, Kind kind)
 {
-    auto found = m_kept.find(layer);
-    if (found == m_kept.end())
+    auto& kept = m_kept[index(kind)];
+    auto found = kept.find(layer);
+    if (found == kept.end())
         return;
     m_budget.remove(surfaceBytes(found->second.pixels));
-    m_kept.erase(found);
+    kept.erase(found);
+    m_made[index(kind)].erase(layer);
 }
 
 void KeptBackdrops::clear()
 {
-    for (auto& entry : m_kept)
-        m_budget.remove(surfaceBytes(entry.second.pixels));
-    m_kept.clear();
+    for (auto& kept : m_kept) {
+        for (auto& entry : kept)
+            m_budget.remove(surfaceBytes(entry.second.pixels));
+        kept.clear();
+    }
+    for (auto& made : m_made)
+        made.clear();
 }
 
 void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
@@ -195,7 +247,11 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
 
     DeviceRoundedRect shape;
     bool upright = state.uprightDeviceRect(bounds, p.cornerRadius, shape);
+    using Kind = KeptBackdrops::Kind;
     KeptBackdrops& kept = state.caches().backdrops;
+    // The general way keeps nothing finished.
+    if (!(upright && clip.exact && state.groups().empty()))
+        kept.forget(node.layer, Kind::Finished);
     // The damage this pass draws; the blur still reads all it samples, which the damage holds
     // whole whenever the backdrop is drawn (see FrameDamage.h).
     IntRect written = state.withinDamage(region);
@@ -205,7 +261,7 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
         PixelView pixels = PixelView::of(state.baseSurface());
         if (!pixels.data)
             return;
-        if (cairo_surface_t* finished = kept.reusable(node.layer, region)) {
+        if (cairo_surface_t* finished = kept.reusable(node.layer, region, Kind::Finished)) {
             state.endSkipping();
             copyPixels(PixelView::of(finished), region, pixels, written);
             cairo_surface_mark_dirty_rectangle(state.baseSurface(), written.x, written.y, written.width, written.height);
@@ -213,53 +269,49 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
             state.forgetKnownPixels();
             return;
         }
-        LowResImage small = blurOf(state, pixels, sampled, factor, sigma, layer);
         DeviceClip coverage(written);
         for (const DeviceRoundedRect& outer : clip.shapes)
             coverage.intersect(outer);
         coverage.intersect(shape);
-        upsampleInto(small, pixels, written, UpsampleMode::Over, &coverage, alpha);
+        cairo_surface_t* blur = kept.reusable(node.layer, region, Kind::Blur);
+        if (blur) {
+            // Drawn at another alpha than before over what has not changed: the kept blur is
+            // composited again.
+            PixelView stretched = PixelView::of(blur);
+            compositeStretched(stretched, region, stretched.opaque, pixels, written, &coverage, alpha);
+            kept.countReuse();
+        } else {
+            LowResImage small = blurOf(state, pixels, sampled, factor, sigma, layer);
+            if (kept.worthKeeping(node.layer, Kind::Blur) && state.drawsWhole(sampled)) {
+                // An alpha that changes from frame to frame: the blur is kept at full size, to be
+                // composited again in the next frame.
+                SurfaceHandle stretched = stretchedOver(small, region);
+                if (!stretched)
+                    return;
+                PixelView view = PixelView::of(stretched.get());
+                compositeStretched(view, region, view.opaque, pixels, written, &coverage, alpha);
+                kept.keep(node.layer, region, std::move(stretched), Kind::Blur);
+            } else {
+                upsampleInto(small, pixels, written, UpsampleMode::Over, &coverage, alpha);
+            }
+        }
         cairo_surface_mark_dirty_rectangle(state.baseSurface(), written.x, written.y, written.width, written.height);
         state.forgetKnownPixels();
-        keepFinished(state, node.layer, region, sampled, pixels);
+        keepFinished(state, node.layer, region, blur || state.drawsWhole(sampled), pixels);
         return;
     }
-    kept.forget(node.layer);
-
     // The general way: blur into a buffer of the region, then let cairo clip and composite it.
-    SurfaceHandle behind;
-    PixelView source;
-    IntRect sourceRegion = sampled;
-    if (state.groups().empty()) {
-        source = PixelView::of(state.baseSurface());
+    SurfaceHandle blurred;
+    cairo_surface_t* finished = kept.reusable(node.layer, region, Kind::Blur);
+    if (finished) {
+        kept.countReuse();
     } else {
-        behind = flattenBehind(state, sampled);
-        if (!behind)
+        kept.forget(node.layer, Kind::Blur);
+        blurred = blurInto(state, region, sampled, factor, sigma, layer);
+        if (!blurred)
             return;
-        source = PixelView::of(behind.get());
-        sourceRegion = { 0, 0, sampled.width, sampled.height };
+        finished = blurred.get();
     }
-    if (!source.data)
-        return;
-    // Known pixels are those of the destination itself, not of a group's flattening.
-    LowResImage small;
-    if (behind) {
-        small = downsample(source, sourceRegion, factor);
-        behind.reset();
-        adjust(state, small, layer, sigma);
-    } else {
-        small = blurOf(state, source, sourceRegion, factor, sigma, layer);
-    }
-    // The small image now stands for the sampled area in device pixels, and the buffer for the
-    // region.
-    small.originX = sampled.x - region.x;
-    small.originY = sampled.y - region.y;
-    SurfaceHandle blurred = createImageSurface(small.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, region.width, region.height);
-    if (!blurred)
-        return;
-    PixelView buffer = PixelView::of(blurred.get());
-    upsampleInto(small, buffer, buffer.bounds(), UpsampleMode::Replace);
-    cairo_surface_mark_dirty(blurred.get());
 
     cairo_t* cr = state.cairo();
     cairo_save(cr);
@@ -267,10 +319,13 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
     addRoundedRectPath(cr, bounds, p.cornerRadius);
     cairo_clip(cr);
     cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, blurred.get(), region.x, region.y);
+    cairo_set_source_surface(cr, finished, region.x, region.y);
     cairo_paint_with_alpha(cr, std::min(alpha, 1.0));
     cairo_restore(cr);
     state.forgetKnownPixels();
+    // Kept only when this pass read all it samples as the frame holds it.
+    if (blurred && kept.worthKeeping(node.layer, Kind::Blur) && state.drawsWhole(sampled))
+        kept.keep(node.layer, region, std::move(blurred), Kind::Blur);
 }
 
 }

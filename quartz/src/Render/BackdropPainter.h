@@ -16,6 +16,10 @@
 // A compositor that keeps its frame keeps, for a backdrop drawn straight into it the same as in
 // the frame before, its finished pixels at full size: while nothing it samples changes, damage
 // over it is filled from them instead of blurring again (see FrameDamage.h).
+//
+// For a backdrop inside a translucent group it keeps the tinted blur at full size instead, before
+// the layer's shape and alpha: while nothing it samples changes, the group's alpha may change
+// from frame to frame (a router fading in) and the kept blur is only composited again.
 
 #include "Blur.h"
 #include "RenderState.h"
@@ -34,13 +38,20 @@ void paintBackdrop(RenderState&, const RenderNode&, double alpha);
 inline std::size_t lowResBytes(const LowResImage& image) { return image.pixels.size() * sizeof(std::uint32_t); }
 
 // The blurs made over known pixels, by what they were made from: the signature of the picture
-// under them, the area read and every setting of the blur.
-// The finished pixels of backdrops, by layer: what the frame held over the backdrop's region
-// once it was drawn. Decided on at the start of a frame and never given up during it, so that a
-// backdrop the damage counted on finds them; the end of the frame gives up those of layers no
-// longer drawn, and all of them while the compositor is over its budget.
+// under them, the area read and every setting of the blur (BlurCache, below).
+//
+// What a compositor keeps of its backdrops between frames, by layer, in two kinds: the finished
+// pixels, what the frame held over the backdrop's region once it was drawn straight into it; and
+// the blur, its tinted pixels at full size before the layer's shape and alpha, which stand for
+// the backdrop drawn at another alpha or inside a translucent group. Decided on at the start of
+// a frame and never given up during it, so that a backdrop the damage counted on finds them;
+// the end of the frame gives up those of layers no longer drawn, those neither used nor made in
+// the frame, the blur of a layer its finished pixels stood for, and all of them while the
+// compositor is over its budget.
 class KeptBackdrops {
 public:
+    enum class Kind { Finished, Blur };
+
     explicit KeptBackdrops(CacheBudget& budget)
         : m_budget(budget)
     {
@@ -49,31 +60,51 @@ public:
     KeptBackdrops& operator=(const KeptBackdrops&) = delete;
     ~KeptBackdrops() { clear(); }
 
-    // Whether pixels are kept for the layer's backdrop over exactly that region.
-    bool has(const CALayer*, const IntRect& region) const;
-    // Starts a frame: which backdrops may be filled from their kept pixels, and which are worth
-    // keeping once drawn (not those changing from frame to frame).
-    void beginFrame(std::unordered_set<const CALayer*> reused, std::unordered_set<const CALayer*> worth);
-    // The kept pixels the backdrop is to be filled from in this frame; null when it is drawn.
-    cairo_surface_t* reusable(const CALayer*, const IntRect& region) const;
-    bool worthKeeping(const CALayer* layer) const { return m_worth.count(layer) > 0; }
-    void keep(const CALayer*, const IntRect& region, SurfaceHandle pixels);
-    void forget(const CALayer*);
+    // Whether pixels of the kind are kept for the layer's backdrop over exactly that region.
+    bool has(const CALayer*, const IntRect& region, Kind) const;
+    // Starts a frame: which backdrops may be drawn from their kept pixels of each kind, and
+    // which are worth keeping once drawn (not those changing from frame to frame).
+    struct Plan {
+        std::unordered_set<const CALayer*> reusedFinished, reusedBlurs;
+        std::unordered_set<const CALayer*> worthFinished, worthBlur;
+
+        std::unordered_set<const CALayer*>& reused(Kind kind) { return kind == Kind::Finished ? reusedFinished : reusedBlurs; }
+        const std::unordered_set<const CALayer*>& reused(Kind kind) const { return kind == Kind::Finished ? reusedFinished : reusedBlurs; }
+        std::unordered_set<const CALayer*>& worth(Kind kind) { return kind == Kind::Finished ? worthFinished : worthBlur; }
+        const std::unordered_set<const CALayer*>& worth(Kind kind) const { return kind == Kind::Finished ? worthFinished : worthBlur; }
+    };
+    void beginFrame(Plan plan) { m_plan = std::move(plan); }
+    // The kept pixels of the kind the backdrop is to be drawn from in this frame; null when it
+    // is blurred.
+    cairo_surface_t* reusable(const CALayer*, const IntRect& region, Kind) const;
+    bool worthKeeping(const CALayer* layer, Kind kind) const { return m_plan.worth(kind).count(layer) > 0; }
+    void keep(const CALayer*, const IntRect& region, SurfaceHandle pixels, Kind);
+    void forget(const CALayer*, Kind);
     // Ends the frame: `drawn` tells whether a layer was drawn in it.
     template<typename Drawn> void endFrame(Drawn drawn)
     {
-        std::erase_if(m_kept, [&](auto& entry) {
-            if (drawn(entry.first) && !m_budget.over())
-                return false;
-            m_budget.remove(surfaceBytes(entry.second.pixels));
-            return true;
-        });
-        m_reused.clear();
-        m_worth.clear();
+        for (Kind kind : { Kind::Finished, Kind::Blur }) {
+            std::erase_if(m_kept[index(kind)], [&](auto& entry) {
+                const CALayer* layer = entry.first;
+                // Pixels neither used nor made again in this frame may be out of date: the
+                // backdrop may have been passed over (hidden, or drawn at no alpha) while what
+                // it reads changed.
+                bool current = m_plan.reused(kind).count(layer) || m_made[index(kind)].count(layer);
+                // Once the finished pixels stand for a backdrop, its blur waits only for the
+                // next change of alpha, which may be far off: it is made again then.
+                bool spare = kind == Kind::Blur && m_plan.reusedFinished.count(layer);
+                if (current && !spare && drawn(layer) && !m_budget.over())
+                    return false;
+                m_budget.remove(surfaceBytes(entry.second.pixels));
+                return true;
+            });
+            m_made[index(kind)].clear();
+        }
+        m_plan = {};
     }
     void clear();
 
-    // How many times a backdrop was filled from its kept pixels.
+    // How many times a backdrop was drawn from its kept pixels.
     std::size_t reuses() const { return m_reuses; }
     void countReuse() { ++m_reuses; }
 
@@ -82,10 +113,12 @@ private:
         IntRect region;
         SurfaceHandle pixels;
     };
+    static std::size_t index(Kind kind) { return kind == Kind::Finished ? 0 : 1; }
     CacheBudget& m_budget;
-    std::unordered_map<const CALayer*, Kept> m_kept;
-    std::unordered_set<const CALayer*> m_reused;
-    std::unordered_set<const CALayer*> m_worth;
+    std::unordered_map<const CALayer*, Kept> m_kept[2];
+    // The layers whose pixels of each kind were kept in this frame.
+    std::unordered_set<const CALayer*> m_made[2];
+    Plan m_plan;
     std::size_t m_reuses { 0 };
 };
 

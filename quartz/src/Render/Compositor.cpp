@@ -67,7 +67,7 @@ bool Compositor::renderFrame(CALayer* layer, CGContext* context)
     if (!layer || !context)
         return false;
     render::RenderNode root;
-    bool drawable = render::buildRenderNode(layer, true, root);
+    bool drawable = render::buildRenderNode(layer, true, root, &m_caches->lines);
     CGRect bounds = layer->presentation().bounds;
     drawable = drawable && bounds.size.width > 0 && bounds.size.height > 0;
 
@@ -95,16 +95,18 @@ bool Compositor::renderFrame(CALayer* layer, CGContext* context)
     render::FrameDamage damage;
     if (continues) {
         damage = render::damageBetween(m_frame->record, record->record, surface,
-            [&](const CALayer* backdrop, const render::IntRect& region) { return m_caches->backdrops.has(backdrop, region); });
+            [&](const CALayer* backdrop, const render::IntRect& region, render::KeptBackdrops::Kind kind) {
+                return m_caches->backdrops.has(backdrop, region, kind);
+            });
     } else {
         damage.rects.push_back(surface);
         for (const render::DrawnLayer& drawn : record->record.layers()) {
             if (drawn.backdrop)
-                damage.keptBackdrops.insert(drawn.layer);
+                (drawn.direct ? damage.backdrops.worthFinished : damage.backdrops.worthBlur).insert(drawn.layer);
         }
         ++m_statistics.fullFrames;
     }
-    m_caches->backdrops.beginFrame(std::move(damage.reusedBackdrops), std::move(damage.keptBackdrops));
+    m_caches->backdrops.beginFrame(std::move(damage.backdrops));
 
     if (!damage.rects.empty())
         markImageChanged(*image);
@@ -114,8 +116,8 @@ bool Compositor::renderFrame(CALayer* layer, CGContext* context)
         const CALayer* covering = nullptr;
         for (const render::DrawnLayer& drawn : record->record.layers()) {
             const render::IntRect& region = drawn.extent;
-            if (drawn.backdrop && m_caches->backdrops.reusable(drawn.layer, region) && rect.x >= region.x && rect.y >= region.y
-                && rect.maxX() <= region.maxX() && rect.maxY() <= region.maxY())
+            if (drawn.backdrop && m_caches->backdrops.reusable(drawn.layer, region, render::KeptBackdrops::Kind::Finished)
+                && rect.x >= region.x && rect.y >= region.y && rect.maxX() <= region.maxX() && rect.maxY() <= region.maxY())
                 covering = drawn.layer;
         }
         cairo_save(cr);

@@ -7,6 +7,7 @@
 
 #include "BackdropPainter.h"
 #include "GroupCache.h"
+#include "RenderTree.h"
 #include "ScaledImageCache.h"
 #include "ShadowPainter.h"
 #include "ShapeMasks.h"
@@ -27,6 +28,7 @@ struct CompositorCaches {
     // again first.
     void endFrame()
     {
+        lines.endFrame();
         groups.endFrame();
         shapes.trim();
         images.trim();
@@ -45,6 +47,8 @@ struct CompositorCaches {
     GroupCache groups { budget };
     BlurCache blurs { budget };
     KeptBackdrops backdrops { budget };
+    // A few small layouts, outside the budget.
+    TextLines lines;
 };
 
 }

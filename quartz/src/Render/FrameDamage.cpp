@@ -155,6 +155,17 @@ namespace {
                 drawn.sampled = grown(region, reach).intersection(m_surface);
                 if (drawn.extent.isEmpty())
                     return;
+                // What its tinted blur at full size is made from besides the pixels it reads.
+                // Inside a group it reads a flattened copy of what lies behind rather than the
+                // frame itself, so the one is not kept for the other.
+                Signature blur;
+                blur.value(region);
+                blur.value(drawn.sampled);
+                blur.value(sigma);
+                blur.value(layer.saturation());
+                blur.color(layer.tintColor());
+                blur.value(groups != 0);
+                drawn.blurSignature = blur.result();
             }
             m_previous = node.layer;
             m_layers.push_back(drawn);
@@ -227,9 +238,19 @@ const DrawnLayer* FrameRecord::find(const CALayer* layer) const
 }
 
 FrameDamage damageBetween(const FrameRecord& before, const FrameRecord& now, const IntRect& surface,
-    const std::function<bool(const CALayer*, const IntRect& region)>& kept)
+    const std::function<bool(const CALayer*, const IntRect& region, KeptBackdrops::Kind)>& kept)
 {
+    using Kind = KeptBackdrops::Kind;
     FrameDamage damage;
+    auto& reusedFinished = damage.backdrops.reusedFinished;
+    auto& reusedBlurs = damage.backdrops.reusedBlurs;
+    auto& worthFinished = damage.backdrops.worthFinished;
+    auto& worthBlur = damage.backdrops.worthBlur;
+    // Whether a backdrop has its blur kept, made the same way as it is to be made now; only what
+    // it reads may still have changed.
+    auto blurKept = [&](const DrawnLayer& drawn, const DrawnLayer* old) {
+        return old && old->backdrop && old->blurSignature == drawn.blurSignature && kept(drawn.layer, drawn.extent, Kind::Blur);
+    };
     std::vector<Change> changes;
     // The backdrops drawn exactly as in the frame before.
     std::unordered_set<const CALayer*> steady;
@@ -238,13 +259,19 @@ FrameDamage damageBetween(const FrameRecord& before, const FrameRecord& now, con
         if (!old) {
             changes.push_back({ drawn.extent, -1, drawn.order });
             if (drawn.backdrop)
-                damage.keptBackdrops.insert(drawn.layer);
+                (drawn.direct ? worthFinished : worthBlur).insert(drawn.layer);
         } else if (old->signature != drawn.signature) {
             changes.push_back({ old->extent, old->order, -1 });
             changes.push_back({ drawn.extent, -1, drawn.order });
+            // An alpha changing changes the backdrop's drawing, not its blur: that is kept to
+            // be composited again. One that has just gone into a group keeps its blur as a new
+            // one does.
+            bool intoGroup = drawn.backdrop && !drawn.direct && !(old->backdrop && !old->direct);
+            if (drawn.backdrop && ((old->backdrop && old->blurSignature == drawn.blurSignature) || intoGroup))
+                worthBlur.insert(drawn.layer);
         } else if (drawn.backdrop) {
             steady.insert(drawn.layer);
-            damage.keptBackdrops.insert(drawn.layer);
+            (drawn.direct ? worthFinished : worthBlur).insert(drawn.layer);
         }
     }
     for (const DrawnLayer& old : before.layers()) {
@@ -278,7 +305,9 @@ FrameDamage damageBetween(const FrameRecord& before, const FrameRecord& now, con
                 continue;
             const DrawnLayer* old = before.find(drawn.layer);
             bool same = steady.count(drawn.layer) > 0;
-            bool reusable = same && drawn.direct && kept(drawn.layer, drawn.extent);
+            // Finished pixels stand for a backdrop drawn exactly as before; a kept blur stands for
+            // the blur of one drawn at another alpha, which is composited again over the damage.
+            bool reusable = (same && drawn.direct && kept(drawn.layer, drawn.extent, Kind::Finished)) || blurKept(drawn, old);
             bool behind = false, over = false;
             for (const Change& change : changes) {
                 bool readsIt = (change.now >= 0 && change.now < drawn.order) || (old && change.before >= 0 && change.before < old->order);
@@ -293,8 +322,12 @@ FrameDamage damageBetween(const FrameRecord& before, const FrameRecord& now, con
         }
     }
     for (const DrawnLayer& drawn : now.layers()) {
-        if (drawn.backdrop && !redrawn.count(drawn.layer) && steady.count(drawn.layer) && drawn.direct && kept(drawn.layer, drawn.extent))
-            damage.reusedBackdrops.insert(drawn.layer);
+        if (!drawn.backdrop || redrawn.count(drawn.layer))
+            continue;
+        if (steady.count(drawn.layer) && drawn.direct && kept(drawn.layer, drawn.extent, Kind::Finished))
+            reusedFinished.insert(drawn.layer);
+        else if (blurKept(drawn, before.find(drawn.layer)))
+            reusedBlurs.insert(drawn.layer);
     }
 
     std::vector<IntRect> rects;

@@ -8,6 +8,7 @@
 // blur samples: where damage behind it touches that, the backdrop and everything it samples are
 // drawn again; where damage lies only over it, the backdrop's kept pixels stand for it.
 
+#include "BackdropPainter.h"
 #include "Pixels.h"
 #include "RenderState.h"
 #include "RenderTree.h"
@@ -38,6 +39,11 @@ struct DrawnLayer {
     // pixels its blur reads.
     bool direct { false };
     IntRect sampled;
+    // For a backdrop: everything its tinted blur at full size is made from besides the pixels
+    // it reads (its region, what it samples, the blur's settings). A backdrop drawn otherwise
+    // (inside a translucent group) keeps that blur while this and what it reads stay the same,
+    // and composites it again with whatever alpha it is drawn at.
+    std::uint64_t blurSignature { 0 };
 };
 
 class FrameRecord {
@@ -58,16 +64,18 @@ private:
 struct FrameDamage {
     // Disjoint rectangles within the surface; empty when nothing changed.
     std::vector<IntRect> rects;
-    // The backdrops whose kept pixels may stand for them in this frame.
-    std::unordered_set<const CALayer*> reusedBackdrops;
-    // The backdrops worth keeping once drawn: new ones, and those drawn as in the frame
-    // before; not those that change from frame to frame (a blur fading in).
-    std::unordered_set<const CALayer*> keptBackdrops;
+    // The backdrops whose kept pixels may stand for them in this frame: the finished pixels of
+    // one drawn straight into the frame exactly as before, or else the blur of one whose blur is
+    // made as before of what has not changed. And those worth keeping once drawn, of each kind:
+    // the finished pixels of new backdrops and of those drawn as in the frame before, not of
+    // those that change from frame to frame (a blur fading in); the blur of those whose blur
+    // stays the same (and of new ones inside a group, which keep nothing else).
+    KeptBackdrops::Plan backdrops;
 };
 
-// The damage from the frame before to this one. `kept` tells whether a backdrop's kept pixels
-// are there for its region.
+// The damage from the frame before to this one. `kept` tells whether a backdrop's kept pixels of
+// the kind are there for its region.
 FrameDamage damageBetween(const FrameRecord& before, const FrameRecord& now, const IntRect& surface,
-    const std::function<bool(const CALayer*, const IntRect& region)>& kept);
+    const std::function<bool(const CALayer*, const IntRect& region, KeptBackdrops::Kind)>& kept);
 
 }

@@ -89,7 +89,40 @@ CGRect shadowShapeBounds(const RenderNode& node)
 
 double shadowReach(double sigma) { return sigma > 0 ? 3 * sigma + 1 : 1; }
 
-bool buildRenderNode(CALayer* layer, bool atTop, RenderNode& node)
+GObjectHandle<PangoLayout> TextLines::layOut(const CALayer* layer, const std::string& text, const FontDescription& font,
+    CATextLayerTruncationMode truncation, double width, CGSize& size)
+{
+    auto found = m_lines.find(layer);
+    if (found != m_lines.end()) {
+        Line& line = found->second;
+        if (line.text == text && line.font.family == font.family && line.font.pointSize == font.pointSize && line.font.weight == font.weight
+            && line.truncation == truncation && line.width == width) {
+            line.read = true;
+            size = line.size;
+            return GObjectHandle<PangoLayout>(static_cast<PangoLayout*>(g_object_ref(line.layout.get())));
+        }
+    }
+    GObjectHandle<PangoLayout> layout = layOutTextLine(text, font, truncation, width, size);
+    if (layout) {
+        auto* kept = static_cast<PangoLayout*>(g_object_ref(layout.get()));
+        m_lines.insert_or_assign(layer, Line { text, font, truncation, width, GObjectHandle<PangoLayout>(kept), size, true });
+    }
+    return layout;
+}
+
+void TextLines::endFrame()
+{
+    for (auto it = m_lines.begin(); it != m_lines.end();) {
+        if (!it->second.read) {
+            it = m_lines.erase(it);
+        } else {
+            it->second.read = false;
+            ++it;
+        }
+    }
+}
+
+bool buildRenderNode(CALayer* layer, bool atTop, RenderNode& node, TextLines* lines)
 {
     if (!layer)
         return false;
@@ -161,7 +194,9 @@ bool buildRenderNode(CALayer* layer, bool atTop, RenderNode& node)
     if (node.kind == NodeKind::Text) {
         auto* text = static_cast<CATextLayer*>(layer);
         if (!text->string().empty() && isVisibleColor(text->foregroundColor())) {
-            node.textLayout = layOutTextLine(text->string(), text->font(), text->truncationMode(), bounds.size.width, node.textSize);
+            node.textLayout = lines
+                ? lines->layOut(layer, text->string(), text->font(), text->truncationMode(), bounds.size.width, node.textSize)
+                : layOutTextLine(text->string(), text->font(), text->truncationMode(), bounds.size.width, node.textSize);
             ++operations;
             CGRect box { { bounds.origin.x, bounds.origin.y + (bounds.size.height - node.textSize.height) / 2 }, node.textSize };
             extents = unionWith(extents, p.masksToBounds ? CGRectIntersection(box, bounds) : box);
@@ -185,7 +220,7 @@ bool buildRenderNode(CALayer* layer, bool atTop, RenderNode& node)
     for (const Ref<CALayer>& sublayer : layer->sublayers()) {
         RenderNode child;
         child.scaleFromRest = node.scaleFromRest;
-        if (!buildRenderNode(sublayer.get(), false, child))
+        if (!buildRenderNode(sublayer.get(), false, child, lines))
             continue;
         if (child.operationCount == 0)
             continue;

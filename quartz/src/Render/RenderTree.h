@@ -13,6 +13,8 @@
 #include <quartz/CATextLayer.h>
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace quartz::render {
@@ -59,10 +61,34 @@ struct RenderNode {
     std::vector<RenderNode> children;
 };
 
+// The lines of text a compositor laid out for its last frame, by layer: a line with the same
+// text, font, truncation and width as then is not laid out again (a still frame or a swipe
+// redraws the same labels at every frame). A line is a function of those alone, so the one kept
+// is the one laying out would give. Lines not read in a frame are given up at its end.
+class TextLines {
+public:
+    GObjectHandle<PangoLayout> layOut(
+        const CALayer*, const std::string& text, const FontDescription&, CATextLayerTruncationMode, double width, CGSize& size);
+    void endFrame();
+
+private:
+    struct Line {
+        std::string text;
+        FontDescription font;
+        CATextLayerTruncationMode truncation;
+        double width;
+        GObjectHandle<PangoLayout> layout;
+        CGSize size;
+        bool read;
+    };
+    std::unordered_map<const CALayer*, Line> m_lines;
+};
+
 // Reads the layer and its subtree. False, with nothing to draw, when the layer is hidden, at
 // opacity 0 (or not a number), or its transform cannot be undone. The layer at the top of a
-// render is read with `atTop`: its own position and transform are left out.
-bool buildRenderNode(CALayer*, bool atTop, RenderNode& node);
+// render is read with `atTop`: its own position and transform are left out. Text is laid out
+// through `lines` when given.
+bool buildRenderNode(CALayer*, bool atTop, RenderNode& node, TextLines* lines = nullptr);
 
 // Helpers shared with the painting code.
 

@@ -252,6 +252,48 @@ namespace {
         stretchRowPortable(samples, count, factor, from, to, out, mixWeight);
     }
 
+    // out = out + (from - out) * weight / 128 on every channel, as the stretch mixes its pixels
+    // into a row.
+    void mixRowPortable(const std::uint32_t* from, std::uint32_t* out, int count, int weight)
+    {
+        Mix mix { Pair {} + static_cast<std::int16_t>(weight) };
+        int x = 0;
+        for (; x + 2 <= count; x += 2)
+            mix.put(out + x, loadPair(from + x));
+        if (x < count)
+            putOne(mix, out + x, broadcast(from[x]));
+    }
+
+#if defined(NIMBREL_HAVE_AVX2_KERNEL)
+    __attribute__((target("avx2"))) void mixRowAVX2(const std::uint32_t* from, std::uint32_t* out, int count, int weight)
+    {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i mix = _mm256_set1_epi16(static_cast<short>(weight));
+        int x = 0;
+        for (; x + 8 <= count; x += 8) {
+            __m256i now = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x));
+            __m256i old = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x));
+            __m256i nowLow = _mm256_unpacklo_epi8(now, zero), nowHigh = _mm256_unpackhi_epi8(now, zero);
+            __m256i oldLow = _mm256_unpacklo_epi8(old, zero), oldHigh = _mm256_unpackhi_epi8(old, zero);
+            __m256i lo = _mm256_add_epi16(oldLow, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(nowLow, oldLow), mix), 7));
+            __m256i hi = _mm256_add_epi16(oldHigh, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(nowHigh, oldHigh), mix), 7));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_packus_epi16(lo, hi));
+        }
+        mixRowPortable(from + x, out + x, count - x, weight);
+    }
+#endif
+
+    void mixRow(const std::uint32_t* from, std::uint32_t* out, int count, int weight)
+    {
+#if defined(NIMBREL_HAVE_AVX2_KERNEL)
+        if (wideCodeEnabled && processorHasAVX2()) {
+            mixRowAVX2(from, out, count, weight);
+            return;
+        }
+#endif
+        mixRowPortable(from, out, count, weight);
+    }
+
     // The vertical step: the two rows of the small image around the output row, mixed.
     void mixRows(const std::uint32_t* above, const std::uint32_t* below, int width, int weight, std::uint32_t* out)
     {
@@ -280,6 +322,34 @@ namespace {
 
     int mixWeight(std::uint32_t k) { return static_cast<int>((k * 128 + 127) / 255); }
 
+    std::uint32_t alphaIn255ths(double alpha) { return static_cast<std::uint32_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255)); }
+
+    // The row's spans of coverage within the region; all of it fully covered without a clip.
+    DeviceClip::RowSpans spansOf(const DeviceClip* clip, int y, const IntRect& region)
+    {
+        if (clip)
+            return clip->row(y, region.x, region.maxX());
+        return { region.x, region.maxX(), region.x, region.maxX(), 255 };
+    }
+
+    // Source over for the outputs [x0, x1) of row y, each pixel weighted by its own coverage
+    // and the alpha; `from[i]` is the pixel for x0 + i.
+    void overEdge(const std::uint32_t* from, std::uint32_t* out, int x0, int x1, int y, const DeviceClip* clip, std::uint32_t alpha255)
+    {
+        for (int x = x0; x < x1; ++x) {
+            std::uint32_t k = divide255((clip ? clip->coverageAt(x, y) : 255) * alpha255);
+            if (k > 0)
+                out[x] = overPixel(from[x - x0], out[x], k);
+        }
+    }
+
+    // Source over for `count` pixels at one weight.
+    void overSpan(const std::uint32_t* from, std::uint32_t* out, int count, std::uint32_t k)
+    {
+        for (int x = 0; x < count; ++x)
+            out[x] = overPixel(from[x], out[x], k);
+    }
+
 }
 
 bool setWideVectorCodeEnabled(bool enabled)
@@ -298,7 +368,7 @@ void upsampleInto(const LowResImage& image, const PixelView& dest, IntRect regio
         region = region.intersection(clip->bounds());
     if (region.isEmpty())
         return;
-    std::uint32_t alpha255 = static_cast<std::uint32_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
+    std::uint32_t alpha255 = alphaIn255ths(alpha);
     if (mode == UpsampleMode::Over && alpha255 == 0)
         return;
 
@@ -321,9 +391,7 @@ void upsampleInto(const LowResImage& image, const PixelView& dest, IntRect regio
             stretch(region.x, region.maxX(), out + region.x);
             continue;
         }
-        DeviceClip::RowSpans spans { region.x, region.maxX(), region.x, region.maxX(), 255 };
-        if (clip)
-            spans = clip->row(y, region.x, region.maxX());
+        DeviceClip::RowSpans spans = spansOf(clip, y, region);
         if (spans.end <= spans.start)
             continue;
 
@@ -332,11 +400,7 @@ void upsampleInto(const LowResImage& image, const PixelView& dest, IntRect regio
             if (x1 <= x0)
                 return;
             stretch(x0, x1, expanded.data());
-            for (int x = x0; x < x1; ++x) {
-                std::uint32_t k = divide255((clip ? clip->coverageAt(x, y) : 255) * alpha255);
-                if (k > 0)
-                    out[x] = overPixel(expanded[static_cast<std::size_t>(x - x0)], out[x], k);
-            }
+            overEdge(expanded.data(), out, x0, x1, y, clip, alpha255);
         };
         compositeEdge(spans.start, spans.fullStart);
         // The middle, at one coverage: an opaque blur is written or mixed straight into the row.
@@ -349,11 +413,47 @@ void upsampleInto(const LowResImage& image, const PixelView& dest, IntRect regio
                 stretch(spans.fullStart, spans.fullEnd, out + spans.fullStart, mixWeight(middle));
             } else {
                 stretch(spans.fullStart, spans.fullEnd, expanded.data());
-                for (int x = 0; x < width; ++x)
-                    out[spans.fullStart + x] = overPixel(expanded[static_cast<std::size_t>(x)], out[spans.fullStart + x], middle);
+                overSpan(expanded.data(), out + spans.fullStart, width, middle);
             }
         }
         compositeEdge(spans.fullEnd, spans.end);
+    }
+}
+
+void compositeStretched(const PixelView& stretched, const IntRect& stretchedRect, bool opaque, const PixelView& dest, IntRect region,
+    const DeviceClip* clip, double alpha)
+{
+    if (!stretched.data || !dest.data)
+        return;
+    // The same pixels as upsampleInto's Over mode, chosen and weighted the same way.
+    region = region.intersection(stretchedRect).intersection(dest.bounds());
+    if (clip)
+        region = region.intersection(clip->bounds());
+    if (region.isEmpty())
+        return;
+    std::uint32_t alpha255 = alphaIn255ths(alpha);
+    if (alpha255 == 0)
+        return;
+    for (int y = region.y; y < region.maxY(); ++y) {
+        const std::uint32_t* row = stretched.row(y - stretchedRect.y);
+        // The kept pixel for device column x.
+        auto from = [&](int x) { return row + (x - stretchedRect.x); };
+        std::uint32_t* out = dest.row(y);
+        DeviceClip::RowSpans spans = spansOf(clip, y, region);
+        if (spans.end <= spans.start)
+            continue;
+        overEdge(from(spans.start), out, spans.start, spans.fullStart, y, clip, alpha255);
+        std::uint32_t middle = divide255(spans.middle * alpha255);
+        int x0 = spans.fullStart, x1 = spans.fullEnd;
+        if (middle > 0 && x1 > x0) {
+            if (opaque && middle == 255)
+                std::memcpy(out + x0, from(x0), static_cast<std::size_t>(x1 - x0) * sizeof(std::uint32_t));
+            else if (opaque)
+                mixRow(from(x0), out + x0, x1 - x0, mixWeight(middle));
+            else
+                overSpan(from(x0), out + x0, x1 - x0, middle);
+        }
+        overEdge(from(spans.fullEnd), out, spans.fullEnd, spans.end, y, clip, alpha255);
     }
 }
 

@@ -24,6 +24,13 @@ enum class UpsampleMode {
 void upsampleInto(
     const LowResImage&, const PixelView& dest, IntRect region, UpsampleMode, const DeviceClip* clip = nullptr, double alpha = 1);
 
+// Composites pixels that upsampleInto wrote in Replace mode (`stretched`, whose pixel (0, 0) is
+// the device pixel at `stretchedRect`'s origin; opaque when its image was) into `dest` over
+// `region`, exactly as upsampleInto in Over mode writes the same image there: a blur kept at
+// full size is composited again at another alpha without stretching it again.
+void compositeStretched(const PixelView& stretched, const IntRect& stretchedRect, bool opaque, const PixelView& dest, IntRect region,
+    const DeviceClip* clip = nullptr, double alpha = 1);
+
 // Where the processor has 256-bit vector units, the stretch uses code written for them; this
 // turns that off and on again, so that tests cover the portable code on such machines too.
 // Answers whether the wide code is available at all.
