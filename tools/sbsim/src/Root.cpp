@@ -40,7 +40,8 @@ std::optional<Places> defaultPlaces(const std::filesystem::path& program, const 
 
     std::filesystem::path installed = above / "lib" / "nimbrel";
     if (isSimulatorRoot(installed)) {
-        // The base directory specification asks that a relative XDG_STATE_HOME be ignored.
+        // A relative XDG_STATE_HOME would name a different folder from each working directory, so it
+        // counts as unset.
         if (auto state = named("XDG_STATE_HOME"); state && std::filesystem::path(*state).is_absolute())
             return Places { installed, std::filesystem::path(*state) / "nimbrel" };
         if (auto home = named("HOME"))
