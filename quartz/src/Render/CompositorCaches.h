@@ -37,6 +37,19 @@ struct CompositorCaches {
         groups.trim();
     }
 
+    // Called once a frame that drew nothing and read nothing is over (nothing changed since
+    // the frame before, which drew nothing either): kept groups age as in any frame that does
+    // not draw them, and the kept lines of text stay, though none was read.
+    void endFrameDrawingNothing()
+    {
+        groups.endFrame();
+        shapes.trim();
+        images.trim();
+        blurs.trim();
+        shadows.trim();
+        groups.trim();
+    }
+
     std::size_t bytes() const { return budget.bytes(); }
 
     // First, so that it outlives the caches that count their bytes in it.

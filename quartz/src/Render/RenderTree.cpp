@@ -122,10 +122,13 @@ void TextLines::endFrame()
     }
 }
 
-bool buildRenderNode(CALayer* layer, bool atTop, RenderNode& node, TextLines* lines)
+bool buildRenderNode(CALayer* layer, bool atTop, RenderNode& node, TextLines* lines, ReadingNotes* notes)
 {
     if (!layer)
         return false;
+    // Before anything that may pass the layer over: an animation may bring it into sight.
+    if (notes && !notes->animates && layer->isAnimating())
+        notes->animates = true;
     node.layer = layer;
     node.properties = layer->presentation();
     const CALayerProperties& p = node.properties;
@@ -172,6 +175,8 @@ bool buildRenderNode(CALayer* layer, bool atTop, RenderNode& node, TextLines* li
     } else if (hasArea && p.contents && p.contents->pixelWidth() > 0 && p.contents->pixelHeight() > 0) {
         node.drawsContents = true;
         ++operations;
+        if (notes)
+            notes->images.emplace_back(p.contents.get(), imageVersion(*p.contents));
         CGRect rect = contentsRect(bounds, p.contents->size(), p.contentsGravity);
         extents = unionWith(extents, p.masksToBounds ? CGRectIntersection(rect, bounds) : rect);
     }
@@ -220,7 +225,7 @@ bool buildRenderNode(CALayer* layer, bool atTop, RenderNode& node, TextLines* li
     for (const Ref<CALayer>& sublayer : layer->sublayers()) {
         RenderNode child;
         child.scaleFromRest = node.scaleFromRest;
-        if (!buildRenderNode(sublayer.get(), false, child, lines))
+        if (!buildRenderNode(sublayer.get(), false, child, lines, notes))
             continue;
         if (child.operationCount == 0)
             continue;

@@ -12,9 +12,11 @@
 #include <quartz/CAShapeLayer.h>
 #include <quartz/CATextLayer.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace quartz::render {
@@ -84,11 +86,20 @@ private:
     std::unordered_map<const CALayer*, Line> m_lines;
 };
 
+// What reading a tree found that the layers' generations do not tell of (see CALayer.h):
+// whether a layer it read was animating, and the images it draws with the versions of their
+// pixels. While neither those nor the top layer's generation change, reading it again gives
+// the same nodes.
+struct ReadingNotes {
+    bool animates { false };
+    std::vector<std::pair<const CGImage*, std::uint64_t>> images;
+};
+
 // Reads the layer and its subtree. False, with nothing to draw, when the layer is hidden, at
 // opacity 0 (or not a number), or its transform cannot be undone. The layer at the top of a
 // render is read with `atTop`: its own position and transform are left out. Text is laid out
-// through `lines` when given.
-bool buildRenderNode(CALayer*, bool atTop, RenderNode& node, TextLines* lines = nullptr);
+// through `lines` when given; what the generations do not tell of goes into `notes` when given.
+bool buildRenderNode(CALayer*, bool atTop, RenderNode& node, TextLines* lines = nullptr, ReadingNotes* notes = nullptr);
 
 // Helpers shared with the painting code.
 
