@@ -186,10 +186,23 @@ TEST(RenderCompositor, EveryKindOfChangeGivesTheFrameDrawnFromNothing)
                 shape->setLineWidth(3);
             } },
         { "the group taken away", [](Screen& s) { s.group->removeFromSuperlayer(); } },
+        { "the clip growing, its picture with it, over a quarter second",
+            [](Screen& s) {
+                CAAnimationScope grow(CAAnimationTiming::basic(0.25));
+                s.clip->setAffineTransform(CGAffineTransformMakeScale(1.2, 1.2));
+            } },
         { "the cell fading over a quarter second",
             [](Screen& s) {
                 CAAnimationScope fade(CAAnimationTiming::basic(0.25));
                 s.cell->setOpacity(0.2);
+            } },
+        { "a badge at no opacity on a band, fading in after a delay",
+            [](Screen& s) {
+                Ref<CALayer> badge = layer(CGRectMake(150, 10, 20, 20), rgb(1, 0.5, 0).get());
+                badge->setOpacity(0);
+                s.bands[3]->addSublayer(badge.get());
+                CAAnimationScope fade(CAAnimationTiming::basic(0.1, 0.15));
+                badge->setOpacity(1);
             } },
         { "a tenth of a second later", [](Screen&) { CAClock::shared().advanceBy(0.1); } },
         { "a card's fade after a delay, still waiting",

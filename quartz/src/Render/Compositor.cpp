@@ -24,6 +24,8 @@ struct Compositor::Frame {
     const CALayer* root { nullptr };
     std::uint64_t generation { 0 };
     render::ReadingNotes notes;
+    // What reading it gave; the next frame takes its unchanged subtrees out of it.
+    render::RenderNode tree;
     quartz::Appearance appearance { quartz::Appearance::Light };
     // Whether the tree drew anything, and whether the frame drew nothing again: the frame
     // before it was the same.
@@ -119,7 +121,12 @@ bool Compositor::renderFrame(CALayer* layer, CGContext* context)
     record->generation = layer->generation();
     record->appearance = quartz::currentAppearance();
     render::RenderNode root;
-    bool drawable = render::buildRenderNode(layer, true, root, &m_caches->lines, &record->notes);
+    render::TreeReading reading { &m_caches->lines, &record->notes };
+    if (m_frame->root == layer && m_frame->appearance == record->appearance) {
+        reading.before = &m_frame->tree;
+        reading.notesBefore = &m_frame->notes;
+    }
+    bool drawable = render::buildRenderNode(layer, true, root, reading);
     CGRect bounds = layer->presentation().bounds;
     drawable = drawable && bounds.size.width > 0 && bounds.size.height > 0;
     if (drawable) {
@@ -187,6 +194,7 @@ bool Compositor::renderFrame(CALayer* layer, CGContext* context)
     record->version = imageVersion(*image);
     record->drawable = drawable;
     record->settled = continues && damage.rects.empty();
+    record->tree = std::move(root);
     m_frame = std::move(record);
     endFrame(&m_frame->record);
     return drawable;

@@ -61,6 +61,17 @@ struct RenderNode {
     CGSize textSize;
 
     std::vector<RenderNode> children;
+
+    // For taking the node as it is into the next frame's tree (see TreeReading): the layer's
+    // generation when it was read and the scale from rest it was read under; whether a layer
+    // in the subtree was animating, or is text; and where the subtree's images lie among the
+    // images the reading noted.
+    std::uint64_t generation { 0 };
+    double inheritedScale { 1 };
+    bool animates { false };
+    bool holdsText { false };
+    std::size_t imagesBegin { 0 };
+    std::size_t imagesEnd { 0 };
 };
 
 // The lines of text a compositor laid out for its last frame, by layer: a line with the same
@@ -71,6 +82,8 @@ class TextLines {
 public:
     GObjectHandle<PangoLayout> layOut(
         const CALayer*, const std::string& text, const FontDescription&, CATextLayerTruncationMode, double width, CGSize& size);
+    // The layer's line is still in use, though not laid out again (its node was kept whole).
+    void keep(const CALayer*);
     void endFrame();
 
 private:
@@ -95,11 +108,23 @@ struct ReadingNotes {
     std::vector<std::pair<const CGImage*, std::uint64_t>> images;
 };
 
+// How a compositor reads its tree for a frame: text laid out through the lines it keeps, what
+// the generations do not tell of noted, and the tree it read for the frame before, with that
+// reading's notes. A sublayer whose generation is the one its node was read at, with nothing
+// animating in it, its images unchanged and read under the same scale from rest, draws what
+// it drew: its node is moved out of the tree before as it is instead of being read. The tree
+// before must be read in the same appearance.
+struct TreeReading {
+    TextLines* lines { nullptr };
+    ReadingNotes* notes { nullptr };
+    RenderNode* before { nullptr };
+    const ReadingNotes* notesBefore { nullptr };
+};
+
 // Reads the layer and its subtree. False, with nothing to draw, when the layer is hidden, at
 // opacity 0 (or not a number), or its transform cannot be undone. The layer at the top of a
-// render is read with `atTop`: its own position and transform are left out. Text is laid out
-// through `lines` when given; what the generations do not tell of goes into `notes` when given.
-bool buildRenderNode(CALayer*, bool atTop, RenderNode& node, TextLines* lines = nullptr, ReadingNotes* notes = nullptr);
+// render is read with `atTop`: its own position and transform are left out.
+bool buildRenderNode(CALayer*, bool atTop, RenderNode& node, const TreeReading& = {});
 
 // Helpers shared with the painting code.
 
