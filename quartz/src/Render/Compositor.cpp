@@ -132,7 +132,7 @@ bool Compositor::renderFrame(CALayer* layer, CGContext* context)
     if (drawable) {
         cairo_save(cr);
         render::RenderState scratch(cr, *m_caches);
-        record->record.record(scratch, root, surface);
+        record->record.record(scratch, root, surface, &m_frame->record);
         cairo_restore(cr);
     }
     render::FrameDamage damage;

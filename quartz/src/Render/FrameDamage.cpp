@@ -57,19 +57,71 @@ namespace {
 
     class Recorder {
     public:
-        Recorder(RenderState& state, const IntRect& surface, std::vector<DrawnLayer>& layers)
+        Recorder(
+            RenderState& state, const IntRect& surface, std::vector<DrawnLayer>& layers, const FrameRecord* before, std::uint64_t serial)
             : m_state(state)
             , m_surface(surface)
             , m_layers(layers)
+            , m_before(before)
+            , m_serial(serial)
         {
         }
 
         // Follows drawNode step by step: the same transforms, groups and clips, and for each
-        // layer that draws, what it draws and where.
+        // layer that draws, what it draws and where. A subtree recorded in the frame before
+        // under all the same is copied from there.
         void walk(const RenderNode& node, double alpha, std::uint64_t groups)
         {
             if (node.operationCount == 0)
                 return;
+            // Leaves are recorded as fast as they are compared.
+            if (node.children.empty()) {
+                walkNode(node, alpha, groups);
+                return;
+            }
+            std::uint64_t under = entry(alpha, groups);
+            if (m_before && node.recordedIn == m_before->serial() && node.recordedUnder == under
+                && node.recordEnd <= m_before->layers().size()) {
+                std::size_t begin = m_layers.size();
+                for (std::size_t i = node.recordBegin; i < node.recordEnd; ++i) {
+                    DrawnLayer drawn = m_before->layers()[i];
+                    drawn.order = static_cast<int>(m_layers.size());
+                    m_previous = drawn.layer;
+                    m_layers.push_back(drawn);
+                }
+                node.recordBegin = begin;
+            } else {
+                node.recordBegin = m_layers.size();
+                walkNode(node, alpha, groups);
+            }
+            node.recordEnd = m_layers.size();
+            node.recordedIn = m_serial;
+            node.recordedUnder = under;
+        }
+
+    private:
+        // Everything a subtree's record depends on besides the subtree itself.
+        std::uint64_t entry(double alpha, std::uint64_t groups)
+        {
+            const ClipRecord& clip = m_state.clip();
+            cairo_matrix_t m;
+            cairo_get_matrix(m_state.cairo(), &m);
+            Signature s;
+            s.transform({ m.xx, m.yx, m.xy, m.yy, m.x0, m.y0 });
+            s.value(alpha);
+            s.value(groups);
+            s.value(clip.bounds);
+            s.value(clip.exact);
+            s.value(clip.shapes.size());
+            for (const DeviceRoundedRect& shape : clip.shapes)
+                s.value(shape);
+            s.value(m_previous);
+            s.value(m_surface);
+            return s.result();
+        }
+
+        void walkNode(const RenderNode& node, double alpha, std::uint64_t groups)
+        {
             const CGAffineTransform& t = node.toParent;
             cairo_matrix_t matrix { t.a, t.b, t.c, t.d, t.tx, t.ty };
             if (!transformStaysInvertible(m_state.cairo(), matrix))
@@ -101,7 +153,6 @@ namespace {
             m_state.restore();
         }
 
-    private:
         void recordOwn(const RenderNode& node, double alpha, std::uint64_t groups)
         {
             const ClipRecord& clip = m_state.clip();
@@ -174,6 +225,8 @@ namespace {
         RenderState& m_state;
         IntRect m_surface;
         std::vector<DrawnLayer>& m_layers;
+        const FrameRecord* m_before;
+        std::uint64_t m_serial;
         const CALayer* m_previous { nullptr };
     };
 
@@ -222,11 +275,14 @@ namespace {
 
 }
 
-void FrameRecord::record(RenderState& state, const RenderNode& root, const IntRect& surface)
+void FrameRecord::record(RenderState& state, const RenderNode& root, const IntRect& surface, const FrameRecord* before)
 {
+    // One thread records.
+    static std::uint64_t recordings = 0;
+    m_serial = ++recordings;
     m_layers.clear();
     m_index.clear();
-    Recorder(state, surface, m_layers).walk(root, 1, 0);
+    Recorder(state, surface, m_layers, before, m_serial).walk(root, 1, 0);
     for (std::size_t i = 0; i < m_layers.size(); ++i)
         m_index.emplace(m_layers[i].layer, i);
 }

@@ -49,15 +49,20 @@ struct DrawnLayer {
 class FrameRecord {
 public:
     // Reads what drawing the tree would draw, through the state's transform and clip, within
-    // the surface. Draws nothing.
-    void record(RenderState&, const RenderNode& root, const IntRect& surface);
+    // the surface. Draws nothing. A subtree taken whole from the tree recorded in `before`
+    // (see TreeReading), reached under the same transform, clip, alpha and groups, after the same
+    // layer, records what it recorded there: its layers are copied from it.
+    void record(RenderState&, const RenderNode& root, const IntRect& surface, const FrameRecord* before = nullptr);
 
     const std::vector<DrawnLayer>& layers() const { return m_layers; }
     const DrawnLayer* find(const CALayer*) const;
     bool isEmpty() const { return m_layers.empty(); }
+    // A number no other recording has.
+    std::uint64_t serial() const { return m_serial; }
 
 private:
     std::vector<DrawnLayer> m_layers;
+    std::uint64_t m_serial { 0 };
     std::unordered_map<const CALayer*, std::size_t> m_index;
 };
 

@@ -72,6 +72,14 @@ struct RenderNode {
     bool holdsText { false };
     std::size_t imagesBegin { 0 };
     std::size_t imagesEnd { 0 };
+
+    // Where the subtree's layers stand in the record of the frame it was last recorded for, and
+    // what they were recorded under (see FrameRecord): set while recording, which reads the
+    // tree and changes nothing else of it.
+    mutable std::uint64_t recordedIn { 0 };
+    mutable std::uint64_t recordedUnder { 0 };
+    mutable std::size_t recordBegin { 0 };
+    mutable std::size_t recordEnd { 0 };
 };
 
 // The lines of text a compositor laid out for its last frame, by layer: a line with the same
