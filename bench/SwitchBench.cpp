@@ -494,8 +494,8 @@ private:
     bench::FramebufferCopy m_copy;
 };
 
-// The centres of the router's two rightmost cells in the window, with four records and the
-// swipe begun at (195, 840).
+// The centres of the router's two rightmost cells in the window, with Mail in front (the router
+// shows the three other applications) and the swipe begun at (195, 840).
 constexpr CGPoint firstCell { 301.07, 677.93 };
 constexpr CGPoint secondCell { 233.82, 639.11 };
 
@@ -547,9 +547,9 @@ void FramePhases(benchmark::State& state)
             advance();
             times.frame(Tracking, framebuffer);
         }
-        // The same over the cell's lower right corner, where the cells are 60 points wide: the
-        // finger leaves it and comes back every few frames, which unselects it and selects it
-        // again (the ring goes and comes, the icon shrinks and grows).
+        // The same a point or two about the cell's lower edge, near its right corner (the cells
+        // are 60 points wide): the finger leaves it and comes back every few frames, which
+        // unselects it and selects it again (the ring goes and comes, the icon shrinks and grows).
         for (int i = 0; i < 60; ++i) {
             phone.play(swipe(sbsim::SwipeStage::Update, firstCell.x + 24 + (i % 5), firstCell.y + 31 - (i % 3)));
             advance();
