@@ -22,8 +22,9 @@
 // by layer and draws again only the damage, clipped to it, and gives the same pixels as
 // drawing everything from nothing with empty caches. Once a frame drew nothing again, the
 // frames after it that find the tree's change tracking still (see CALayer::generation) do not
-// read it at all. It trusts that nothing else drew into the
-// image since (it notices when something did, through the image's version, and draws whole).
+// read it at all; the others take the subtrees that did not change from the frame before. It
+// trusts that nothing else drew into the image since (it notices when something did, through
+// the image's version, and draws whole).
 //
 // Pitfall: a compositor must not outlive the text teardown at exit (it holds cairo surfaces);
 // keep it in the object that owns the target.
