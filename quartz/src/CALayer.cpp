@@ -318,6 +318,7 @@ void CALayer::placeSublayer(CALayer* layer, std::size_t index)
     index = std::min(index, m_sublayers.size());
     m_sublayers.insert(m_sublayers.begin() + static_cast<std::ptrdiff_t>(index), keep);
     layer->m_superlayer = this;
+    layer->m_placement = nextGeneration();
     // The layer is drawn somewhere else now, and so is everything in it.
     layer->drawingChanged();
 }

@@ -257,8 +257,11 @@ TEST(LayerChangeTracking, SublayersTakenAwayOrMovedMoveTheTreesTheyLeaveAndJoin)
     EXPECT_EQ(tree.bystander->generation(), bystander);
 
     root = tree.root->generation();
+    std::uint64_t moved = tree.bystander->placement(), stayed = tree.shape->placement();
     tree.container->insertSublayer(tree.bystander, 0);
     EXPECT_NE(tree.root->generation(), root) << "a move among its siblings changes what is drawn over what";
+    EXPECT_NE(tree.bystander->placement(), moved);
+    EXPECT_EQ(tree.shape->placement(), stayed) << "the others keep their order among themselves";
 
     root = tree.root->generation();
     tree.text->removeFromSuperlayer();

@@ -1,7 +1,7 @@
 // A frame's record copies the subtrees that its reading took whole from the frame before,
 // when they are reached exactly as then; whatever changed around them (where their parent
-// stands, its clip, its alpha, the layer drawn before them), the record is the one that reading
-// and recording the tree anew gives, layer for layer.
+// stands, its clip, its alpha, a layer put before them, their parent placed again), the record
+// is the one that reading and recording the tree anew gives, layer for layer.
 
 #include "RenderTestSupport.h"
 
@@ -125,7 +125,9 @@ TEST(RenderFrameRecord, SubtreesCopiedFromTheFrameBeforeRecordWhatRecordingAnewG
                 holder->setOpacity(1);
             } },
         { "a layer put first in the holder", [&] { holder->insertSublayer(layer(CGRectMake(0, 0, 5, 5), rgb(0, 0, 0).get()), 0); } },
+        { "the holder placed again where it was", [&] { root->addSublayer(holder.get()); } },
         { "the band over the holder", [&] { root->addSublayer(band.get()); } },
+        { "the holder over the band again", [&] { root->addSublayer(holder.get()); } },
         { "the label's text", [&] { label->setString("Weather"); } },
         { "nothing again", [] {} },
     };

@@ -138,6 +138,11 @@ public:
     // unless a layer in it was animating, an image it draws had its pixels changed in place
     // (images keep versions of their own), or the appearance changed (colours that follow it).
     std::uint64_t generation() const { return m_generation; }
+    // Where the layer was placed among its superlayer's sublayers: a number never used before,
+    // taken each time it is added, inserted or moved. The other sublayers keep theirs, and
+    // their order among themselves, so whoever compares two drawing orders need only look at
+    // the layers placed since.
+    std::uint64_t placement() const { return m_placement; }
 
 protected:
     // Sets an animatable property: animated inside an animation scope, drawn at once outside.
@@ -167,6 +172,7 @@ private:
     std::vector<Ref<CAAnimation>> m_animations;
     WeakRef<Object> m_delegate;
     std::uint64_t m_generation { nextGeneration() };
+    std::uint64_t m_placement { 0 };
 
     static std::uint64_t nextGeneration();
 };

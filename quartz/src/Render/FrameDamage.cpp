@@ -70,29 +70,29 @@ namespace {
         // Follows drawNode step by step: the same transforms, groups and clips, and for each
         // layer that draws, what it draws and where. A subtree recorded in the frame before
         // under all the same is copied from there.
-        void walk(const RenderNode& node, double alpha, std::uint64_t groups)
+        // `placed` stands for where the layer's ancestors were placed among their siblings.
+        void walk(const RenderNode& node, double alpha, std::uint64_t groups, std::uint64_t placed)
         {
             if (node.operationCount == 0)
                 return;
             // Leaves are recorded as fast as they are compared.
             if (node.children.empty()) {
-                walkNode(node, alpha, groups);
+                walkNode(node, alpha, groups, placed);
                 return;
             }
-            std::uint64_t under = entry(alpha, groups);
+            std::uint64_t under = entry(alpha, groups, placed);
             if (m_before && node.recordedIn == m_before->serial() && node.recordedUnder == under
                 && node.recordEnd <= m_before->layers().size()) {
                 std::size_t begin = m_layers.size();
                 for (std::size_t i = node.recordBegin; i < node.recordEnd; ++i) {
                     DrawnLayer drawn = m_before->layers()[i];
                     drawn.order = static_cast<int>(m_layers.size());
-                    m_previous = drawn.layer;
                     m_layers.push_back(drawn);
                 }
                 node.recordBegin = begin;
             } else {
                 node.recordBegin = m_layers.size();
-                walkNode(node, alpha, groups);
+                walkNode(node, alpha, groups, placed);
             }
             node.recordEnd = m_layers.size();
             node.recordedIn = m_serial;
@@ -101,7 +101,7 @@ namespace {
 
     private:
         // Everything a subtree's record depends on besides the subtree itself.
-        std::uint64_t entry(double alpha, std::uint64_t groups)
+        std::uint64_t entry(double alpha, std::uint64_t groups, std::uint64_t placed)
         {
             const ClipRecord& clip = m_state.clip();
             cairo_matrix_t m;
@@ -115,12 +115,12 @@ namespace {
             s.value(clip.shapes.size());
             for (const DeviceRoundedRect& shape : clip.shapes)
                 s.value(shape);
-            s.value(m_previous);
+            s.value(placed);
             s.value(m_surface);
             return s.result();
         }
 
-        void walkNode(const RenderNode& node, double alpha, std::uint64_t groups)
+        void walkNode(const RenderNode& node, double alpha, std::uint64_t groups, std::uint64_t placed)
         {
             const CGAffineTransform& t = node.toParent;
             cairo_matrix_t matrix { t.a, t.b, t.c, t.d, t.tx, t.ty };
@@ -143,17 +143,24 @@ namespace {
                 groups = s.result();
                 own = 1;
             }
-            recordOwn(node, own, groups);
+            // The drawing order is the order of the sublayers, which changes only where a layer
+            // is placed again (added, inserted or moved): what was drawn over what changes
+            // only for such a layer and the layers inside it, which then all count as changed.
+            Signature place;
+            place.value(placed);
+            place.value(node.layer->placement());
+            placed = place.result();
+            recordOwn(node, own, groups, placed);
             const CALayerProperties& p = node.properties;
             bool contentsOnly = node.kind == NodeKind::Plain && node.children.empty();
             if (p.masksToBounds && !contentsOnly)
                 m_state.clipToRoundedRect(p.bounds, p.cornerRadius);
             for (const RenderNode& child : node.children)
-                walk(child, own, groups);
+                walk(child, own, groups, placed);
             m_state.restore();
         }
 
-        void recordOwn(const RenderNode& node, double alpha, std::uint64_t groups)
+        void recordOwn(const RenderNode& node, double alpha, std::uint64_t groups, std::uint64_t placed)
         {
             const ClipRecord& clip = m_state.clip();
             IntRect extent = m_state.deviceBoundsOf(node.ownExtents);
@@ -182,8 +189,7 @@ namespace {
             for (const DeviceRoundedRect& shape : clip.shapes)
                 s.value(shape);
             s.value(node.children.empty());
-            // A layer drawn after another than before may now cover or be covered otherwise.
-            s.value(m_previous);
+            s.value(placed);
 
             DrawnLayer drawn;
             drawn.layer = node.layer;
@@ -218,7 +224,6 @@ namespace {
                 blur.value(groups != 0);
                 drawn.blurSignature = blur.result();
             }
-            m_previous = node.layer;
             m_layers.push_back(drawn);
         }
 
@@ -227,7 +232,6 @@ namespace {
         std::vector<DrawnLayer>& m_layers;
         const FrameRecord* m_before;
         std::uint64_t m_serial;
-        const CALayer* m_previous { nullptr };
     };
 
     // A change: where it is, and where it stood in the drawing order of the frame before and of
@@ -282,7 +286,7 @@ void FrameRecord::record(RenderState& state, const RenderNode& root, const IntRe
     m_serial = ++recordings;
     m_layers.clear();
     m_index.clear();
-    Recorder(state, surface, m_layers, before, m_serial).walk(root, 1, 0);
+    Recorder(state, surface, m_layers, before, m_serial).walk(root, 1, 0, 0);
     for (std::size_t i = 0; i < m_layers.size(); ++i)
         m_index.emplace(m_layers[i].layer, i);
 }

@@ -3,8 +3,8 @@
 // What a frame drew, layer by layer, in device pixels, and what changed from one frame to the
 // next. The compositor keeps the record of its last frame; the next frame's record, compared
 // with it by layer, gives the damage: for every layer whose drawing changed (what it draws,
-// where, at what alpha, through what clip, after which layer) its old and its new extent, a
-// shadow's with the whole reach of its blur. A backdrop reads what lies behind it as far as its
+// where, at what alpha, through what clip, placed where among its siblings) its old and its new
+// extent, a shadow's with the whole reach of its blur. A backdrop reads what lies behind it as far as its
 // blur samples: where damage behind it touches that, the backdrop and everything it samples are
 // drawn again; where damage lies only over it, the backdrop's kept pixels stand for it.
 
