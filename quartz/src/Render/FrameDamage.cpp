@@ -100,13 +100,12 @@ namespace {
         }
 
     private:
-        // Everything a subtree's record depends on besides the subtree itself.
-        std::uint64_t entry(double alpha, std::uint64_t groups, std::uint64_t placed)
+        // The transform, alpha, groups and clip that drawing goes through here.
+        void signPassage(Signature& s, double alpha, std::uint64_t groups) const
         {
             const ClipRecord& clip = m_state.clip();
             cairo_matrix_t m;
             cairo_get_matrix(m_state.cairo(), &m);
-            Signature s;
             s.transform({ m.xx, m.yx, m.xy, m.yy, m.x0, m.y0 });
             s.value(alpha);
             s.value(groups);
@@ -115,6 +114,13 @@ namespace {
             s.value(clip.shapes.size());
             for (const DeviceRoundedRect& shape : clip.shapes)
                 s.value(shape);
+        }
+
+        // Everything a subtree's record depends on besides the subtree itself.
+        std::uint64_t entry(double alpha, std::uint64_t groups, std::uint64_t placed) const
+        {
+            Signature s;
+            signPassage(s, alpha, groups);
             s.value(placed);
             s.value(m_surface);
             return s.result();
@@ -178,16 +184,9 @@ namespace {
 
             Signature s;
             signOwnDrawing(s, node);
+            signPassage(s, alpha, groups);
             cairo_matrix_t m;
             cairo_get_matrix(m_state.cairo(), &m);
-            s.transform({ m.xx, m.yx, m.xy, m.yy, m.x0, m.y0 });
-            s.value(alpha);
-            s.value(groups);
-            s.value(clip.bounds);
-            s.value(clip.exact);
-            s.value(clip.shapes.size());
-            for (const DeviceRoundedRect& shape : clip.shapes)
-                s.value(shape);
             s.value(node.children.empty());
             s.value(placed);
 
