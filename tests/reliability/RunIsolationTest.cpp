@@ -431,8 +431,9 @@ TEST_F(RunIsolation, ASignalWhileAFrameIsWrittenRemovesItsTemporary)
     EXPECT_TRUE(leftovers(frames).empty()) << leftovers(frames).front();
 }
 
-// What a run killed outright leaves (a preference folder, a frame's temporary) is swept by the
-// next start, once its owner is gone; what a living run holds stays.
+// What a run killed outright leaves (a preference folder, a frame's temporary, a safe-mode
+// marker it was making) is swept by the next start, once its owner is gone; what a living run
+// holds stays.
 TEST_F(RunIsolation, ALaterStartSweepsWhatKilledRunsLeft)
 {
     fs::path temporary = at("tmp");
@@ -451,12 +452,22 @@ TEST_F(RunIsolation, ALaterStartSweepsWhatKilledRunsLeft)
     writeFile(held, "being written");
     int holder = open(held.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    // A safe-mode marker as a run killed while it made it leaves it, and one that a living run
+    // is making.
+    fs::path unfinished = m_root / ".sbsim-marker-in-making-4194301";
+    writeFile(unfinished, "");
+    fs::path making = m_root / ".sbsim-marker-in-making-4194302";
+    writeFile(making, "");
+    int maker = open(making.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(maker, LOCK_EX), 0);
     // Left a while ago: a temporary younger than a second may still be on its way to its lock.
     auto past = fs::file_time_type::clock::now() - std::chrono::minutes(5);
     for (const fs::path& folder : { temporary, frames }) {
         for (auto& entry : fs::recursive_directory_iterator(folder))
             fs::last_write_time(entry.path(), past);
     }
+    for (const fs::path& marker : { unfinished, making })
+        fs::last_write_time(marker, past);
 
     writeFile(at("plain.json"), R"({"remoteLog": ")" + ownReceiver(3) + R"(", "steps": [{"post": "Fine"}]})");
     SbsimResult next = runSbsim(
@@ -466,7 +477,10 @@ TEST_F(RunIsolation, ALaterStartSweepsWhatKilledRunsLeft)
     EXPECT_TRUE(leftovers(temporary).empty());
     EXPECT_FALSE(fs::exists(frames / "shot.png.tmp-AbC123"));
     EXPECT_TRUE(fs::exists(held)) << "a temporary that is being written stays";
+    EXPECT_FALSE(fs::exists(unfinished)) << "a marker half made by a killed run is swept";
+    EXPECT_TRUE(fs::exists(making)) << "a marker that is being made stays";
     close(holder);
+    close(maker);
 }
 
 // X dies with the extension loaded; Z starts in safe mode because of it; Y, which was running

@@ -140,6 +140,11 @@ bool SafeMode::removeMarker()
     return removed;
 }
 
+void SafeMode::sweepUnfinished() const
+{
+    sweepUnheldFiles(m_root, [](const std::string& name) { return name.rfind(temporaryPrefix, 0) == 0; });
+}
+
 bool SafeMode::clearStale() const
 {
     bool cleared = true;

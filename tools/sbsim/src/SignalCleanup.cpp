@@ -170,12 +170,14 @@ void sweepDeadPreferenceFolders(const std::filesystem::path& temporary)
     }
 }
 
-void sweepDeadTemporaries(const std::filesystem::path& folder)
+void sweepDeadTemporaries(const std::filesystem::path& folder) { sweepUnheldFiles(folder, isTemporaryName); }
+
+void sweepUnheldFiles(const std::filesystem::path& folder, bool (*ours)(const std::string& name))
 {
     std::error_code error;
     std::filesystem::directory_iterator it(folder, error);
     for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-        if (!isTemporaryName(it->path().filename().string()))
+        if (!ours(it->path().filename().string()))
             continue;
         struct stat status { };
         if (::lstat(it->path().c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())

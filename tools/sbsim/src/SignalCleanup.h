@@ -10,9 +10,11 @@
 //
 // The handler allocates nothing and calls only system calls, as a handler must; then the
 // signal ends the process as it would have. A signal the parent ignores stays ignored. What a
-// SIGKILL leaves is swept by a later start (sweepDeadPreferenceFolders, sweepDeadTemporaries).
+// SIGKILL leaves is swept by a later start (sweepDeadPreferenceFolders, sweepDeadTemporaries,
+// and SafeMode for its markers half made).
 
 #include <filesystem>
+#include <string>
 
 namespace sbsim {
 
@@ -41,5 +43,8 @@ void sweepDeadPreferenceFolders(const std::filesystem::path& temporary);
 // Removes the frame temporaries in the folder ("NAME.png.tmp-XXXXXX") that nobody writes: not
 // locked, and untouched for a second.
 void sweepDeadTemporaries(const std::filesystem::path& folder);
+// Removes the plain files of this user in the folder whose names `ours` recognises and that
+// nobody holds locked, untouched for a second (a younger one may be on its way to its lock).
+void sweepUnheldFiles(const std::filesystem::path& folder, bool (*ours)(const std::string& name));
 
 }
