@@ -2,6 +2,7 @@
 
 #include "ContactSheet.h"
 #include "DemoScenario.h"
+#include "OwnNetwork.h"
 #include "RunPaths.h"
 #include "Scenario.h"
 #include "Session.h"
@@ -133,6 +134,9 @@ int runDemoCommand(const DemoOptions& parsed, std::ostream& out, std::ostream& e
         err << "sbsim demo: cannot write the trace to " << tracePath.string() << ": " << std::strerror(errno ? errno : EIO) << '\n';
         return ExitFailure;
     }
+    // Everything is checked: the demo is about to play, still with one thread.
+    if (parsed.ownNetwork && !playInOwnNetwork("sbsim demo", err))
+        return ExitFailure;
     Trace trace(traceFile, [] { return CAClock::shared().now(); });
 
     SimulatorOptions options;
