@@ -490,6 +490,43 @@ TEST_F(RunIsolation, ARunThatCannotWriteItsMarkerSaysSo)
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
 }
 
+// A person without privileges gets a network of their own inside a user namespace of their own,
+// which comes with every capability in it, among them passing over the permissions of files the
+// person owns. The run gives them up before it plays, so those permissions still bind it: a
+// root the person made read-only takes no marker, as without the namespace.
+TEST_F(RunIsolation, AReplayWithoutPrivilegesIsStillBoundByItsOwnFilesPermissions)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "starting sbsim as another person takes root; run as anyone else, every replay of these tests already plays "
+                        "this way";
+    const std::string setpriv = "/usr/bin/setpriv";
+    if (!fs::exists(setpriv))
+        GTEST_SKIP() << "no " << setpriv << " to start sbsim as another person";
+    std::vector<std::string> asNobody { setpriv, "--reuid=65534", "--regid=65534", "--clear-groups" };
+    std::vector<std::string> probe = asNobody;
+    probe.insert(probe.end(), { "/usr/bin/unshare", "--user", "--net", "true" });
+    if (support::runProcess(probe).status != 0)
+        GTEST_SKIP() << "this machine refuses a person without privileges a network of their own";
+
+    writeFile(at("plain.json"), R"({"remoteLog": ")" + ownReceiver(15) + R"(", "steps": []})");
+    fs::create_directories(at("tmp"));
+    for (auto& entry : fs::recursive_directory_iterator(m_folder.path()))
+        ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
+    ASSERT_EQ(chown(m_folder.path().c_str(), 65534, 65534), 0);
+    fs::permissions(m_root, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+
+    std::vector<std::string> args = asNobody;
+    args.insert(
+        args.end(), { SBSIM_PATH, "run", at("plain.json").string(), "--root", m_root.string(), "--trace", at("trace.jsonl").string() });
+    SbsimResult result = support::runProcess(args, { { "TMPDIR", at("tmp").string() } });
+    fs::permissions(m_root, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err,
+        "sbsim run: cannot write the safe-mode marker in " + m_root.string()
+            + ": Permission denied; a crash of this run will not put the next one in safe mode\n");
+    EXPECT_NE(readFile(at("trace.jsonl")).find("\"event\":\"loaded\""), std::string::npos);
+}
+
 // A write that fails says why, in the system's words.
 TEST_F(RunIsolation, AFailedWriteNamesTheSystemsReason)
 {

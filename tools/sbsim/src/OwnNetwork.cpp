@@ -1,10 +1,12 @@
 #include "OwnNetwork.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <net/if.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +32,16 @@ namespace {
             return true;
         errno = error;
         return false;
+    }
+
+    // Gives up every capability. A user namespace grants its maker all of them inside it, and
+    // with them the power to pass over the permissions of its own files (a folder it made read
+    // only, say); the run needs them only to bring its loopback up. Leaves errno set on failure.
+    bool dropCapabilities()
+    {
+        __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+        __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] {};
+        return ::syscall(SYS_capset, &header, none) == 0;
     }
 
     // A new network's loopback is down until someone brings it up. Leaves errno set on failure.
@@ -92,6 +104,10 @@ NetworkOutcome enterOwnNetwork(std::string& reason)
     }
     if (!bringLoopbackUp()) {
         reason = "cannot bring up the loopback of its own network: " + systemReason(errno);
+        return NetworkOutcome::Failed;
+    }
+    if (!dropCapabilities()) {
+        reason = "cannot give up the capabilities its own network came with: " + systemReason(errno);
         return NetworkOutcome::Failed;
     }
     return NetworkOutcome::Entered;

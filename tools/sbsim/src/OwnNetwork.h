@@ -16,10 +16,11 @@
 //
 // A privileged process makes a network namespace directly. Any other makes a user namespace in
 // which only its own user and group are mapped, to themselves, with the network namespace in
-// it: files keep their owners and permissions, and the process gains no right outside. Both
-// must happen while the process has one thread, before the listener's starts. A container may
-// refuse both; the run then plays in the machine's network as before, where the listener still
-// keeps out whatever comes from a socket another process holds.
+// it, and gives up the capabilities that come with it once the loopback is up: files keep their
+// owners and permissions, and the process gains no right inside or outside. Both must happen
+// while the process has one thread, before the listener's starts. A container may refuse both;
+// the run then plays in the machine's network as before, where the listener still keeps out
+// whatever comes from a socket another process holds.
 //
 // Nothing but the network changes: files, the clock, signals and the process's children are as
 // they were, and the children share the run's network. The new network has a loopback
