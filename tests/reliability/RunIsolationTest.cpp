@@ -264,11 +264,13 @@ TEST_F(RunIsolation, AReplayRefusedANetworkOfItsOwnSaysSoOnceAndPlaysTheSame)
         }
         const SbsimResult& refused = results[Network::Machines];
         EXPECT_EQ(refused.status, 0) << refused.err;
-        std::string notice = sharedNetworkNoticeStart(c.command)
-            + "Operation not permitted), so it plays in the machine's: a process that "
-              "sends to its remote-log receiver from a socket it closes at once cannot "
-              "be told from the extension\n";
-        EXPECT_EQ(refused.err, notice);
+        // The reason is the system's: "Operation not permitted" under a filter as a container's.
+        std::string start = sharedNetworkNoticeStart(c.command);
+        std::string end = "), so it plays in the machine's: a process that sends to its remote-log receiver from a socket it closes at "
+                          "once cannot be told from the extension\n";
+        EXPECT_EQ(refused.err.rfind(start, 0), 0u) << refused.err;
+        EXPECT_TRUE(refused.err.size() > start.size() + end.size() && refused.err.ends_with(end)) << refused.err;
+        EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
         const SbsimResult& own = results[Network::Own];
         EXPECT_EQ(own.status, 0) << own.err;
         if (!support::ownNetworkRefusal()) {

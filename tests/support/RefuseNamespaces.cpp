@@ -5,13 +5,17 @@
 //
 //     refuse_namespaces PROGRAM [ARGUMENT...]
 //
-// Exits 125 with one line when the filter cannot be installed, else becomes the program.
+// When the filter cannot be installed, the program still runs if the system refuses namespaces
+// anyway, as the filter would change nothing; otherwise refuse_namespaces says so in one line
+// and exits 125.
 
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +30,22 @@ constexpr unsigned nativeArchitecture = AUDIT_ARCH_AARCH64;
 #else
 #error "refuse_namespaces knows the system-call numbers of x86-64 and AArch64 only"
 #endif
+
+namespace {
+
+// Whether a child of this process may make a network namespace, directly or in a user namespace.
+bool namespacesGranted()
+{
+    pid_t child = fork();
+    if (child == 0)
+        _exit(unshare(CLONE_NEWNET) == 0 || unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0 ? 0 : 1);
+    int status = 1;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return true;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}
 
 int main(int argc, char** argv)
 {
@@ -45,8 +65,11 @@ int main(int argc, char** argv)
     };
     sock_fprog program { static_cast<unsigned short>(sizeof instructions / sizeof instructions[0]), instructions };
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-        std::fprintf(stderr, "refuse_namespaces: cannot install the filter: %s\n", std::strerror(errno));
-        return 125;
+        int error = errno;
+        if (namespacesGranted()) {
+            std::fprintf(stderr, "refuse_namespaces: cannot install the filter: %s\n", std::strerror(error));
+            return 125;
+        }
     }
     execv(argv[1], argv + 1);
     std::fprintf(stderr, "refuse_namespaces: cannot run %s: %s\n", argv[1], std::strerror(errno));
