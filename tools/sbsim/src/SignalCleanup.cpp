@@ -76,6 +76,8 @@ namespace {
         ::raise(signal);
     }
 
+    constexpr int cleanupSignals[] = { SIGPIPE, SIGINT, SIGTERM, SIGHUP };
+
     void install()
     {
         if (installed)
@@ -84,9 +86,9 @@ namespace {
         struct sigaction action { };
         action.sa_handler = cleanUpAndDie;
         sigemptyset(&action.sa_mask);
-        for (int signal : { SIGPIPE, SIGINT, SIGTERM, SIGHUP })
+        for (int signal : cleanupSignals)
             sigaddset(&action.sa_mask, signal);
-        for (int signal : { SIGPIPE, SIGINT, SIGTERM, SIGHUP }) {
+        for (int signal : cleanupSignals) {
             struct sigaction previous { };
             // A signal the parent chose to ignore stays ignored (a closed pipe then shows as a
             // failed write, which ends the session cleanly).
@@ -145,6 +147,17 @@ void SignalCleanup::remove(Entry entry)
     if (entry >= 0 && entry < slotCount)
         slots[entry].used = 0;
 }
+
+SignalCleanup::Hold::Hold()
+{
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : cleanupSignals)
+        sigaddset(&held, signal);
+    pthread_sigmask(SIG_BLOCK, &held, &m_previous);
+}
+
+SignalCleanup::Hold::~Hold() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
 
 void sweepDeadPreferenceFolders(const std::filesystem::path& temporary)
 {

@@ -13,6 +13,8 @@
 // SIGKILL leaves is swept by a later start (sweepDeadPreferenceFolders, sweepDeadTemporaries,
 // and SafeMode for its markers half made).
 
+#include <signal.h>
+
 #include <filesystem>
 #include <string>
 
@@ -31,6 +33,26 @@ public:
     // Registers the path; none when the path is too long to keep or every place is taken.
     static Entry add(const std::filesystem::path&, Kind);
     static void remove(Entry);
+
+    // Holds the signals back while it lives, so that nothing is caught between being made and
+    // being registered: a signal that comes in between waits for the hold to end and then finds
+    // the thing registered.
+    //
+    //     SignalCleanup::Hold hold;
+    //     int fd = ::mkstemp(name);
+    //     SignalCleanup::Entry entry = SignalCleanup::add(name, SignalCleanup::Kind::File);
+    //
+    // It holds the signals of this thread only; no other thread of a session takes them.
+    class Hold {
+    public:
+        Hold();
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        sigset_t m_previous;
+    };
 };
 
 // The name of the lock file inside a preference folder that its living session holds locked.

@@ -125,12 +125,17 @@ bool Simulator::makePreferenceFolder(std::string& message)
     // What runs that were killed left behind goes first.
     sweepDeadPreferenceFolders(temporary);
     std::string pattern = (temporary / "sbsim-preferences-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        message = "cannot make a private folder for the preferences under " + temporary.string() + ": " + std::strerror(errno);
-        return false;
+    {
+        // A folder caught by a signal before it is registered would stay for good: without its
+        // owner file yet, no later sweep takes it. The signal waits until it is registered.
+        SignalCleanup::Hold hold;
+        if (!::mkdtemp(pattern.data())) {
+            message = "cannot make a private folder for the preferences under " + temporary.string() + ": " + std::strerror(errno);
+            return false;
+        }
+        m_preferenceFolder = pattern;
+        m_preferenceCleanup = SignalCleanup::add(m_preferenceFolder, SignalCleanup::Kind::Folder);
     }
-    m_preferenceFolder = pattern;
-    m_preferenceCleanup = SignalCleanup::add(m_preferenceFolder, SignalCleanup::Kind::Folder);
     // Held locked for the simulator's life, so that a later start can tell this folder from
     // one whose session is gone.
     std::filesystem::path owner = m_preferenceFolder / preferenceFolderOwner;
