@@ -568,6 +568,46 @@ TEST_F(RunIsolation, ASignalLeavesNothingOfTheRunBehind)
     }
 }
 
+// A demo draws its frames into a folder of its own beside its output and moves them in only
+// once it has succeeded; a signal in the middle takes that folder away, frames and all.
+TEST_F(RunIsolation, ASignalEndingADemoLeavesNoFramesBehind)
+{
+    fs::path out = at("demo");
+    auto staged = [&] {
+        std::vector<fs::path> found;
+        std::error_code error;
+        for (fs::directory_iterator it(out, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+            if (it->path().filename().string().rfind(".sbsim-demo-frames-", 0) == 0)
+                found.push_back(it->path());
+        }
+        return found;
+    };
+    pid_t demo = fork();
+    ASSERT_GE(demo, 0);
+    if (demo == 0) {
+        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execl(SBSIM_PATH, SBSIM_PATH, "--root", m_root.c_str(), "demo", "--out", out.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Bounded: the demo draws its first frame well within this.
+    bool drawing = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!drawing && std::chrono::steady_clock::now() < deadline) {
+        for (const fs::path& folder : staged())
+            drawing = drawing || !fs::is_empty(folder);
+        if (!drawing)
+            usleep(500);
+    }
+    kill(demo, SIGTERM);
+    int status = 0;
+    while (waitpid(demo, &status, 0) < 0 && errno == EINTR) { }
+    ASSERT_TRUE(drawing) << "no frame was seen being staged";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(staged().empty()) << staged().front();
+}
+
 // A frame is written under a temporary name and renamed into place; a signal in the middle of
 // it takes the temporary away with the rest.
 TEST_F(RunIsolation, ASignalWhileAFrameIsWrittenRemovesItsTemporary)

@@ -6,6 +6,7 @@
 #include "RunPaths.h"
 #include "Scenario.h"
 #include "Session.h"
+#include "SignalCleanup.h"
 #include "Simulator.h"
 #include "Trace.h"
 
@@ -28,8 +29,8 @@ namespace sbsim {
 namespace {
 
     // The frames are drawn into a folder of their own beside their place and moved into it only
-    // when the whole demo succeeded: a demo that fails leaves no frames behind, and the
-    // pictures of an earlier demo in the folder stay as they were.
+    // when the whole demo succeeded: a demo that fails, or that a signal ends, leaves no frames
+    // behind, and the pictures of an earlier demo in the folder stay as they were.
     class FrameStaging {
     public:
         bool make(const std::filesystem::path& folder, std::string& message)
@@ -37,12 +38,14 @@ namespace {
             std::string pattern = (folder / ".sbsim-demo-frames-XXXXXX").string();
             std::vector<char> name(pattern.begin(), pattern.end());
             name.push_back('\0');
+            SignalCleanup::Hold hold;
             if (!::mkdtemp(name.data())) {
                 message = "cannot make a folder in " + folder.string() + ": " + std::strerror(errno);
                 return false;
             }
             m_folder = name.data();
             m_target = folder;
+            m_cleanup = SignalCleanup::add(m_folder, SignalCleanup::Kind::Folder);
             return true;
         }
         const std::filesystem::path& folder() const { return m_folder; }
@@ -68,6 +71,7 @@ namespace {
         {
             if (m_folder.empty())
                 return;
+            SignalCleanup::remove(m_cleanup);
             std::error_code ignored;
             std::filesystem::remove_all(m_folder, ignored);
         }
@@ -75,6 +79,7 @@ namespace {
     private:
         std::filesystem::path m_folder;
         std::filesystem::path m_target;
+        SignalCleanup::Entry m_cleanup { SignalCleanup::none };
     };
 
     const DemoFrame* captionedFrame(const std::string& file)
