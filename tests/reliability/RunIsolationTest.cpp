@@ -569,8 +569,9 @@ TEST_F(RunIsolation, ASignalLeavesNothingOfTheRunBehind)
 }
 
 // A demo draws its frames into a folder of its own beside its output and moves them in only
-// once it has succeeded; a signal in the middle takes that folder away, frames and all.
-TEST_F(RunIsolation, ASignalEndingADemoLeavesNoFramesBehind)
+// once it has succeeded. A signal in the middle takes that folder away, frames and all; what a
+// demo killed outright leaves goes at the next demo into the same place, once its owner is gone.
+TEST_F(RunIsolation, ADemoEndedMidwayLeavesNoFramesBehind)
 {
     fs::path out = at("demo");
     auto staged = [&] {
@@ -582,30 +583,43 @@ TEST_F(RunIsolation, ASignalEndingADemoLeavesNoFramesBehind)
         }
         return found;
     };
-    pid_t demo = fork();
-    ASSERT_GE(demo, 0);
-    if (demo == 0) {
-        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        execl(SBSIM_PATH, SBSIM_PATH, "--root", m_root.c_str(), "demo", "--out", out.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+    for (int signal : { SIGTERM, SIGKILL }) {
+        SCOPED_TRACE(strsignal(signal));
+        pid_t demo = fork();
+        ASSERT_GE(demo, 0);
+        if (demo == 0) {
+            int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            execl(SBSIM_PATH, SBSIM_PATH, "--root", m_root.c_str(), "demo", "--out", out.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Bounded: the demo draws its first frame well within this.
+        bool drawing = false;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!drawing && std::chrono::steady_clock::now() < deadline) {
+            for (const fs::path& folder : staged())
+                drawing = drawing || std::distance(fs::directory_iterator(folder), fs::directory_iterator()) > 1;
+            if (!drawing)
+                usleep(500);
+        }
+        kill(demo, signal);
+        int status = 0;
+        while (waitpid(demo, &status, 0) < 0 && errno == EINTR) { }
+        ASSERT_TRUE(drawing) << "no frame was seen being staged";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        if (signal == SIGTERM) {
+            EXPECT_TRUE(staged().empty()) << staged().front();
+            continue;
+        }
+        ASSERT_EQ(staged().size(), 1u) << "a killed demo cannot clean up";
+        // Left a while ago: an owner file younger than a second may still be on its way to its lock.
+        auto past = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+        fs::last_write_time(staged().front() / ".owner", past);
+        SbsimResult next = runSbsim({ "--root", m_root.string(), "demo", "--out", out.string() });
+        EXPECT_EQ(next.status, 3) << "the killed demo had the extension loaded: " << next.err;
+        EXPECT_TRUE(staged().empty()) << staged().front();
     }
-    // Bounded: the demo draws its first frame well within this.
-    bool drawing = false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!drawing && std::chrono::steady_clock::now() < deadline) {
-        for (const fs::path& folder : staged())
-            drawing = drawing || !fs::is_empty(folder);
-        if (!drawing)
-            usleep(500);
-    }
-    kill(demo, SIGTERM);
-    int status = 0;
-    while (waitpid(demo, &status, 0) < 0 && errno == EINTR) { }
-    ASSERT_TRUE(drawing) << "no frame was seen being staged";
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-    EXPECT_TRUE(staged().empty()) << staged().front();
 }
 
 // A frame is written under a temporary name and renamed into place; a signal in the middle of

@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -159,20 +160,35 @@ SignalCleanup::Hold::Hold()
 
 SignalCleanup::Hold::~Hold() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
 
-void sweepDeadPreferenceFolders(const std::filesystem::path& temporary)
+int holdFolderOwner(const std::filesystem::path& folder)
+{
+    std::filesystem::path owner = folder / folderOwner;
+    int fd = ::open(owner.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+void sweepDeadFolders(const std::filesystem::path& parent, const std::string& prefix)
 {
     std::error_code error;
-    std::filesystem::directory_iterator it(temporary, error);
+    std::filesystem::directory_iterator it(parent, error);
     for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
         std::string name = it->path().filename().string();
-        if (name.rfind("sbsim-preferences-", 0) != 0)
+        if (name.rfind(prefix, 0) != 0)
             continue;
         struct stat folder { };
         if (::lstat(it->path().c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode) || folder.st_uid != ::geteuid())
             continue;
         // A folder without its owner file belongs to a session that is still making it, or to
         // a simulator that kept no owner file: neither is this one's to judge.
-        std::filesystem::path owner = it->path() / preferenceFolderOwner;
+        std::filesystem::path owner = it->path() / folderOwner;
         struct stat lock { };
         bool dead
             = ::lstat(owner.c_str(), &lock) == 0 && S_ISREG(lock.st_mode) && olderThan(lock, std::chrono::seconds(1)) && unlocked(owner);
