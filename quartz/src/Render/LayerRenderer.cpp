@@ -146,25 +146,6 @@ namespace {
     // kept in.
     constexpr long long keptPictureArea = 256 * 256;
 
-    // Whether the clip lets every pixel of the rectangle through whole: then a kept picture
-    // painted there gives exactly what drawing would.
-    bool clipPassesWhole(const render::ClipRecord& clip, const IntRect& rect)
-    {
-        if (!clip.exact)
-            return false;
-        auto within = [&](double left, double top, double right, double bottom) {
-            return rect.x >= left && rect.y >= top && rect.maxX() <= right && rect.maxY() <= bottom;
-        };
-        for (const DeviceRoundedRect& shape : clip.shapes) {
-            // Inside one of the shape's two square bands no corner cuts.
-            double r = shape.radius;
-            if (!within(shape.left + r, shape.top, shape.right - r, shape.bottom)
-                && !within(shape.left, shape.top + r, shape.right, shape.bottom - r))
-                return false;
-        }
-        return true;
-    }
-
     void drawOwnContent(RenderState& state, const RenderNode& node, double alpha);
 
     // A large opaque subtree that draws what it drew last time (a home screen under the
@@ -176,7 +157,7 @@ namespace {
     bool drawKeptPicture(RenderState& state, const RenderNode& node, const IntRect& cover)
     {
         IntRect reach = state.deviceBoundsOf(node.extents).intersection(state.clip().bounds);
-        if (areaOf(reach) < keptPictureArea || !contains(cover, reach) || !clipPassesWhole(state.clip(), reach))
+        if (areaOf(reach) < keptPictureArea || !contains(cover, reach) || !state.clip().passesWhole(reach))
             return false;
         cairo_t* cr = state.cairo();
         cairo_matrix_t transform;

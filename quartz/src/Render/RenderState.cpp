@@ -1,6 +1,7 @@
 #include "RenderState.h"
 
 #include "../CairoHandles.h"
+#include "AlphaComposite.h"
 #include "LayerPainting.h"
 
 #include <algorithm>
@@ -23,6 +24,23 @@ namespace {
         return { static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left), static_cast<int>(bottom - top) };
     }
 
+}
+
+bool ClipRecord::passesWhole(const IntRect& rect) const
+{
+    if (!exact)
+        return false;
+    auto within = [&](double left, double top, double right, double bottom) {
+        return rect.x >= left && rect.y >= top && rect.maxX() <= right && rect.maxY() <= bottom;
+    };
+    for (const DeviceRoundedRect& shape : shapes) {
+        // Inside one of the shape's two square bands no corner cuts.
+        double r = shape.radius;
+        if (!within(shape.left + r, shape.top, shape.right - r, shape.bottom)
+            && !within(shape.left, shape.top + r, shape.right, shape.bottom - r))
+            return false;
+    }
+    return true;
 }
 
 RenderState::RenderState(cairo_t* cr, CompositorCaches& caches)
@@ -165,7 +183,10 @@ void RenderState::endGroup(double alpha)
     m_groups.pop_back();
     if (m_clips.size() > 1)
         m_clips.pop_back();
-    cairo_pop_group_to_source(m_cairo);
+    PatternHandle group(cairo_pop_group(m_cairo));
+    if (paintGroupDirectly(group.get(), alpha))
+        return;
+    cairo_set_source(m_cairo, group.get());
     cairo_paint_with_alpha(m_cairo, alpha);
 }
 
@@ -182,8 +203,49 @@ PatternHandle RenderState::endGroupKeeping(double alpha)
 void RenderState::paintKeptGroup(cairo_pattern_t* group, double alpha)
 {
     forgetKnownPixels();
+    if (paintGroupDirectly(group, alpha))
+        return;
     cairo_set_source(m_cairo, group);
     cairo_paint_with_alpha(m_cairo, alpha);
+}
+
+bool RenderState::paintGroupDirectly(cairo_pattern_t* group, double alpha)
+{
+    // Only into the frame itself, through a clip that lets every pixel of what is painted
+    // through whole, with the operator groups are painted with.
+    if (!m_groups.empty() || cairo_get_group_target(m_cairo) != m_base || cairo_get_operator(m_cairo) != CAIRO_OPERATOR_OVER)
+        return false;
+    const ClipRecord& record = clip();
+    IntRect region = withinDamage(record.bounds);
+    if (!record.passesWhole(region))
+        return false;
+    // A group's pixels lie on the device pixels it was drawn over: its pattern maps user space
+    // as the transform it is painted through does, and its surface is offset by whole pixels.
+    cairo_surface_t* surface = nullptr;
+    if (cairo_pattern_get_surface(group, &surface) != CAIRO_STATUS_SUCCESS || cairo_pattern_get_extend(group) != CAIRO_EXTEND_NONE)
+        return false;
+    cairo_matrix_t placed, transform;
+    cairo_pattern_get_matrix(group, &placed);
+    cairo_get_matrix(m_cairo, &transform);
+    if (placed.xx != transform.xx || placed.yx != transform.yx || placed.xy != transform.xy || placed.yy != transform.yy
+        || placed.x0 != transform.x0 || placed.y0 != transform.y0)
+        return false;
+    double offsetX, offsetY;
+    cairo_surface_get_device_offset(surface, &offsetX, &offsetY);
+    if (offsetX != std::floor(offsetX) || offsetY != std::floor(offsetY) || std::abs(offsetX) > 1 << 24 || std::abs(offsetY) > 1 << 24)
+        return false;
+    PixelView source = PixelView::of(surface);
+    PixelView dest = PixelView::of(m_base);
+    if (!source.data || source.opaque || !dest.data)
+        return false;
+    int originX = -static_cast<int>(offsetX), originY = -static_cast<int>(offsetY);
+    region = region.intersection({ originX, originY, source.width, source.height }).intersection(dest.bounds());
+    if (!region.isEmpty()) {
+        paintOverAtAlpha(source, originX, originY, dest, region, alpha);
+        cairo_surface_mark_dirty_rectangle(m_base, region.x, region.y, region.width, region.height);
+    }
+    ++m_paintedDirectly;
+    return true;
 }
 
 }

@@ -15,6 +15,7 @@
 
 #include <cairo.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +28,10 @@ struct ClipRecord {
     // turned or skewed transform.
     bool exact { true };
     std::vector<DeviceRoundedRect> shapes;
+
+    // Whether the clip lets every pixel of the rectangle through whole: then drawing there
+    // pixel by pixel, past cairo, gives exactly what cairo would.
+    bool passesWhole(const IntRect&) const;
 };
 
 struct GroupRecord {
@@ -64,6 +69,8 @@ public:
     PatternHandle endGroupKeeping(double alpha);
     // Paints a group kept from an earlier drawing at the alpha, as endGroup paints a new one.
     void paintKeptGroup(cairo_pattern_t*, double alpha);
+    // How many groups were painted straight into the destination's pixels rather than by cairo.
+    std::size_t groupsPaintedDirectly() const { return m_paintedDirectly; }
     const std::vector<GroupRecord>& groups() const { return m_groups; }
 
     // What the destination is known to hold: under `rect`, the pixels that a kept picture with
@@ -122,6 +129,10 @@ public:
     double deviceScale() const;
 
 private:
+    // Paints the group over the destination as cairo would, where that can be done pixel by
+    // pixel; false where cairo must (see AlphaComposite.h).
+    bool paintGroupDirectly(cairo_pattern_t*, double alpha);
+
     cairo_t* m_cairo;
     CompositorCaches& m_caches;
     cairo_surface_t* m_base;
@@ -132,6 +143,7 @@ private:
     IntRect m_damage;
     bool m_limited { false };
     const CALayer* m_skipUntil { nullptr };
+    std::size_t m_paintedDirectly { 0 };
 };
 
 }
