@@ -130,10 +130,12 @@ bool Compositor::renderFrame(CALayer* layer, CGContext* context)
             cairo_new_path(cr);
             cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
             cairo_clip(cr);
+            // Unless kept backdrop pixels cover it, the rectangle starts as a new image holds it:
+            // transparent, or black where it is opaque. The state clears it as the first drawing
+            // over it goes where it can, and not at all under a picture copied over all of it.
             if (covering) {
                 state.skipUntil(covering);
-            } else {
-                // What a new image holds: transparent, or black where it is opaque.
+            } else if (!state.deferClear(rect)) {
                 cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
                 cairo_paint(cr);
                 cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
@@ -141,6 +143,7 @@ bool Compositor::renderFrame(CALayer* layer, CGContext* context)
             cairo_set_matrix(cr, &transform);
             if (drawable)
                 render::drawTree(state, root);
+            state.flushPending();
         }
         cairo_restore(cr);
         m_statistics.damagedPixels += static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);

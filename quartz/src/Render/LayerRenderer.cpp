@@ -164,7 +164,14 @@ namespace {
         cairo_get_matrix(cr, &transform);
         std::uint64_t signature = render::groupSignature(node, transform, state.clip());
         if (cairo_pattern_t* kept = state.caches().groups.keptGroup(node.layer, signature)) {
-            // Every pixel it touches is opaque: a copy.
+            // Every pixel it touches is opaque: a copy, made as the next drawing over it goes
+            // where it can be.
+            if (state.deferCopy(kept, reach)) {
+                if (state.groups().empty())
+                    state.setKnownPixels(state.withinDamage(reach), signature);
+                return true;
+            }
+            state.flushPending();
             cairo_save(cr);
             cairo_set_source(cr, kept);
             cairo_identity_matrix(cr);
@@ -194,8 +201,11 @@ namespace {
         const CALayerProperties& p = node.properties;
         // Masking to bounds clips everything the layer draws, its shadow included, as on the
         // phone; the backdrop and the background are rounded by themselves.
-        if (node.drawsShadow)
+        if (node.drawsShadow) {
             state.forgetKnownPixels();
+            if (!state.skipping())
+                state.flushPending();
+        }
         if (state.skipping()) {
             // Nothing drawn before the backdrop that covers the damage would show.
         } else if (p.masksToBounds && node.drawsShadow) {
@@ -217,6 +227,8 @@ namespace {
                 drawNode(state, child, alpha);
             return;
         }
+        if (node.drawsBackground || node.drawsContents || node.kind == NodeKind::Text || node.kind == NodeKind::Shape)
+            state.flushPending();
         render::paintBackground(state, node, alpha);
         // An image layer with nothing inside it (an image view) keeps its image within its
         // rounded bounds by the shape it fills; anything else is clipped.
@@ -313,6 +325,11 @@ namespace {
 
 }
 
-void render::drawTree(RenderState& state, const RenderNode& root) { drawNode(state, root, 1); }
+void render::drawTree(RenderState& state, const RenderNode& root)
+{
+    drawNode(state, root, 1);
+    // Whatever still waits goes into the frame before anything else reads it.
+    state.flushPending();
+}
 
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace quartz::render {
 
@@ -22,6 +23,29 @@ namespace {
         if (!(right > left) || !(bottom > top))
             return {};
         return { static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left), static_cast<int>(bottom - top) };
+    }
+
+    // The surface of a pattern whose pixels lie on device pixels as the current transform
+    // paints it (a group or picture painted through the transform it was drawn through), and
+    // the device pixel of its pixel (0, 0).
+    bool onDevicePixels(cairo_t* cr, cairo_pattern_t* pattern, PixelView& pixels, cairo_surface_t*& surface, int& originX, int& originY)
+    {
+        if (cairo_pattern_get_surface(pattern, &surface) != CAIRO_STATUS_SUCCESS || cairo_pattern_get_extend(pattern) != CAIRO_EXTEND_NONE)
+            return false;
+        cairo_matrix_t placed, transform;
+        cairo_pattern_get_matrix(pattern, &placed);
+        cairo_get_matrix(cr, &transform);
+        if (placed.xx != transform.xx || placed.yx != transform.yx || placed.xy != transform.xy || placed.yy != transform.yy
+            || placed.x0 != transform.x0 || placed.y0 != transform.y0)
+            return false;
+        double offsetX, offsetY;
+        cairo_surface_get_device_offset(surface, &offsetX, &offsetY);
+        if (offsetX != std::floor(offsetX) || offsetY != std::floor(offsetY) || std::abs(offsetX) > 1 << 24 || std::abs(offsetY) > 1 << 24)
+            return false;
+        pixels = PixelView::of(surface);
+        originX = -static_cast<int>(offsetX);
+        originY = -static_cast<int>(offsetY);
+        return pixels.data != nullptr;
     }
 
 }
@@ -171,6 +195,7 @@ void RenderState::clipToDeviceBoundsOf(const CGRect& rect)
 
 void RenderState::beginGroup(double alpha)
 {
+    flushPending();
     double outer = m_groups.empty() ? 1 : m_groups.back().alpha;
     cairo_push_group(m_cairo);
     m_groups.push_back({ cairo_get_group_target(m_cairo), outer * alpha });
@@ -179,6 +204,7 @@ void RenderState::beginGroup(double alpha)
 
 void RenderState::endGroup(double alpha)
 {
+    flushPending();
     forgetKnownPixels();
     m_groups.pop_back();
     if (m_clips.size() > 1)
@@ -211,6 +237,7 @@ void RenderState::paintKeptGroup(cairo_pattern_t* group, double alpha)
 
 bool RenderState::paintGroupDirectly(cairo_pattern_t* group, double alpha)
 {
+    flushPending();
     // Only into the frame itself, through a clip that lets every pixel of what is painted
     // through whole, with the operator groups are painted with.
     if (!m_groups.empty() || cairo_get_group_target(m_cairo) != m_base || cairo_get_operator(m_cairo) != CAIRO_OPERATOR_OVER)
@@ -219,26 +246,15 @@ bool RenderState::paintGroupDirectly(cairo_pattern_t* group, double alpha)
     IntRect region = withinDamage(record.bounds);
     if (!record.passesWhole(region))
         return false;
-    // A group's pixels lie on the device pixels it was drawn over: its pattern maps user space
-    // as the transform it is painted through does, and its surface is offset by whole pixels.
+    // A group's pixels lie on the device pixels it was drawn over.
+    PixelView source;
     cairo_surface_t* surface = nullptr;
-    if (cairo_pattern_get_surface(group, &surface) != CAIRO_STATUS_SUCCESS || cairo_pattern_get_extend(group) != CAIRO_EXTEND_NONE)
+    int originX = 0, originY = 0;
+    if (!onDevicePixels(m_cairo, group, source, surface, originX, originY) || source.opaque)
         return false;
-    cairo_matrix_t placed, transform;
-    cairo_pattern_get_matrix(group, &placed);
-    cairo_get_matrix(m_cairo, &transform);
-    if (placed.xx != transform.xx || placed.yx != transform.yx || placed.xy != transform.xy || placed.yy != transform.yy
-        || placed.x0 != transform.x0 || placed.y0 != transform.y0)
-        return false;
-    double offsetX, offsetY;
-    cairo_surface_get_device_offset(surface, &offsetX, &offsetY);
-    if (offsetX != std::floor(offsetX) || offsetY != std::floor(offsetY) || std::abs(offsetX) > 1 << 24 || std::abs(offsetY) > 1 << 24)
-        return false;
-    PixelView source = PixelView::of(surface);
     PixelView dest = PixelView::of(m_base);
-    if (!source.data || source.opaque || !dest.data)
+    if (!dest.data)
         return false;
-    int originX = -static_cast<int>(offsetX), originY = -static_cast<int>(offsetY);
     region = region.intersection({ originX, originY, source.width, source.height }).intersection(dest.bounds());
     if (!region.isEmpty()) {
         paintOverAtAlpha(source, originX, originY, dest, region, alpha);
@@ -246,6 +262,93 @@ bool RenderState::paintGroupDirectly(cairo_pattern_t* group, double alpha)
     }
     ++m_paintedDirectly;
     return true;
+}
+
+}
+
+namespace quartz::render {
+
+void RenderState::PendingCopy::copyRow(const PixelView& dest, int y) const
+{
+    if (y < region.y || y >= region.maxY())
+        return;
+    std::memcpy(dest.row(y) + region.x, pixels.row(y - originY) + (region.x - originX),
+        static_cast<std::size_t>(region.width) * sizeof(std::uint32_t));
+}
+
+bool RenderState::deferClear(const IntRect& rect)
+{
+    // The clear is made pixel by pixel: only where cairo's clip is the damage rectangle alone.
+    const ClipRecord& record = m_clips.front();
+    PixelView dest = PixelView::of(m_base);
+    if (!dest.data || !record.exact || !record.shapes.empty() || !(record.bounds == dest.bounds()) || !m_groups.empty())
+        return false;
+    flushPending();
+    m_pendingClear = rect.intersection(dest.bounds());
+    return true;
+}
+
+bool RenderState::deferCopy(cairo_pattern_t* picture, const IntRect& reach)
+{
+    if (!m_groups.empty() || cairo_get_group_target(m_cairo) != m_base)
+        return false;
+    IntRect region = withinDamage(reach);
+    if (!clip().passesWhole(region))
+        return false;
+    PixelView source;
+    cairo_surface_t* surface = nullptr;
+    int originX = 0, originY = 0;
+    if (!onDevicePixels(m_cairo, picture, source, surface, originX, originY))
+        return false;
+    PixelView dest = PixelView::of(m_base);
+    // The source operator copies every byte as it is, except from an opaque picture into a
+    // frame with alpha (its alpha byte reads as 255); and it clears where the picture has no
+    // pixels.
+    IntRect placed { originX, originY, source.width, source.height };
+    if (!dest.data || (source.opaque && !dest.opaque) || !(region.intersection(placed) == region)
+        || !(region.intersection(dest.bounds()) == region))
+        return false;
+    // An earlier copy is made first. A clear the copy covers whole is not needed; one it does
+    // not cover is made now, so that a waiting copy never has a clear waiting before it.
+    if (m_pendingCopy || !(m_pendingClear.intersection(region) == m_pendingClear))
+        flushPending();
+    m_pendingClear = {};
+    if (region.isEmpty())
+        return true;
+    m_pendingCopy.picture = SurfaceHandle(cairo_surface_reference(surface));
+    m_pendingCopy.pixels = source;
+    m_pendingCopy.originX = originX;
+    m_pendingCopy.originY = originY;
+    m_pendingCopy.region = region;
+    return true;
+}
+
+void RenderState::flushPending()
+{
+    if (m_pendingClear.isEmpty() && !m_pendingCopy)
+        return;
+    PixelView dest = PixelView::of(m_base);
+    if (!m_pendingClear.isEmpty()) {
+        const IntRect& r = m_pendingClear;
+        for (int y = r.y; y < r.maxY(); ++y)
+            std::memset(dest.row(y) + r.x, 0, static_cast<std::size_t>(r.width) * sizeof(std::uint32_t));
+        cairo_surface_mark_dirty_rectangle(m_base, r.x, r.y, r.width, r.height);
+        m_pendingClear = {};
+    }
+    if (m_pendingCopy) {
+        const IntRect& r = m_pendingCopy.region;
+        for (int y = r.y; y < r.maxY(); ++y)
+            m_pendingCopy.copyRow(dest, y);
+        cairo_surface_mark_dirty_rectangle(m_base, r.x, r.y, r.width, r.height);
+        m_pendingCopy = {};
+    }
+}
+
+RenderState::PendingCopy RenderState::takePendingCopy()
+{
+    PendingCopy copy = std::move(m_pendingCopy);
+    m_pendingCopy = {};
+    return copy;
 }
 
 }

@@ -71,6 +71,33 @@ public:
     void paintKeptGroup(cairo_pattern_t*, double alpha);
     // How many groups were painted straight into the destination's pixels rather than by cairo.
     std::size_t groupsPaintedDirectly() const { return m_paintedDirectly; }
+
+    // Writes into the frame that wait for the next drawing there, so that a painter that covers
+    // them can make them as it goes: the clear of a damaged rectangle, and the copy of a kept
+    // picture (the screen under the overlay). A copy over the whole of a waiting clear leaves
+    // nothing of it to do. Every painter that draws into the frame or reads it makes them first
+    // (flushPending); one that composites over a copy row by row takes it instead
+    // (takePendingCopy). Only the frame itself waits, never a group.
+    struct PendingCopy {
+        SurfaceHandle picture;
+        PixelView pixels;
+        // The device pixel of the picture's pixel (0, 0), and the device pixels copied.
+        int originX { 0 };
+        int originY { 0 };
+        IntRect region;
+        explicit operator bool() const { return picture != nullptr; }
+        // Copies row y of the region into the destination.
+        void copyRow(const PixelView& dest, int y) const;
+    };
+    // Clears the rectangle to what a new image holds (all zeros), when it is next drawn over;
+    // false when that cannot wait (the context clips by itself).
+    bool deferClear(const IntRect&);
+    // Copies the kept picture over the pixels of `reach` that this pass draws, as cairo's source
+    // operator would, when it is next drawn over; false when cairo must paint it now.
+    bool deferCopy(cairo_pattern_t* picture, const IntRect& reach);
+    void flushPending();
+    // The copy still waiting, the clear before it made; empty when none waits.
+    PendingCopy takePendingCopy();
     const std::vector<GroupRecord>& groups() const { return m_groups; }
 
     // What the destination is known to hold: under `rect`, the pixels that a kept picture with
@@ -144,6 +171,8 @@ private:
     bool m_limited { false };
     const CALayer* m_skipUntil { nullptr };
     std::size_t m_paintedDirectly { 0 };
+    IntRect m_pendingClear;
+    PendingCopy m_pendingCopy;
 };
 
 }
