@@ -285,9 +285,12 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
             return;
         if (cairo_surface_t* finished = kept.reusable(node.layer, region, Kind::Finished)) {
             state.endSkipping();
-            state.flushPending();
-            copyPixels(PixelView::of(finished), region, pixels, written);
-            cairo_surface_mark_dirty_rectangle(state.baseSurface(), written.x, written.y, written.width, written.height);
+            // Copied as the next drawing over it goes where it can (a card fading over it).
+            if (!state.deferPixels(finished, region.x, region.y, written)) {
+                state.flushPending();
+                copyPixels(PixelView::of(finished), region, pixels, written);
+                cairo_surface_mark_dirty_rectangle(state.baseSurface(), written.x, written.y, written.width, written.height);
+            }
             kept.countReuse();
             state.forgetKnownPixels();
             return;

@@ -204,7 +204,6 @@ void RenderState::beginGroup(double alpha)
 
 void RenderState::endGroup(double alpha)
 {
-    flushPending();
     forgetKnownPixels();
     m_groups.pop_back();
     if (m_clips.size() > 1)
@@ -212,6 +211,7 @@ void RenderState::endGroup(double alpha)
     PatternHandle group(cairo_pop_group(m_cairo));
     if (paintGroupDirectly(group.get(), alpha))
         return;
+    flushPending();
     cairo_set_source(m_cairo, group.get());
     cairo_paint_with_alpha(m_cairo, alpha);
 }
@@ -231,13 +231,13 @@ void RenderState::paintKeptGroup(cairo_pattern_t* group, double alpha)
     forgetKnownPixels();
     if (paintGroupDirectly(group, alpha))
         return;
+    flushPending();
     cairo_set_source(m_cairo, group);
     cairo_paint_with_alpha(m_cairo, alpha);
 }
 
 bool RenderState::paintGroupDirectly(cairo_pattern_t* group, double alpha)
 {
-    flushPending();
     // Only into the frame itself, through a clip that lets every pixel of what is painted
     // through whole, with the operator groups are painted with.
     if (!m_groups.empty() || cairo_get_group_target(m_cairo) != m_base || cairo_get_operator(m_cairo) != CAIRO_OPERATOR_OVER)
@@ -256,10 +256,25 @@ bool RenderState::paintGroupDirectly(cairo_pattern_t* group, double alpha)
     if (!dest.data)
         return false;
     region = region.intersection({ originX, originY, source.width, source.height }).intersection(dest.bounds());
-    if (!region.isEmpty()) {
-        paintOverAtAlpha(source, originX, originY, dest, region, alpha);
-        cairo_surface_mark_dirty_rectangle(m_base, region.x, region.y, region.width, region.height);
+    // What waits to be copied under the group (a backdrop's kept pixels behind a fading card)
+    // is copied a row at a time, each row just before the group is painted over it.
+    PendingCopy copy = takePendingCopy();
+    flushPending();
+    int top = region.y, bottom = region.maxY();
+    if (copy) {
+        top = region.isEmpty() ? copy.region.y : std::min(top, copy.region.y);
+        bottom = region.isEmpty() ? copy.region.maxY() : std::max(bottom, copy.region.maxY());
     }
+    for (int y = top; y < bottom; ++y) {
+        if (copy)
+            copy.copyRow(dest, y);
+        if (!region.isEmpty() && y >= region.y && y < region.maxY())
+            paintOverAtAlpha(source, originX, originY, dest, { region.x, y, region.width, 1 }, alpha);
+    }
+    if (copy)
+        cairo_surface_mark_dirty_rectangle(m_base, copy.region.x, copy.region.y, copy.region.width, copy.region.height);
+    if (!region.isEmpty())
+        cairo_surface_mark_dirty_rectangle(m_base, region.x, region.y, region.width, region.height);
     ++m_paintedDirectly;
     return true;
 }
@@ -300,12 +315,23 @@ bool RenderState::deferCopy(cairo_pattern_t* picture, const IntRect& reach)
     int originX = 0, originY = 0;
     if (!onDevicePixels(m_cairo, picture, source, surface, originX, originY))
         return false;
-    PixelView dest = PixelView::of(m_base);
-    // The source operator copies every byte as it is, except from an opaque picture into a
-    // frame with alpha (its alpha byte reads as 255); and it clears where the picture has no
-    // pixels.
+    // The source operator clears where the picture has no pixels.
     IntRect placed { originX, originY, source.width, source.height };
-    if (!dest.data || (source.opaque && !dest.opaque) || !(region.intersection(placed) == region)
+    if (!(region.intersection(placed) == region))
+        return false;
+    return deferPixels(surface, originX, originY, region);
+}
+
+bool RenderState::deferPixels(cairo_surface_t* surface, int originX, int originY, const IntRect& region)
+{
+    if (!m_groups.empty() || cairo_get_group_target(m_cairo) != m_base)
+        return false;
+    PixelView source = PixelView::of(surface);
+    PixelView dest = PixelView::of(m_base);
+    // Bytes are copied as they are, which the source operator does too except from an opaque
+    // surface into a frame with alpha (the alpha byte then reads as 255).
+    IntRect placed { originX, originY, source.width, source.height };
+    if (!source.data || !dest.data || (source.opaque && !dest.opaque) || !(region.intersection(placed) == region)
         || !(region.intersection(dest.bounds()) == region))
         return false;
     // An earlier copy is made first. A clear the copy covers whole is not needed; one it does

@@ -73,15 +73,16 @@ public:
     std::size_t groupsPaintedDirectly() const { return m_paintedDirectly; }
 
     // Writes into the frame that wait for the next drawing there, so that a painter that covers
-    // them can make them as it goes: the clear of a damaged rectangle, and the copy of a kept
-    // picture (the screen under the overlay). A copy over the whole of a waiting clear leaves
+    // them can make them as it goes: the clear of a damaged rectangle, and a copy of kept pixels
+    // (a picture of the screen under the overlay, a backdrop's finished pixels). A copy over the whole of a waiting clear leaves
     // nothing of it to do. Every painter that draws into the frame or reads it makes them first
     // (flushPending); one that composites over a copy row by row takes it instead
-    // (takePendingCopy). Only the frame itself waits, never a group.
+    // (takePendingCopy: a backdrop compositing its kept blur, a group painted at its alpha).
+    // Only the frame itself waits, never a group.
     struct PendingCopy {
         SurfaceHandle picture;
         PixelView pixels;
-        // The device pixel of the picture's pixel (0, 0), and the device pixels copied.
+        // The device pixel of the surface's pixel (0, 0), and the device pixels copied.
         int originX { 0 };
         int originY { 0 };
         IntRect region;
@@ -95,6 +96,10 @@ public:
     // Copies the kept picture over the pixels of `reach` that this pass draws, as cairo's source
     // operator would, when it is next drawn over; false when cairo must paint it now.
     bool deferCopy(cairo_pattern_t* picture, const IntRect& reach);
+    // Copies the region's pixels from the surface, whose pixel (0, 0) lies at the device pixel
+    // (originX, originY), byte for byte, when the region is next drawn over; false when that
+    // cannot wait.
+    bool deferPixels(cairo_surface_t*, int originX, int originY, const IntRect& region);
     void flushPending();
     // The copy still waiting, the clear before it made; empty when none waits.
     PendingCopy takePendingCopy();
@@ -157,7 +162,8 @@ public:
 
 private:
     // Paints the group over the destination as cairo would, where that can be done pixel by
-    // pixel; false where cairo must (see AlphaComposite.h).
+    // pixel, the copy waiting under it made row by row as it goes; false where cairo must (see
+    // AlphaComposite.h), with what waits left waiting.
     bool paintGroupDirectly(cairo_pattern_t*, double alpha);
 
     cairo_t* m_cairo;
