@@ -48,28 +48,30 @@ namespace {
         return _mm256_mulhi_epu16(t, _mm256_set1_epi16(0x0101));
     }
 
-    // 255 less each pixel's alpha (its fourth channel), in all four of its channels.
-    __attribute__((target("avx2"))) inline __m256i inverseAlphas(__m256i x)
-    {
-        return _mm256_sub_epi16(_mm256_set1_epi16(255), _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xff), 0xff));
-    }
-
-    // Eight pixels at a time, as sixteen 16-bit channels in each of two registers.
+    // Eight pixels at a time, split into their even channels (blue and red) and their odd ones
+    // (green and alpha), each channel in a 16-bit lane, by masks and shifts: unpacking by
+    // shuffles, which processors run on a single port, made the loop a quarter slower.
     __attribute__((target("avx2"))) void overRowAVX2(const std::uint32_t* from, std::uint32_t* out, int count, std::uint32_t weight)
     {
-        const __m256i zero = _mm256_setzero_si256();
+        const __m256i lowBytes = _mm256_set1_epi16(0x00ff);
+        const __m256i highHalves = _mm256_set1_epi32(static_cast<int>(0xffff0000u));
+        const __m256i full = _mm256_set1_epi16(255);
         const __m256i w = _mm256_set1_epi16(static_cast<short>(weight));
         int x = 0;
         for (; x + 8 <= count; x += 8) {
             __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x));
             __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x));
-            __m256i sLow = multiplyChannels(_mm256_unpacklo_epi8(s, zero), w);
-            __m256i sHigh = multiplyChannels(_mm256_unpackhi_epi8(s, zero), w);
-            __m256i dLow = multiplyChannels(_mm256_unpacklo_epi8(d, zero), inverseAlphas(sLow));
-            __m256i dHigh = multiplyChannels(_mm256_unpackhi_epi8(d, zero), inverseAlphas(sHigh));
-            // Packing saturates the sums at 255, as the pixel library's addition does.
-            __m256i result = _mm256_packus_epi16(_mm256_add_epi16(dLow, sLow), _mm256_add_epi16(dHigh, sHigh));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), result);
+            __m256i sEven = multiplyChannels(_mm256_and_si256(s, lowBytes), w);
+            __m256i sOdd = multiplyChannels(_mm256_srli_epi16(s, 8), w);
+            // Each pixel's weighted alpha, the upper lane of its odd pair, in both of its lanes.
+            __m256i alpha = _mm256_or_si256(_mm256_srli_epi32(sOdd, 16), _mm256_and_si256(sOdd, highHalves));
+            __m256i inverse = _mm256_sub_epi16(full, alpha);
+            __m256i dEven = multiplyChannels(_mm256_and_si256(d, lowBytes), inverse);
+            __m256i dOdd = multiplyChannels(_mm256_srli_epi16(d, 8), inverse);
+            // The sums saturate at 255, as the pixel library's addition does.
+            __m256i even = _mm256_min_epu16(_mm256_add_epi16(dEven, sEven), full);
+            __m256i odd = _mm256_min_epu16(_mm256_add_epi16(dOdd, sOdd), full);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_or_si256(even, _mm256_slli_epi16(odd, 8)));
         }
         overRowPortable(from + x, out + x, count - x, weight);
     }
