@@ -7,7 +7,7 @@
 #include "Render/CompositorCaches.h"
 #include "Render/LayerPainting.h"
 #include "Render/RenderState.h"
-#include "Render/VectorCode.h"
+#include "VectorCodeFixture.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -83,19 +83,9 @@ struct Surface {
     }
 };
 
-class AlphaComposite : public testing::TestWithParam<bool> {
-public:
-    void SetUp() override
-    {
-        bool available = setWideVectorCodeEnabled(GetParam());
-        if (GetParam() && !available)
-            GTEST_SKIP() << "this processor has no 256-bit vector units";
-    }
-    void TearDown() override { setWideVectorCodeEnabled(true); }
-};
+class AlphaComposite : public rendertest::BothVectorCodes { };
 
-INSTANTIATE_TEST_SUITE_P(VectorCode, AlphaComposite, testing::Values(false, true),
-    [](const testing::TestParamInfo<bool>& tested) { return tested.param ? "Wide" : "Portable"; });
+INSTANTIATE_TEST_SUITE_P(VectorCode, AlphaComposite, rendertest::vectorCodes(), rendertest::vectorCodeName);
 
 TEST_P(AlphaComposite, GivesCairosBytesForEveryAlphaFormatAndRegion)
 {
