@@ -110,6 +110,11 @@ bool Compositor::renderFrame(CALayer* layer, CGContext* context)
 
     if (!damage.rects.empty())
         markImageChanged(*image);
+    std::vector<render::IntRect> backdropReads;
+    for (const render::DrawnLayer& drawn : record->record.layers()) {
+        if (drawn.backdrop)
+            backdropReads.push_back(drawn.sampled);
+    }
     for (const render::IntRect& rect : damage.rects) {
         // The last backdrop filled from its kept pixels over all of the rectangle: those pixels
         // are all that was drawn before it, which need not be drawn.
@@ -126,6 +131,7 @@ bool Compositor::renderFrame(CALayer* layer, CGContext* context)
             // a full redraw.
             render::RenderState state(cr, *m_caches);
             state.limitToDamage(rect);
+            state.setBackdropReads(&backdropReads);
             cairo_identity_matrix(cr);
             cairo_new_path(cr);
             cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);

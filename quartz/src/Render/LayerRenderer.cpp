@@ -153,7 +153,9 @@ namespace {
     // it touches with opaque pixels is kept: what lay under it then shows nowhere, so the
     // picture drawn on its own holds exactly the pixels that drawing it in place gives. It is
     // kept the second time it draws the same, so that one that changes every frame pays no
-    // picture it never uses. False when the node is to be drawn as usual.
+    // picture it never uses; under a backdrop, the first time (the screen under the overlay's
+    // blur, which the next frames copy and blur no more). False when the node is to be drawn as
+    // usual.
     bool drawKeptPicture(RenderState& state, const RenderNode& node, const IntRect& cover)
     {
         IntRect reach = state.deviceBoundsOf(node.extents).intersection(state.clip().bounds);
@@ -184,7 +186,8 @@ namespace {
             return true;
         }
         // A picture drawn in part (outside the damage its pixels are not drawn) is not kept.
-        if (!state.caches().groups.drewBefore(node.layer, signature) || state.keepingPicture() || !state.drawsWhole(reach))
+        bool drewBefore = state.caches().groups.drewBefore(node.layer, signature);
+        if (!(drewBefore || state.readByBackdrop(reach)) || state.keepingPicture() || !state.drawsWhole(reach))
             return false;
         state.beginGroup(1);
         state.setKeepingPicture(true);

@@ -105,6 +105,14 @@ RenderState::RenderState(cairo_t* cr, CompositorCaches& caches)
     m_clips.push_back(std::move(clip));
 }
 
+bool RenderState::readByBackdrop(const IntRect& rect) const
+{
+    if (!m_backdropReads)
+        return false;
+    return std::any_of(
+        m_backdropReads->begin(), m_backdropReads->end(), [&](const IntRect& read) { return !read.intersection(rect).isEmpty(); });
+}
+
 void RenderState::save()
 {
     cairo_save(m_cairo);

@@ -118,6 +118,12 @@ public:
     // Anything drawn into the destination makes what it holds unknown again.
     void forgetKnownPixels() { m_known.valid = false; }
 
+    // The device pixels that the backdrops of the frame being drawn read, where it is drawn
+    // from a record of it (none otherwise): a large subtree under one is kept as a picture the
+    // first time it is drawn, so that the next frame finds it, and the blur made of it, ready.
+    void setBackdropReads(const std::vector<IntRect>* reads) { m_backdropReads = reads; }
+    bool readByBackdrop(const IntRect&) const;
+
     // Whether a subtree is being drawn into a picture to keep; the layers inside it are then
     // not kept apart as well.
     bool keepingPicture() const { return m_keepingPicture; }
@@ -177,6 +183,7 @@ private:
     bool m_limited { false };
     const CALayer* m_skipUntil { nullptr };
     std::size_t m_paintedDirectly { 0 };
+    const std::vector<IntRect>* m_backdropReads { nullptr };
     IntRect m_pendingClear;
     PendingCopy m_pendingCopy;
 };
