@@ -287,10 +287,6 @@ bool RenderState::paintGroupDirectly(cairo_pattern_t* group, double alpha)
     return true;
 }
 
-}
-
-namespace quartz::render {
-
 void RenderState::PendingCopy::copyRow(const PixelView& dest, int y) const
 {
     if (y < region.y || y >= region.maxY())
@@ -349,7 +345,7 @@ bool RenderState::deferPixels(cairo_surface_t* surface, int originX, int originY
     m_pendingClear = {};
     if (region.isEmpty())
         return true;
-    m_pendingCopy.picture = SurfaceHandle(cairo_surface_reference(surface));
+    m_pendingCopy.surface = SurfaceHandle(cairo_surface_reference(surface));
     m_pendingCopy.pixels = source;
     m_pendingCopy.originX = originX;
     m_pendingCopy.originY = originY;

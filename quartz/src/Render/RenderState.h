@@ -74,19 +74,19 @@ public:
 
     // Writes into the frame that wait for the next drawing there, so that a painter that covers
     // them can make them as it goes: the clear of a damaged rectangle, and a copy of kept pixels
-    // (a picture of the screen under the overlay, a backdrop's finished pixels). A copy over the whole of a waiting clear leaves
-    // nothing of it to do. Every painter that draws into the frame or reads it makes them first
-    // (flushPending); one that composites over a copy row by row takes it instead
-    // (takePendingCopy: a backdrop compositing its kept blur, a group painted at its alpha).
-    // Only the frame itself waits, never a group.
+    // (a picture of the screen under the overlay, a backdrop's finished pixels). A copy over the
+    // whole of a waiting clear leaves nothing of it to do. Every painter that draws into the
+    // frame or reads it makes them first (flushPending); one that composites over a copy row by
+    // row takes it instead (takePendingCopy: a backdrop compositing its kept blur, a group
+    // painted at its alpha). Only the frame itself waits, never a group.
     struct PendingCopy {
-        SurfaceHandle picture;
+        SurfaceHandle surface;
         PixelView pixels;
         // The device pixel of the surface's pixel (0, 0), and the device pixels copied.
         int originX { 0 };
         int originY { 0 };
         IntRect region;
-        explicit operator bool() const { return picture != nullptr; }
+        explicit operator bool() const { return surface != nullptr; }
         // Copies row y of the region into the destination.
         void copyRow(const PixelView& dest, int y) const;
     };
@@ -101,7 +101,8 @@ public:
     // cannot wait.
     bool deferPixels(cairo_surface_t*, int originX, int originY, const IntRect& region);
     void flushPending();
-    // The copy still waiting, the clear before it made; empty when none waits.
+    // The copy still waiting, now the caller's to make (no clear ever waits before it); empty
+    // when none waits.
     PendingCopy takePendingCopy();
     const std::vector<GroupRecord>& groups() const { return m_groups; }
 
