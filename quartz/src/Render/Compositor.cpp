@@ -110,6 +110,11 @@ bool Compositor::renderFrame(CALayer* layer, CGContext* context)
 
     if (!damage.rects.empty())
         markImageChanged(*image);
+    std::vector<render::IntRect> backdropReads;
+    for (const render::DrawnLayer& drawn : record->record.layers()) {
+        if (drawn.backdrop)
+            backdropReads.push_back(drawn.sampled);
+    }
     for (const render::IntRect& rect : damage.rects) {
         // The last backdrop filled from its kept pixels over all of the rectangle: those pixels
         // are all that was drawn before it, which need not be drawn.
@@ -126,14 +131,17 @@ bool Compositor::renderFrame(CALayer* layer, CGContext* context)
             // a full redraw.
             render::RenderState state(cr, *m_caches);
             state.limitToDamage(rect);
+            state.setBackdropReads(&backdropReads);
             cairo_identity_matrix(cr);
             cairo_new_path(cr);
             cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
             cairo_clip(cr);
+            // Unless kept backdrop pixels cover it, the rectangle starts as a new image holds it:
+            // transparent, or black where it is opaque. The state clears it as the first drawing
+            // over it goes where it can, and not at all under a picture copied over all of it.
             if (covering) {
                 state.skipUntil(covering);
-            } else {
-                // What a new image holds: transparent, or black where it is opaque.
+            } else if (!state.deferClear(rect)) {
                 cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
                 cairo_paint(cr);
                 cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
@@ -141,6 +149,7 @@ bool Compositor::renderFrame(CALayer* layer, CGContext* context)
             cairo_set_matrix(cr, &transform);
             if (drawable)
                 render::drawTree(state, root);
+            state.flushPending();
         }
         cairo_restore(cr);
         m_statistics.damagedPixels += static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
