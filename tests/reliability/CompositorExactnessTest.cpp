@@ -3,7 +3,9 @@
 // built-in demo and a seeded random stream of gestures (shows, quick second swipes, crossings
 // with the card's cross-fade, hand-backs, the deck, launches, closes, appearance and
 // reduce-motion changes) are played through the real extension, a frame every 1/120 s while the
-// clock moves, and each frame is compared with a full redraw.
+// clock moves, and each frame is compared with a full redraw. Every picture of a view taken
+// meanwhile (each swipe's snapshot, copied from the last frame or drawn) is compared with the
+// view drawn from nothing as well.
 
 #include "GestureStreamChecker.h"
 
