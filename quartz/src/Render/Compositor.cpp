@@ -163,6 +163,41 @@ bool Compositor::renderFrame(CALayer* layer, CGContext* context)
 
 void Compositor::invalidate() { m_frame = std::make_unique<Frame>(); }
 
+bool Compositor::copyFromLastFrame(CALayer* layer, CGContext* context)
+{
+    CGImage* frame = m_frame->image.get();
+    if (!layer || !context || !frame || m_frame->version != imageVersion(*frame) || m_frame->record.isEmpty())
+        return false;
+    CGImage* image = context->image();
+    if (image == frame || image->pixelWidth() != frame->pixelWidth() || image->pixelHeight() != frame->pixelHeight())
+        return false;
+    CGRect bounds = layer->presentation().bounds;
+    render::RenderNode root;
+    if (!(bounds.size.width > 0) || !(bounds.size.height > 0) || !render::buildRenderNode(layer, true, root, &m_caches->lines))
+        return false;
+    cairo_t* cr = cairoOf(*context);
+    render::IntRect surface { 0, 0, image->pixelWidth(), image->pixelHeight() };
+    render::FrameRecord record;
+    cairo_save(cr);
+    {
+        render::RenderState scratch(cr, *m_caches);
+        record.record(scratch, root, surface);
+    }
+    cairo_restore(cr);
+    if (!render::drawsAsInFrame(record, m_frame->record, surface))
+        return false;
+    markImageChanged(*image);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    // An opaque frame's pixels read as opaque.
+    cairo_set_source_surface(cr, surfaceOf(*frame), 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    ++m_statistics.framesCopied;
+    return true;
+}
+
 CompositorStatistics Compositor::statistics() const
 {
     CompositorStatistics s = m_statistics;

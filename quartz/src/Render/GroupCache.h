@@ -24,8 +24,14 @@ namespace quartz::render {
 
 class Signature;
 
-// Adds what the node's own drawing is made from (its sublayers and its place aside).
-void signOwnDrawing(Signature&, const RenderNode&);
+// Adds what the node's own drawing is made from (its sublayers and its place aside). Whether
+// it masks to its bounds is added always, or with `withSublayerClip` false only where that
+// clips its own drawing (its shadow, contents, text or shape): the clip it sets for its
+// sublayers is then left to their own signatures.
+void signOwnDrawing(Signature&, const RenderNode&, bool withSublayerClip = true);
+
+// Whether masking to its bounds clips anything the node draws itself.
+bool masksOwnDrawing(const RenderNode&);
 
 // Everything the node's group would be drawn from, its own opacity aside, as one number.
 std::uint64_t groupSignature(const RenderNode&, const cairo_matrix_t& transform, const ClipRecord&);

@@ -26,22 +26,6 @@ namespace {
 
     long long areaOf(const IntRect& rect) { return rect.isEmpty() ? 0 : static_cast<long long>(rect.width) * rect.height; }
 
-    // The device pixels of the layer's rectangle in the current transform that the rectangle
-    // covers whole (the edges are blended). Empty when the transform turns or skews it.
-    IntRect wholePixelsOf(RenderState& state, const CGRect& bounds)
-    {
-        DeviceRoundedRect device;
-        if (!state.uprightDeviceRect(CGRectStandardize(bounds), 0, device))
-            return {};
-        int left = static_cast<int>(std::ceil(device.left));
-        int top = static_cast<int>(std::ceil(device.top));
-        int right = static_cast<int>(std::floor(device.right));
-        int bottom = static_cast<int>(std::floor(device.bottom));
-        if (right <= left || bottom <= top)
-            return {};
-        return { left, top, right - left, bottom - top };
-    }
-
     // How many layers below a child the search for what it covers looks: an application's
     // screen is an opaque view a few plain containers deep.
     constexpr int coverSearchDepth = 6;
@@ -67,7 +51,7 @@ namespace {
         cairo_transform(cr, &matrix);
         bool rounded = effectiveCornerRadius(p.bounds, p.cornerRadius) > 0;
         if (node.drawsBackground && p.backgroundColor->alpha() >= 1 && !rounded) {
-            IntRect own = wholePixelsOf(state, p.bounds).intersection(limit);
+            IntRect own = state.wholeDevicePixelsOf(p.bounds).intersection(limit);
             if (areaOf(own) > areaOf(best))
                 best = own;
         }
@@ -76,7 +60,7 @@ namespace {
             CGRect rect = render::contentsRect(CGRectStandardize(p.bounds), p.contents->size(), p.contentsGravity);
             if (p.masksToBounds)
                 rect = CGRectIntersection(rect, CGRectStandardize(p.bounds));
-            IntRect own = wholePixelsOf(state, rect).intersection(limit);
+            IntRect own = state.wholeDevicePixelsOf(rect).intersection(limit);
             if (areaOf(own) > areaOf(best))
                 best = own;
         }
@@ -84,7 +68,7 @@ namespace {
         if (lookInside && p.masksToBounds) {
             // Only pixels the clip lets through whole; a clip under a turn or skew is no
             // rectangle, and nothing inside it is looked for.
-            IntRect clip = wholePixelsOf(state, p.bounds);
+            IntRect clip = state.wholeDevicePixelsOf(p.bounds);
             lookInside = !clip.isEmpty();
             limit = limit.intersection(clip);
         }

@@ -175,6 +175,20 @@ double RenderState::deviceScale() const
     return std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx));
 }
 
+IntRect RenderState::wholeDevicePixelsOf(const CGRect& user) const
+{
+    DeviceRoundedRect device;
+    if (!uprightDeviceRect(CGRectStandardize(user), 0, device))
+        return {};
+    int left = static_cast<int>(std::ceil(device.left));
+    int top = static_cast<int>(std::ceil(device.top));
+    int right = static_cast<int>(std::floor(device.right));
+    int bottom = static_cast<int>(std::floor(device.bottom));
+    if (right <= left || bottom <= top)
+        return {};
+    return { left, top, right - left, bottom - top };
+}
+
 void RenderState::clipToRoundedRect(const CGRect& rect, double radius)
 {
     ClipRecord& clip = m_clips.back();

@@ -166,6 +166,9 @@ public:
     bool uprightDeviceRect(const CGRect& user, double radius, DeviceRoundedRect& rect) const;
     // Device pixels per point along the current transform (the square root of its area scale).
     double deviceScale() const;
+    // The device pixels that the user rectangle covers whole in the current transform (its edges
+    // are blended); empty when the transform turns or skews it.
+    IntRect wholeDevicePixelsOf(const CGRect&) const;
 
 private:
     // Paints the group over the destination as cairo would, where that can be done pixel by
