@@ -198,6 +198,7 @@ namespace {
         // A picture drawn in part (outside the damage its pixels are not drawn) is not kept.
         if (!state.caches().groups.drewBefore(node.layer, signature) || state.keepingPicture() || !state.drawsWhole(reach))
             return false;
+        state.caches().budget.makeRoom(reach.surfaceBytes());
         state.beginGroup(1);
         state.setKeepingPicture(true);
         drawOwnContent(state, node, 1);
@@ -317,6 +318,8 @@ namespace {
                     state.endGroup(groupAlpha);
                 } else {
                     bool outer = state.keepingPicture();
+                    state.caches().groups.forget(node.layer);
+                    state.caches().budget.makeRoom(state.clip().bounds.surfaceBytes());
                     state.beginGroup(groupAlpha);
                     state.setKeepingPicture(true);
                     drawOwnContent(state, node, 1);
