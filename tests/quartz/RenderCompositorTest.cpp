@@ -76,19 +76,24 @@ struct Screen {
 // The compositor's frames of a screen, each checked against a drawing from nothing.
 struct Frames {
     explicit Frames(Screen& shown)
-        : screen(shown)
+        : root(shown.root.get())
+    {
+    }
+    Frames(CALayer* shown, std::size_t budget)
+        : root(shown)
+        , compositor(budget)
     {
     }
 
-    Screen& screen;
+    CALayer* root;
     quartz::Compositor compositor;
     Ref<CGImage> frame = CGImage::create(CGSizeMake(200, 200), scale, true);
     Ref<CGContext> context = CGContext::create(frame.get());
 
     std::string next()
     {
-        compositor.renderFrame(screen.root.get(), context.get());
-        Ref<CGImage> fresh = draw(screen.root.get(), scale, true);
+        compositor.renderFrame(root, context.get());
+        Ref<CGImage> fresh = draw(root, scale, true);
         return support::pixelDifference(*frame, *fresh);
     }
     std::size_t lastDamagedPixels() const
@@ -414,6 +419,57 @@ TEST(RenderCompositor, ASeededStreamOfChangesGivesTheFramesDrawnFromNothing)
     }
     EXPECT_EQ(frames.compositor.statistics().fullFrames, 1u);
     EXPECT_LT(frames.compositor.statistics().damagedPixels, 300 * screenPixels) << "not every frame drew everything";
+}
+
+// A frame that keeps a new group while the compositor's caches are full makes room for it
+// before drawing it, from what no painter used in the frame (or the group it replaces): the
+// caches never hold more than their budget, not even within a frame, and the frames stay those
+// drawn from nothing.
+TEST(RenderCompositor, AGroupMadeWhileTheCachesAreFullStaysWithinTheBudget)
+{
+    // Screen-sized fading layers of two parts each: a kept group takes 400 by 400 pixels
+    // (640,000 bytes), and the budget holds one of them with little else.
+    constexpr std::size_t groupBytes = 400 * 400 * 4;
+    constexpr std::size_t budget = groupBytes + groupBytes / 4;
+    struct Case {
+        const char* name;
+        // What changes between two frames: two layers taking turns, or one layer's drawing.
+        std::function<void(CALayer* first, CALayer* second, int frame)> change;
+    } cases[] = {
+        { "two fading layers taking turns",
+            [](CALayer* first, CALayer* second, int frame) {
+                first->setHidden(frame % 2 == 1);
+                second->setHidden(frame % 2 == 0);
+            } },
+        { "one fading layer drawing something new each frame",
+            [](CALayer* first, CALayer* second, int frame) {
+                second->setHidden(true);
+                first->setBackgroundColor(rgb(0.2, 0.3, 0.1 * frame).get());
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<CALayer> root = layer(CGRectMake(0, 0, 200, 200), rgb(1, 1, 1).get());
+        Ref<CALayer> veils[2];
+        for (int i = 0; i < 2; ++i) {
+            veils[i] = layer(CGRectMake(0, 0, 200, 200), rgb(0.2, 0.3 + 0.4 * i, 0.8).get());
+            veils[i]->addSublayer(layer(CGRectMake(20, 20, 80, 80), rgb(0.9, 0.1 * i, 0.2).get()).get());
+            veils[i]->addSublayer(layer(CGRectMake(40, 60, 100, 60), rgb(0.1, 0.8, 0.1 * i).get()).get());
+            veils[i]->setOpacity(0.6);
+            root->addSublayer(veils[i].get());
+        }
+        Frames frames(root.get(), budget);
+        std::size_t drawn = 0;
+        for (int frame = 0; frame < 6; ++frame) {
+            SCOPED_TRACE(frame);
+            c.change(veils[0].get(), veils[1].get(), frame);
+            ASSERT_EQ(frames.next(), "");
+            quartz::CompositorStatistics statistics = frames.compositor.statistics();
+            EXPECT_GT(statistics.groupsDrawn, drawn) << "each frame keeps a new group";
+            drawn = statistics.groupsDrawn;
+            EXPECT_LE(statistics.peakCacheBytes, budget);
+        }
+    }
 }
 
 }

@@ -109,15 +109,14 @@ namespace {
     {
         using Kind = KeptBackdrops::Kind;
         KeptBackdrops& kept = state.caches().backdrops;
-        if (!kept.worthKeeping(layer, Kind::Finished) || !readAll || !state.drawsWhole(region)) {
-            kept.forget(layer, Kind::Finished);
+        // What was kept before is out of date either way, and goes before its replacement is made.
+        kept.forget(layer, Kind::Finished);
+        if (!kept.worthKeeping(layer, Kind::Finished) || !readAll || !state.drawsWhole(region))
             return;
-        }
+        state.caches().budget.makeRoom(region.surfaceBytes());
         SurfaceHandle copy = createImageSurface(pixels.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, region.width, region.height);
-        if (!copy) {
-            kept.forget(layer, Kind::Finished);
+        if (!copy)
             return;
-        }
         PixelView to = PixelView::of(copy.get());
         std::size_t bytes = static_cast<std::size_t>(region.width) * sizeof(std::uint32_t);
         for (int y = 0; y < region.height; ++y)
@@ -311,6 +310,8 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
             if (kept.worthKeeping(node.layer, Kind::Blur) && state.drawsWhole(sampled)) {
                 // An alpha that changes from frame to frame: the blur is kept at full size, to be
                 // composited again in the next frame.
+                kept.forget(node.layer, Kind::Blur);
+                state.caches().budget.makeRoom(region.surfaceBytes());
                 SurfaceHandle stretched = stretchedOver(small, region);
                 if (!stretched)
                     return;
@@ -334,6 +335,8 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
         kept.countReuse();
     } else {
         kept.forget(node.layer, Kind::Blur);
+        if (kept.worthKeeping(node.layer, Kind::Blur) && state.drawsWhole(sampled))
+            state.caches().budget.makeRoom(region.surfaceBytes());
         blurred = blurInto(state, region, sampled, factor, sigma, layer);
         if (!blurred)
             return;

@@ -173,6 +173,7 @@ namespace {
         bool drewBefore = state.caches().groups.drewBefore(node.layer, signature);
         if (!(drewBefore || state.readByBackdrop(reach)) || state.keepingPicture() || !state.drawsWhole(reach))
             return false;
+        state.caches().budget.makeRoom(reach.surfaceBytes());
         state.beginGroup(1);
         state.setKeepingPicture(true);
         drawOwnContent(state, node, 1);
@@ -297,6 +298,8 @@ namespace {
                     state.endGroup(groupAlpha);
                 } else {
                     bool outer = state.keepingPicture();
+                    state.caches().groups.forget(node.layer);
+                    state.caches().budget.makeRoom(state.clip().bounds.surfaceBytes());
                     state.beginGroup(groupAlpha);
                     state.setKeepingPicture(true);
                     drawOwnContent(state, node, 1);
