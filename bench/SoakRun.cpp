@@ -70,8 +70,8 @@ constexpr double mebibyte = 1024.0 * 1024.0;
 // screen of it and its records of it (about 30 KiB each).
 constexpr double fixedMarginBytes = 64.0 * mebibyte;
 // What drawing the frames adds: the window-sized framebuffer (about 12 MiB) and what the
-// window's compositor keeps (its budget), with what one frame makes before the end of the
-// frame trims the caches back under it (a full-screen picture and a backdrop's, about 24 MiB).
+// window's compositor keeps (its budget), with the surfaces a frame makes and gives up again
+// (groups, a backdrop's buffers: about 24 MiB, which the heap keeps once they are freed).
 constexpr double framesMarginBytes = 36.0 * mebibyte + static_cast<double>(quartz::Compositor::defaultBudget);
 constexpr double marginPerApplicationBytes = 48.0 * 1024;
 // Once every application has a record, the swipes after it may add no more than this.

@@ -15,6 +15,9 @@
 //                    nothing moves. The counter "packs" is how many pictures were put away per
 //                    swipe, "packs_in_begin" how many of them inside the timed begin.
 //
+// The counter "copied" is how many snapshots per swipe were copied from the display's last
+// frame rather than drawn.
+//
 // The counter "faults" is how many fresh pages the begin touched (minor page faults), about a
 // microsecond each: a full-screen picture in fresh memory takes some 2900.
 //     SwipeBeginVeryFirst
@@ -212,6 +215,7 @@ void SwipeBeginSwitchingOrder(benchmark::State& state)
     double copies = 0, begins = 0, faults = 0;
     std::uint64_t packsInBegins = 0;
     quartz::ImageResidencyCounts counted = quartz::imageResidencyCounts();
+    std::size_t copiedBefore = display.compositor().statistics().framesCopied;
     for (auto _ : state) {
         visit([&] {
             copies += measureCopy(framebuffer);
@@ -230,6 +234,7 @@ void SwipeBeginSwitchingOrder(benchmark::State& state)
     state.counters["packs"] = static_cast<double>(quartz::imageResidencyCounts().packed - counted.packed) / iterations;
     state.counters["packs_in_begin"] = static_cast<double>(packsInBegins) / iterations;
     state.counters["faults"] = faults / iterations;
+    state.counters["copied"] = static_cast<double>(display.compositor().statistics().framesCopied - copiedBefore) / iterations;
 }
 // Each iteration draws a second or two of frames outside the timed part; a fixed count keeps
 // the run short while every application is visited at least twice.

@@ -100,7 +100,6 @@ void report(benchmark::State& state, double total, const quartz::ImageResidencyC
 // Four applications opened one after another, each with a swipe released over nothing so
 // that each has a record; then the home screen, so that the router holds four cells.
 constexpr std::string_view setUp = R"json({
-  "remoteLog": "127.0.0.91",
   "apps": [
     {"bundleID": "com.example.mail", "name": "Mail"},
     {"bundleID": "com.example.notes", "name": "Notes"},

@@ -2,9 +2,10 @@
 
 // The display as the benchmark programs drive it: SpringBoard's window drawn opaque at the
 // screen's scale into a window-sized framebuffer, one frame at a time, the clock moving on by
-// one display frame before each, as the phone's display asks for them. Like the window, it
-// keeps a compositor of its own for the framebuffer, so that what the compositor keeps between
-// frames (its caches, its last frame) is held as the window holds it.
+// one display frame before each, as the phone's display asks for them. Like the window's
+// display, it keeps a compositor of its own for the framebuffer, so that what the compositor
+// keeps between frames (its caches, its last frame) is held as the window holds it, and lends
+// it to the window, so that snapshots of views the last frame shows are copied from it.
 //
 //     WindowFrames display(simulator.springBoard()->window());
 //     display.drawFor(0.3);      // a third of a second of frames
@@ -27,7 +28,15 @@ public:
         , m_image(CGImage::create(window->bounds().size, 3, true))
         , m_context(CGContext::create(m_image.get()))
     {
+        m_window->setFrameCompositor(&m_compositor);
     }
+    ~WindowFrames()
+    {
+        if (m_window->frameCompositor() == &m_compositor)
+            m_window->setFrameCompositor(nullptr);
+    }
+    WindowFrames(const WindowFrames&) = delete;
+    WindowFrames& operator=(const WindowFrames&) = delete;
 
     // One display frame: the clock moves on, then layout and every layer with its presentation
     // values.

@@ -1,5 +1,7 @@
 #include "PackedPixels.h"
 
+#include "PictureBuffers.h"
+
 #include <lz4.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -207,9 +209,17 @@ std::unique_ptr<PackedPixels> PackedPixels::pack(const std::uint8_t* pixels, int
         slice.end = written;
         packed->m_slices.push_back(slice);
     }
-    packed->m_bytes.reset(new (std::nothrow) char[written]);
-    if (!packed->m_bytes)
-        return nullptr;
+    if (written >= largePictureBytes) {
+        std::size_t mapped = roundToPages(written);
+        void* mapping = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapping == MAP_FAILED)
+            return nullptr;
+        packed->m_bytes = std::unique_ptr<char[], BytesRelease>(static_cast<char*>(mapping), BytesRelease { mapped });
+    } else {
+        packed->m_bytes.reset(new (std::nothrow) char[written]);
+        if (!packed->m_bytes)
+            return nullptr;
+    }
     std::memcpy(packed->m_bytes.get(), area, written);
     packed->m_size = written;
     releaseColdArea(written);
@@ -249,6 +259,14 @@ bool PackedPixels::unpack(std::uint8_t* pixels, int width, int height, int bytes
         start = slice.end;
     }
     return index == m_slices.size();
+}
+
+void PackedPixels::BytesRelease::operator()(char* bytes) const
+{
+    if (mapped)
+        munmap(bytes, mapped);
+    else
+        delete[] bytes;
 }
 
 std::size_t PackedPixels::residentBytes() const { return m_size + m_slices.capacity() * sizeof(Slice); }

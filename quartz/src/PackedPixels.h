@@ -16,7 +16,10 @@
 // in memory from one packing to the next, and then copied out into a block of their exact
 // size: a packing writes into pages the process has. (Compressed straight into a fresh mapping
 // of its own, a photograph faulted in some 550 pages one at a time, half a millisecond of a
-// swipe's begin.)
+// swipe's begin.) A block of a megabyte or more (a photograph's) is copied into a mapping of its
+// own all the same, on the clock's idle time where packing runs: kept for as long as its
+// picture, in the heap it would stand between the frames' large surfaces and keep the holes
+// they leave from being given back.
 
 #include <cstddef>
 #include <cstdint>
@@ -58,8 +61,15 @@ private:
         std::uint8_t topByte;
     };
 
+    // Gives the compressed bytes back: to the heap, or to the system when they have a mapping
+    // of their own (`mapped` bytes of it).
+    struct BytesRelease {
+        std::size_t mapped;
+        void operator()(char*) const;
+    };
+
     // The compressed slices, one after another.
-    std::unique_ptr<char[]> m_bytes;
+    std::unique_ptr<char[], BytesRelease> m_bytes;
     std::size_t m_size { 0 };
     std::vector<Slice> m_slices;
     int m_width { 0 };

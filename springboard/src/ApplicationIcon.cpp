@@ -112,7 +112,9 @@ namespace {
 
     // SpringBoard keeps the icons it made lately: the switcher asks for the front application's
     // icon at every swipe, and drawing it again each time costs more than the rest of the
-    // record. An icon is made again when the application's colour has changed.
+    // record. An icon is made again when the application's colour has changed. As many are kept
+    // as a person switches among (thirty applications in turn found none of sixteen kept); the
+    // records of those applications hold the same images, so keeping them costs little.
     struct KeptIcon {
         std::string bundleIdentifier;
         double side;
@@ -121,7 +123,7 @@ namespace {
         Ref<UIImage> image;
     };
 
-    constexpr std::size_t keptIconCount = 16;
+    constexpr std::size_t keptIconCount = 64;
 
     std::list<KeptIcon>& keptIcons()
     {

@@ -5,6 +5,7 @@
 #include "Render/Blur.h"
 #include "Render/DeviceClip.h"
 #include "Render/Upsample.h"
+#include "VectorCodeFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -145,19 +146,9 @@ double expectedChannel(const LowResImage& small, double x, double y, int c)
 
 // The stretch runs in code for wide vector units where the processor has them, and in portable
 // code elsewhere; both are checked here.
-class BlurStretch : public testing::TestWithParam<bool> {
-public:
-    void SetUp() override
-    {
-        bool available = setWideVectorCodeEnabled(GetParam());
-        if (GetParam() && !available)
-            GTEST_SKIP() << "this processor has no 256-bit vector units";
-    }
-    void TearDown() override { setWideVectorCodeEnabled(true); }
-};
+class BlurStretch : public rendertest::BothVectorCodes { };
 
-INSTANTIATE_TEST_SUITE_P(VectorCode, BlurStretch, testing::Values(false, true),
-    [](const testing::TestParamInfo<bool>& tested) { return tested.param ? "Wide" : "Portable"; });
+INSTANTIATE_TEST_SUITE_P(VectorCode, BlurStretch, rendertest::vectorCodes(), rendertest::vectorCodeName);
 
 TEST_P(BlurStretch, IsBilinearForEveryFactorAndWindow)
 {

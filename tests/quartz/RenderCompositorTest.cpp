@@ -83,19 +83,24 @@ struct Screen {
 // The compositor's frames of a screen, each checked against a drawing from nothing.
 struct Frames {
     explicit Frames(Screen& shown)
-        : screen(shown)
+        : root(shown.root.get())
+    {
+    }
+    Frames(CALayer* shown, std::size_t budget)
+        : root(shown)
+        , compositor(budget)
     {
     }
 
-    Screen& screen;
+    CALayer* root;
     quartz::Compositor compositor;
     Ref<CGImage> frame = CGImage::create(CGSizeMake(200, 200), scale, true);
     Ref<CGContext> context = CGContext::create(frame.get());
 
     std::string next()
     {
-        compositor.renderFrame(screen.root.get(), context.get());
-        Ref<CGImage> fresh = draw(screen.root.get(), scale, true);
+        compositor.renderFrame(root, context.get());
+        Ref<CGImage> fresh = draw(root, scale, true);
         return support::pixelDifference(*frame, *fresh);
     }
     std::size_t lastDamagedPixels() const
@@ -392,6 +397,70 @@ TEST(RenderCompositor, AFadingBackdropCompositesItsKeptBlurWhileWhatItReadsStays
     EXPECT_EQ(frames.compositor.statistics().fullFrames, 1u);
 }
 
+// The overlay's shape: a large opaque screen kept as a picture, a backdrop over all of it, and
+// a card of two layers fading over that. While the backdrop fades in, the picture is copied
+// under it as its kept blur is composited; while the card fades over the still backdrop, the
+// backdrop's kept pixels are copied under the card's kept group as it is painted. Every frame,
+// the damage cut to a part of the screen or not, must be the frame drawn from nothing.
+TEST(RenderCompositor, AnOverlayFadingOverAKeptPictureGivesTheFramesDrawnFromNothing)
+{
+    Ref<CALayer> root = layer(CGRectMake(0, 0, 200, 200));
+    Ref<CALayer> home = layer(CGRectMake(0, 0, 200, 200), rgb(0.9, 0.9, 0.9).get());
+    for (int i = 0; i < 5; ++i)
+        home->addSublayer(layer(CGRectMake(10 + 35.0 * i, 20 + 30.0 * i, 30, 90), rgb(0.2 * i, 0.5, 1 - 0.2 * i).get()).get());
+    root->addSublayer(home.get());
+    Ref<CABackdropLayer> blur = CABackdropLayer::layer();
+    blur->setFrame(CGRectMake(0, 0, 200, 200));
+    blur->setBlurRadius(6);
+    blur->setTintColor(rgb(1, 1, 1, 0.3).get());
+    blur->setOpacity(0);
+    root->addSublayer(blur.get());
+    Ref<CALayer> card = layer(CGRectMake(15.5, 12.25, 150, 100));
+    card->addSublayer(layer(CGRectMake(0, 0, 150, 100), rgb(0.95, 0.95, 1, 0.9).get()).get());
+    card->addSublayer(layer(CGRectMake(20, 20, 60, 40), rgb(0.8, 0.1, 0.2, 0.7).get()).get());
+    card->setOpacity(0);
+    root->addSublayer(card.get());
+    // A small layer elsewhere, changed now and then, so that some frames hold more than one
+    // damaged rectangle.
+    Ref<CALayer> dot = layer(CGRectMake(170, 170, 12, 12), rgb(0, 0, 0, 0.5).get());
+    root->addSublayer(dot.get());
+
+    quartz::Compositor compositor;
+    Ref<CGImage> frame = CGImage::create(CGSizeMake(200, 200), scale, true);
+    Ref<CGContext> context = CGContext::create(frame.get());
+    auto next = [&] {
+        compositor.renderFrame(root.get(), context.get());
+        Ref<CGImage> fresh = draw(root.get(), scale, true);
+        return support::pixelDifference(*frame, *fresh);
+    };
+    ASSERT_EQ(next(), "") << "the first frame";
+    for (int i = 1; i <= 8; ++i) {
+        SCOPED_TRACE(testing::Message() << "the backdrop fading in, frame " << i);
+        blur->setOpacity(0.1 * i);
+        if (i % 3 == 0)
+            dot->setPosition(CGPointMake(170 - i, 175));
+        ASSERT_EQ(next(), "");
+    }
+    // The screen under the still backdrop changes: the backdrop is drawn whole once more, and
+    // its finished pixels are kept for the card's frames.
+    home->sublayers()[2]->setBackgroundColor(rgb(0.9, 0.6, 0.1).get());
+    ASSERT_EQ(next(), "") << "the screen changed under the still backdrop";
+    for (int i = 1; i <= 8; ++i) {
+        SCOPED_TRACE(testing::Message() << "the card fading in, frame " << i);
+        card->setOpacity(0.12 * i);
+        if (i % 3 == 0)
+            dot->setPosition(CGPointMake(175, 170 - i));
+        ASSERT_EQ(next(), "");
+    }
+    for (int i = 1; i <= 4; ++i) {
+        SCOPED_TRACE(testing::Message() << "both fading out, frame " << i);
+        card->setOpacity(0.96 - 0.2 * i);
+        blur->setOpacity(0.8 - 0.15 * i);
+        ASSERT_EQ(next(), "");
+    }
+    EXPECT_EQ(compositor.statistics().fullFrames, 1u);
+}
+
 TEST(RenderCompositor, AFrameAfterSomethingElseDrewIntoTheImageIsDrawnWhole)
 {
     Screen screen;
@@ -455,6 +524,57 @@ TEST(RenderCompositor, ASeededStreamOfChangesGivesTheFramesDrawnFromNothing)
     EXPECT_EQ(frames.compositor.statistics().fullFrames, 1u);
     EXPECT_LT(frames.compositor.statistics().damagedPixels, 300 * screenPixels) << "not every frame drew everything";
     EXPECT_GT(frames.compositor.statistics().unchangedFrames, 0u) << "the second frame of a still step was not read";
+}
+
+// A frame that keeps a new group while the compositor's caches are full makes room for it
+// before drawing it, from what no painter used in the frame (or the group it replaces): the
+// caches never hold more than their budget, not even within a frame, and the frames stay those
+// drawn from nothing.
+TEST(RenderCompositor, AGroupMadeWhileTheCachesAreFullStaysWithinTheBudget)
+{
+    // Screen-sized fading layers of two parts each: a kept group takes 400 by 400 pixels
+    // (640,000 bytes), and the budget holds one of them with little else.
+    constexpr std::size_t groupBytes = 400 * 400 * 4;
+    constexpr std::size_t budget = groupBytes + groupBytes / 4;
+    struct Case {
+        const char* name;
+        // What changes between two frames: two layers taking turns, or one layer's drawing.
+        std::function<void(CALayer* first, CALayer* second, int frame)> change;
+    } cases[] = {
+        { "two fading layers taking turns",
+            [](CALayer* first, CALayer* second, int frame) {
+                first->setHidden(frame % 2 == 1);
+                second->setHidden(frame % 2 == 0);
+            } },
+        { "one fading layer drawing something new each frame",
+            [](CALayer* first, CALayer* second, int frame) {
+                second->setHidden(true);
+                first->setBackgroundColor(rgb(0.2, 0.3, 0.1 * frame).get());
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<CALayer> root = layer(CGRectMake(0, 0, 200, 200), rgb(1, 1, 1).get());
+        Ref<CALayer> veils[2];
+        for (int i = 0; i < 2; ++i) {
+            veils[i] = layer(CGRectMake(0, 0, 200, 200), rgb(0.2, 0.3 + 0.4 * i, 0.8).get());
+            veils[i]->addSublayer(layer(CGRectMake(20, 20, 80, 80), rgb(0.9, 0.1 * i, 0.2).get()).get());
+            veils[i]->addSublayer(layer(CGRectMake(40, 60, 100, 60), rgb(0.1, 0.8, 0.1 * i).get()).get());
+            veils[i]->setOpacity(0.6);
+            root->addSublayer(veils[i].get());
+        }
+        Frames frames(root.get(), budget);
+        std::size_t drawn = 0;
+        for (int frame = 0; frame < 6; ++frame) {
+            SCOPED_TRACE(frame);
+            c.change(veils[0].get(), veils[1].get(), frame);
+            ASSERT_EQ(frames.next(), "");
+            quartz::CompositorStatistics statistics = frames.compositor.statistics();
+            EXPECT_GT(statistics.groupsDrawn, drawn) << "each frame keeps a new group";
+            drawn = statistics.groupsDrawn;
+            EXPECT_LE(statistics.peakCacheBytes, budget);
+        }
+    }
 }
 
 }

@@ -3,7 +3,9 @@
 // built-in demo and a seeded random stream of gestures (shows, quick second swipes, crossings
 // with the card's cross-fade, hand-backs, the deck, launches, closes, appearance and
 // reduce-motion changes) are played through the real extension, a frame every 1/120 s while the
-// clock moves, and each frame is compared with a full redraw.
+// clock moves, and each frame is compared with a full redraw. Every picture of a view taken
+// meanwhile (each swipe's snapshot, copied from the last frame or drawn) is compared with the
+// view drawn from nothing as well.
 
 #include "GestureStreamChecker.h"
 
@@ -11,9 +13,12 @@
 #include <quartz/Clock.h>
 #include <quartz/Render/Compositor.h>
 #include <quartz/Render/LayerRenderer.h>
+#include <runtime/MsgSend.h>
 #include <springboard/SpringBoard.h>
+#include <substrate/Substrate.h>
 #include <support/PixelDifference.h>
 #include <support/TemporaryFolder.h>
+#include <uikit/Graphics/UIGraphics.h>
 #include <uikit/UIAccessibility.h>
 #include <uikit/UIWindow.h>
 
@@ -34,7 +39,9 @@ using namespace reliability;
 
 constexpr double frameInterval = 1.0 / 120;
 
-// The window drawn into one kept framebuffer by its own compositor, frame after frame.
+// The window drawn into one kept framebuffer by a compositor of its own, frame after frame, as
+// the display draws it, the compositor lent to the window: pictures of its views may then be
+// copied from the last frame.
 class KeptFrames {
 public:
     explicit KeptFrames(UIWindow* window)
@@ -42,7 +49,11 @@ public:
         , m_image(CGImage::create(window->bounds().size, 1, true))
         , m_context(CGContext::create(m_image.get()))
     {
+        m_window->setFrameCompositor(&m_compositor);
     }
+    ~KeptFrames() { m_window->setFrameCompositor(nullptr); }
+    KeptFrames(const KeptFrames&) = delete;
+    KeptFrames& operator=(const KeptFrames&) = delete;
 
     // Draws the next frame and compares it with the window drawn from nothing.
     std::string next()
@@ -63,6 +74,63 @@ private:
     Ref<CGContext> m_context;
     quartz::Compositor m_compositor;
     std::size_t m_frames { 0 };
+};
+
+// Every picture taken of a view while a check is on, compared at once with the view drawn from
+// nothing by a compositor of its own, through the same placement, into a picture of the same
+// size: whether it was copied from the window's last frame or drawn, it must be that picture.
+struct SnapshotCheck {
+    IMP previous { nullptr };
+    bool on { false };
+    std::size_t pictures { 0 };
+    std::string failure;
+};
+
+SnapshotCheck& snapshotCheck()
+{
+    static SnapshotCheck check;
+    return check;
+}
+
+bool checkedSnapshot(UIView* self, SEL cmd, CGRect rect, bool afterScreenUpdates)
+{
+    SnapshotCheck& check = snapshotCheck();
+    bool drawn = rt::callIMP<bool>(check.previous, self, cmd, rect, afterScreenUpdates);
+    CGContext* context = UIGraphicsGetCurrentContext();
+    if (!check.on || !drawn || !context)
+        return drawn;
+    CGImage& picture = *context->image();
+    Ref<CGImage> fresh = CGImage::create(picture.size(), picture.scale(), picture.isOpaque());
+    Ref<CGContext> into = CGContext::create(fresh.get());
+    CGRect bounds = self->layer()->presentation().bounds;
+    into->translateCTM(rect.origin.x, rect.origin.y);
+    into->scaleCTM(rect.size.width / bounds.size.width, rect.size.height / bounds.size.height);
+    into->translateCTM(-bounds.origin.x, -bounds.origin.y);
+    quartz::renderLayerInContext(self->layer(), into.get());
+    ++check.pictures;
+    std::string difference = support::pixelDifference(picture, *fresh);
+    if (check.failure.empty() && !difference.empty())
+        check.failure = "picture " + std::to_string(check.pictures) + ": " + difference;
+    return drawn;
+}
+
+// Checks every picture until the end of the scope.
+class CheckingSnapshots {
+public:
+    CheckingSnapshots()
+    {
+        SnapshotCheck& check = snapshotCheck();
+        if (!check.previous)
+            MSHookMessageEx(UIView::staticClass(), NIM_SEL("drawViewHierarchyInRect:afterScreenUpdates:"), rt::makeIMP<&checkedSnapshot>(),
+                &check.previous);
+        check.on = true;
+        check.pictures = 0;
+        check.failure.clear();
+    }
+    ~CheckingSnapshots() { snapshotCheck().on = false; }
+
+    std::size_t pictures() const { return snapshotCheck().pictures; }
+    const std::string& failure() const { return snapshotCheck().failure; }
 };
 
 // A receiver of this process's own, so that tests side by side never compete for one.
@@ -90,6 +158,7 @@ TEST(CompositorExactness, EveryFrameOfTheDemoIsTheFrameDrawnFromNothing)
     ASSERT_TRUE(simulator.start(message)) << message;
 
     KeptFrames frames(simulator.springBoard()->window());
+    CheckingSnapshots snapshots;
     ASSERT_EQ(frames.next(), "") << "the first frame";
     for (std::size_t i = 0; i < scenario->steps.size(); ++i) {
         const sbsim::Step& step = scenario->steps[i];
@@ -108,6 +177,8 @@ TEST(CompositorExactness, EveryFrameOfTheDemoIsTheFrameDrawnFromNothing)
     }
     EXPECT_EQ(frames.compositor().statistics().fullFrames, 1u) << "every later frame drew only its damage";
     EXPECT_GT(frames.frames(), 1000u);
+    EXPECT_EQ(snapshots.failure(), "");
+    EXPECT_GT(snapshots.pictures(), 0u);
 }
 
 TEST(CompositorExactness, EveryFrameOfARandomGestureStreamIsTheFrameDrawnFromNothing)
@@ -122,6 +193,7 @@ TEST(CompositorExactness, EveryFrameOfARandomGestureStreamIsTheFrameDrawnFromNot
     ASSERT_TRUE(checker.start(extension, message)) << message;
 
     KeptFrames frames(checker.simulator().springBoard()->window());
+    CheckingSnapshots snapshots;
     ASSERT_EQ(frames.next(), "");
     StreamGenerator generator(0x5eed'2027'0103ull, scenario);
     constexpr int eventCount = 700;
@@ -144,6 +216,10 @@ TEST(CompositorExactness, EveryFrameOfARandomGestureStreamIsTheFrameDrawnFromNot
     uikit::setReduceMotionEnabled(false);
     EXPECT_EQ(frames.compositor().statistics().fullFrames, 1u);
     EXPECT_GT(checker.shownSeen(), 20u) << "the stream went through the overlay";
+    EXPECT_EQ(snapshots.failure(), "");
+    std::size_t copied = frames.compositor().statistics().framesCopied;
+    EXPECT_GT(copied, 0u) << "pictures were copied from the frame";
+    EXPECT_LT(copied, snapshots.pictures()) << "and others drawn";
 }
 
 }

@@ -119,7 +119,7 @@ TEST_P(HostileFiles, AsTheRootsOwnSuiteNeitherStopsNorChangesARun)
     fs::path trace = m_folder.path() / "trace.jsonl";
     SbsimResult run = runSbsim({ "run", scenario.string(), "--root", m_root.string(), "--trace", trace.string() });
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(withoutSharedNetworkNotice(run.err), "");
     EXPECT_NE(readFile(trace).find("\"event\":\"loaded\""), std::string::npos);
     if (isPipe)
         EXPECT_TRUE(fs::is_fifo(fs::symlink_status(stored)));

@@ -5,6 +5,8 @@
 
 #include "SbsimProcess.h"
 
+#include <support/OwnNetwork.h>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -88,72 +90,197 @@ protected:
     fs::path m_root;
 };
 
-// Another process floods the run's receiver with large datagrams from a socket it keeps open,
-// bounded in count and time, from an IPv4 socket and from an IPv6 one sending to the mapped
-// address. The run counts them in remoteLogForeign events and traces none of them; the
-// extension's own lines are still there.
-TEST_F(RunIsolation, AFloodFromAnotherProcessIsCountedAndNeverTraced)
+// How a process outside the run sends to the run's receiver.
+struct Attack {
+    const char* name;
+    int family;
+    // From one socket kept open for the whole attack; else each datagram from a socket of its
+    // own, closed as soon as it has sent, as the extension's are.
+    bool keepsSocket;
+    // Which receiver of this test process's own the run listens on.
+    int receiver;
+    Network network;
+};
+
+class ForeignSender : public RunIsolation, public testing::WithParamInterface<Attack> { };
+
+// Another process sends to the run's receiver while the run plays, bounded in count and time:
+// floods of large datagrams from an IPv4 socket and from an IPv6 one sending to the mapped
+// address, and forged lines each sent from a socket closed at once. None of it is traced and the
+// extension's own lines are. In a network of the run's own nothing of it even arrives; in the
+// machine's network (a container that refuses namespaces) the floods are counted in
+// remoteLogForeign events, and the run says once that it plays there. A forger that closes its
+// socket at once cannot be told from the extension in the machine's network, which is what the
+// run's own network is for: that row is played in it only.
+TEST_P(ForeignSender, NeverWritesIntoTheRunsTrace)
 {
-    for (int family : { AF_INET, AF_INET6 }) {
-        SCOPED_TRACE(family == AF_INET ? "IPv4" : "IPv6");
-        int sender = socket(family, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
-        if (sender < 0 && family == AF_INET6)
-            continue; // a system without IPv6 cannot be flooded through it either
-        ASSERT_GE(sender, 0);
-        std::string receiver = ownReceiver(family == AF_INET ? 0 : 8);
-        sockaddr_storage to {};
-        socklen_t length = 0;
-        if (family == AF_INET) {
-            auto* v4 = reinterpret_cast<sockaddr_in*>(&to);
-            v4->sin_family = AF_INET;
-            v4->sin_port = htons(11909);
-            inet_pton(AF_INET, receiver.c_str(), &v4->sin_addr);
-            length = sizeof *v4;
-        } else {
-            auto* v6 = reinterpret_cast<sockaddr_in6*>(&to);
-            v6->sin6_family = AF_INET6;
-            v6->sin6_port = htons(11909);
-            inet_pton(AF_INET6, ("::ffff:" + receiver).c_str(), &v6->sin6_addr);
-            length = sizeof *v6;
-        }
-        writeFile(at("flood.json"), blockingScenario(receiver).dump());
-        LiveRun run = startRun(at("flood.json"), m_root);
-        ASSERT_TRUE(run.readUntil("\"Ready\""));
+    const Attack& attack = GetParam();
+    if (attack.network == Network::Own) {
+        if (auto refusal = support::ownNetworkRefusal())
+            GTEST_SKIP() << "this machine refuses a network of one's own (" << *refusal
+                         << "), so every run plays in the machine's, as the rows in it show";
+    }
+    int probe = socket(attack.family, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+    if (probe < 0 && attack.family == AF_INET6)
+        GTEST_SKIP() << "a system without IPv6 cannot be flooded through it either";
+    ASSERT_GE(probe, 0);
+    close(probe);
+    std::string receiver = ownReceiver(attack.receiver);
+    sockaddr_storage to {};
+    socklen_t length = 0;
+    if (attack.family == AF_INET) {
+        auto* v4 = reinterpret_cast<sockaddr_in*>(&to);
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(11909);
+        inet_pton(AF_INET, receiver.c_str(), &v4->sin_addr);
+        length = sizeof *v4;
+    } else {
+        auto* v6 = reinterpret_cast<sockaddr_in6*>(&to);
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(11909);
+        inet_pton(AF_INET6, ("::ffff:" + receiver).c_str(), &v6->sin6_addr);
+        length = sizeof *v6;
+    }
+    writeFile(at("attacked.json"), blockingScenario(receiver).dump());
+    LiveRun run = startRun(at("attacked.json"), m_root, {}, {}, attack.network, at("errors.txt"));
+    ASSERT_TRUE(run.readUntil("\"Ready\""));
 
-        const std::string forged = "1) com.evil";
-        std::string large(16 * 1024, 'x');
-        int sent = 0;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        for (int i = 0; i < 3000 && std::chrono::steady_clock::now() < deadline; ++i) {
-            const std::string& payload = i == 0 ? forged : large;
-            if (sendto(sender, payload.data(), payload.size(), 0, reinterpret_cast<sockaddr*>(&to), length) >= 0)
-                ++sent;
-        }
-        run.readToEnd();
-        int status = run.wait();
-        close(sender);
+    const std::string forged = "1) com.evil";
+    std::string large(16 * 1024, 'x');
+    int sent = 0;
+    int kept = attack.keepsSocket ? socket(attack.family, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP) : -1;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (int i = 0; i < (attack.keepsSocket ? 3000 : 1000) && std::chrono::steady_clock::now() < deadline; ++i) {
+        const std::string& payload = i == 0 || !attack.keepsSocket ? forged : large;
+        int sender = attack.keepsSocket ? kept : socket(attack.family, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+        if (sendto(sender, payload.data(), payload.size(), 0, reinterpret_cast<sockaddr*>(&to), length) >= 0)
+            ++sent;
+        if (!attack.keepsSocket)
+            close(sender);
+    }
+    run.readToEnd();
+    int status = run.wait();
+    if (kept >= 0)
+        close(kept);
 
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        std::uint64_t foreign = 0;
-        std::uint64_t lost = 0;
-        int own = 0;
-        for (auto& event : events(run.seen)) {
-            if (event["event"] == "remoteLogForeign")
-                foreign += event["count"].get<std::uint64_t>();
-            if (event["event"] == "remoteLogLost")
-                lost += event["count"].get<std::uint64_t>();
-            if (event["event"] == "remoteLog") {
-                std::string text = event["text"];
-                EXPECT_NE(text, forged) << "a forged line reads as the extension's";
-                EXPECT_NE(text.substr(0, 16), large.substr(0, 16));
-                own += text.rfind("test extension:", 0) == 0;
-            }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::uint64_t foreign = 0;
+    std::uint64_t lost = 0;
+    int own = 0;
+    int traced = 0;
+    for (auto& event : events(run.seen)) {
+        if (event["event"] == "remoteLogForeign")
+            foreign += event["count"].get<std::uint64_t>();
+        if (event["event"] == "remoteLogLost")
+            lost += event["count"].get<std::uint64_t>();
+        if (event["event"] == "remoteLog") {
+            std::string text = event["text"];
+            traced += text == forged || text.substr(0, 16) == large.substr(0, 16);
+            own += text.rfind("test extension:", 0) == 0;
         }
-        EXPECT_GE(own, 1) << "the extension's own lines are traced";
-        EXPECT_GT(sent, 0);
+    }
+    EXPECT_EQ(traced, 0) << "lines of another process read as the extension's";
+    EXPECT_GE(own, 1) << "the extension's own lines are traced";
+    EXPECT_GT(sent, 0);
+    EXPECT_LT(run.seen.size(), 1u << 20) << "the attack does not grow the trace";
+    std::string err = readFile(at("errors.txt"));
+    if (attack.network == Network::Own) {
+        EXPECT_EQ(foreign + lost, 0u) << "nothing from outside reaches a receiver in the run's own network";
+        EXPECT_EQ(err, "");
+    } else {
         EXPECT_GT(foreign, 0u);
         EXPECT_LE(foreign + lost, static_cast<std::uint64_t>(sent));
-        EXPECT_LT(run.seen.size(), 1u << 20) << "the flood does not grow the trace";
+        EXPECT_EQ(err.rfind(sharedNetworkNoticeStart("sbsim run"), 0), 0u) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Attacks, ForeignSender,
+    testing::Values(Attack { "FloodFromAnIPv4SocketKeptOpen", AF_INET, true, 0, Network::Own },
+        Attack { "FloodFromAnIPv6SocketKeptOpen", AF_INET6, true, 8, Network::Own },
+        Attack { "ForgedLinesFromSocketsClosedAtOnce", AF_INET, false, 10, Network::Own },
+        Attack { "FloodFromAnIPv4SocketKeptOpenInTheMachinesNetwork", AF_INET, true, 11, Network::Machines },
+        Attack { "FloodFromAnIPv6SocketKeptOpenInTheMachinesNetwork", AF_INET6, true, 12, Network::Machines }),
+    [](const testing::TestParamInfo<Attack>& row) { return std::string(row.param.name); });
+
+// Where the machine grants it, a replay plays in a network of its own: an address taken on the
+// machine's loopback is free in the run's, what the extension sends there never reaches the
+// machine's, and the run says nothing about it.
+TEST_F(RunIsolation, AReplayListensOnALoopbackOfItsOwn)
+{
+    if (auto refusal = support::ownNetworkRefusal())
+        GTEST_SKIP() << "this machine refuses a network of one's own: " << *refusal;
+    std::string receiver = ownReceiver(13);
+    int taken = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+    ASSERT_GE(taken, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(11909);
+    inet_pton(AF_INET, receiver.c_str(), &address.sin_addr);
+    ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    writeFile(at("swipe.json"), blockingScenario(receiver).dump());
+    SbsimResult result = runSbsim({ "run", at("swipe.json").string(), "--root", m_root.string(), "--trace", at("trace.jsonl").string() });
+    char buffer[256];
+    ssize_t arrived = recv(taken, buffer, sizeof buffer, MSG_DONTWAIT);
+    close(taken);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    int own = 0;
+    for (auto& event : events(readFile(at("trace.jsonl"))))
+        own += event["event"] == "remoteLog" && event["text"].get<std::string>().rfind("test extension:", 0) == 0;
+    EXPECT_GE(own, 2) << "the run heard the extension on its own loopback";
+    EXPECT_LT(arrived, 0) << "a line reached the machine's loopback: " << std::string(buffer, arrived > 0 ? arrived : 0);
+}
+
+// Where the system refuses a network of one's own, as a container may, a replay plays in the
+// machine's network and says so once, with the system's reason; everything else of it is as
+// in a network of its own, the trace and the pictures byte for byte.
+TEST_F(RunIsolation, AReplayRefusedANetworkOfItsOwnSaysSoOnceAndPlaysTheSame)
+{
+    nlohmann::json scenario = blockingScenario(ownReceiver(14));
+    scenario["steps"].push_back({ { "frame", "after.png" } });
+    writeFile(at("swipe.json"), scenario.dump());
+    struct Case {
+        std::string command;
+        std::vector<std::string> args;
+        std::vector<std::string> outputs;
+    };
+    Case cases[] = {
+        { "sbsim run", { "run", at("swipe.json").string(), "--trace", "OUT/trace.jsonl" }, { "trace.jsonl", "after.png" } },
+        { "sbsim demo", { "demo", "--out", "OUT" }, { "trace.jsonl", "contact-sheet.png", "contact-sheet-dark.png" } },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::map<Network, fs::path> out { { Network::Own, at("own") }, { Network::Machines, at("machines") } };
+        std::map<Network, SbsimResult> results;
+        for (auto& [network, folder] : out) {
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            std::vector<std::string> args { "--root", m_root.string() };
+            for (const std::string& arg : c.args)
+                args.push_back(arg.rfind("OUT", 0) == 0 ? folder.string() + arg.substr(3) : arg);
+            results[network] = runSbsim(args, {}, network);
+        }
+        const SbsimResult& refused = results[Network::Machines];
+        EXPECT_EQ(refused.status, 0) << refused.err;
+        // The reason is the system's: "Operation not permitted" under a filter as a container's.
+        std::string start = sharedNetworkNoticeStart(c.command);
+        std::string end = "), so it plays in the machine's: a process that sends to its remote-log receiver from a socket it closes at "
+                          "once cannot be told from the extension\n";
+        EXPECT_EQ(refused.err.rfind(start, 0), 0u) << refused.err;
+        EXPECT_TRUE(refused.err.size() > start.size() + end.size() && refused.err.ends_with(end)) << refused.err;
+        EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+        const SbsimResult& own = results[Network::Own];
+        EXPECT_EQ(own.status, 0) << own.err;
+        if (!support::ownNetworkRefusal()) {
+            EXPECT_EQ(own.err, "") << "a run in its own network has nothing to say";
+        }
+        for (const std::string& name : c.outputs) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(fs::exists(out[Network::Own] / name));
+            EXPECT_TRUE(readFile(out[Network::Own] / name) == readFile(out[Network::Machines] / name));
+        }
     }
 }
 
@@ -359,9 +486,47 @@ TEST_F(RunIsolation, ARunThatCannotWriteItsMarkerSaysSo)
     EXPECT_EQ(result.status, 0);
     EXPECT_NE(readFile(at("trace.jsonl")).find("\"event\":\"loaded\""), std::string::npos);
     std::string start = "sbsim run: cannot write the safe-mode marker in " + m_root.string() + ": ";
-    EXPECT_EQ(result.err.rfind(start, 0), 0u) << result.err;
-    EXPECT_NE(result.err.find("; a crash of this run will not put the next one in safe mode\n"), std::string::npos) << result.err;
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+    std::string err = withoutSharedNetworkNotice(result.err);
+    EXPECT_EQ(err.rfind(start, 0), 0u) << result.err;
+    EXPECT_NE(err.find("; a crash of this run will not put the next one in safe mode\n"), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+}
+
+// A person without privileges gets a network of their own inside a user namespace of their own,
+// which comes with every capability in it, among them passing over the permissions of files the
+// person owns. The run gives them up before it plays, so those permissions still bind it: a
+// root the person made read-only takes no marker, as without the namespace.
+TEST_F(RunIsolation, AReplayWithoutPrivilegesIsStillBoundByItsOwnFilesPermissions)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "starting sbsim as another person takes root; run as anyone else, every replay of these tests already plays "
+                        "this way";
+    const std::string setpriv = "/usr/bin/setpriv";
+    if (!fs::exists(setpriv))
+        GTEST_SKIP() << "no " << setpriv << " to start sbsim as another person";
+    std::vector<std::string> asNobody { setpriv, "--reuid=65534", "--regid=65534", "--clear-groups" };
+    std::vector<std::string> probe = asNobody;
+    probe.insert(probe.end(), { "/usr/bin/unshare", "--user", "--net", "true" });
+    if (support::runProcess(probe).status != 0)
+        GTEST_SKIP() << "this machine refuses a person without privileges a network of their own";
+
+    writeFile(at("plain.json"), R"({"remoteLog": ")" + ownReceiver(15) + R"(", "steps": []})");
+    fs::create_directories(at("tmp"));
+    for (auto& entry : fs::recursive_directory_iterator(m_folder.path()))
+        ASSERT_EQ(lchown(entry.path().c_str(), 65534, 65534), 0) << entry.path();
+    ASSERT_EQ(chown(m_folder.path().c_str(), 65534, 65534), 0);
+    fs::permissions(m_root, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+
+    std::vector<std::string> args = asNobody;
+    args.insert(
+        args.end(), { SBSIM_PATH, "run", at("plain.json").string(), "--root", m_root.string(), "--trace", at("trace.jsonl").string() });
+    SbsimResult result = support::runProcess(args, { { "TMPDIR", at("tmp").string() } });
+    fs::permissions(m_root, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err,
+        "sbsim run: cannot write the safe-mode marker in " + m_root.string()
+            + ": Permission denied; a crash of this run will not put the next one in safe mode\n");
+    EXPECT_NE(readFile(at("trace.jsonl")).find("\"event\":\"loaded\""), std::string::npos);
 }
 
 // A write that fails says why, in the system's words.
@@ -403,6 +568,60 @@ TEST_F(RunIsolation, ASignalLeavesNothingOfTheRunBehind)
     }
 }
 
+// A demo draws its frames into a folder of its own beside its output and moves them in only
+// once it has succeeded. A signal in the middle takes that folder away, frames and all; what a
+// demo killed outright leaves goes at the next demo into the same place, once its owner is gone.
+TEST_F(RunIsolation, ADemoEndedMidwayLeavesNoFramesBehind)
+{
+    fs::path out = at("demo");
+    auto staged = [&] {
+        std::vector<fs::path> found;
+        std::error_code error;
+        for (fs::directory_iterator it(out, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+            if (it->path().filename().string().rfind(".sbsim-demo-frames-", 0) == 0)
+                found.push_back(it->path());
+        }
+        return found;
+    };
+    for (int signal : { SIGTERM, SIGKILL }) {
+        SCOPED_TRACE(strsignal(signal));
+        pid_t demo = fork();
+        ASSERT_GE(demo, 0);
+        if (demo == 0) {
+            int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            execl(SBSIM_PATH, SBSIM_PATH, "--root", m_root.c_str(), "demo", "--out", out.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Bounded: the demo draws its first frame well within this.
+        bool drawing = false;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!drawing && std::chrono::steady_clock::now() < deadline) {
+            for (const fs::path& folder : staged())
+                drawing = drawing || std::distance(fs::directory_iterator(folder), fs::directory_iterator()) > 1;
+            if (!drawing)
+                usleep(500);
+        }
+        kill(demo, signal);
+        int status = 0;
+        while (waitpid(demo, &status, 0) < 0 && errno == EINTR) { }
+        ASSERT_TRUE(drawing) << "no frame was seen being staged";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        if (signal == SIGTERM) {
+            EXPECT_TRUE(staged().empty()) << staged().front();
+            continue;
+        }
+        ASSERT_EQ(staged().size(), 1u) << "a killed demo cannot clean up";
+        // Left a while ago: an owner file younger than a second may still be on its way to its lock.
+        auto past = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+        fs::last_write_time(staged().front() / ".owner", past);
+        SbsimResult next = runSbsim({ "--root", m_root.string(), "demo", "--out", out.string() });
+        EXPECT_EQ(next.status, 3) << "the killed demo had the extension loaded: " << next.err;
+        EXPECT_TRUE(staged().empty()) << staged().front();
+    }
+}
+
 // A frame is written under a temporary name and renamed into place; a signal in the middle of
 // it takes the temporary away with the rest.
 TEST_F(RunIsolation, ASignalWhileAFrameIsWrittenRemovesItsTemporary)
@@ -431,8 +650,9 @@ TEST_F(RunIsolation, ASignalWhileAFrameIsWrittenRemovesItsTemporary)
     EXPECT_TRUE(leftovers(frames).empty()) << leftovers(frames).front();
 }
 
-// What a run killed outright leaves (a preference folder, a frame's temporary) is swept by the
-// next start, once its owner is gone; what a living run holds stays.
+// What a run killed outright leaves (a preference folder, a frame's temporary, a safe-mode
+// marker it was making) is swept by the next start, once its owner is gone; what a living run
+// holds stays.
 TEST_F(RunIsolation, ALaterStartSweepsWhatKilledRunsLeft)
 {
     fs::path temporary = at("tmp");
@@ -451,12 +671,22 @@ TEST_F(RunIsolation, ALaterStartSweepsWhatKilledRunsLeft)
     writeFile(held, "being written");
     int holder = open(held.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    // A safe-mode marker as a run killed while it made it leaves it, and one that a living run
+    // is making.
+    fs::path unfinished = m_root / ".sbsim-marker-in-making-4194301";
+    writeFile(unfinished, "");
+    fs::path making = m_root / ".sbsim-marker-in-making-4194302";
+    writeFile(making, "");
+    int maker = open(making.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(maker, LOCK_EX), 0);
     // Left a while ago: a temporary younger than a second may still be on its way to its lock.
     auto past = fs::file_time_type::clock::now() - std::chrono::minutes(5);
     for (const fs::path& folder : { temporary, frames }) {
         for (auto& entry : fs::recursive_directory_iterator(folder))
             fs::last_write_time(entry.path(), past);
     }
+    for (const fs::path& marker : { unfinished, making })
+        fs::last_write_time(marker, past);
 
     writeFile(at("plain.json"), R"({"remoteLog": ")" + ownReceiver(3) + R"(", "steps": [{"post": "Fine"}]})");
     SbsimResult next = runSbsim(
@@ -466,7 +696,10 @@ TEST_F(RunIsolation, ALaterStartSweepsWhatKilledRunsLeft)
     EXPECT_TRUE(leftovers(temporary).empty());
     EXPECT_FALSE(fs::exists(frames / "shot.png.tmp-AbC123"));
     EXPECT_TRUE(fs::exists(held)) << "a temporary that is being written stays";
+    EXPECT_FALSE(fs::exists(unfinished)) << "a marker half made by a killed run is swept";
+    EXPECT_TRUE(fs::exists(making)) << "a marker that is being made stays";
     close(holder);
+    close(maker);
 }
 
 // X dies with the extension loaded; Z starts in safe mode because of it; Y, which was running

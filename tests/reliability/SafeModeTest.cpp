@@ -91,7 +91,7 @@ TEST_F(SafeMode, AKilledRunMakesTheNextStartLoadNothingAndExitThreeUntilACleanEx
 
     SbsimResult safe = runShort();
     EXPECT_EQ(safe.status, 3) << "a script can tell a safe run from a real one";
-    EXPECT_EQ(safe.err,
+    EXPECT_EQ(withoutSharedNetworkNotice(safe.err),
         "sbsim run: safe mode: a run ended with extensions loaded (TestExtension.dylib), so none is loaded (sbsim run "
         "--clear-safe-mode clears it)\n");
     auto safeEvents = traceEvents(traceFile());
@@ -102,7 +102,7 @@ TEST_F(SafeMode, AKilledRunMakesTheNextStartLoadNothingAndExitThreeUntilACleanEx
 
     SbsimResult normal = runShort();
     EXPECT_EQ(normal.status, 0);
-    EXPECT_EQ(normal.err, "");
+    EXPECT_EQ(withoutSharedNetworkNotice(normal.err), "");
     auto normalEvents = traceEvents(traceFile());
     EXPECT_EQ(countEvents(normalEvents, "safeMode"), 0);
     EXPECT_EQ(countEvents(normalEvents, "loaded"), 1);
@@ -138,7 +138,7 @@ TEST_F(SafeMode, ClearingWithAScenarioClearsAHandMadeMarkerAndThenRunsWithExtens
     writeFile(root() / ".sbsim-extensions-loaded", "");
     SbsimResult result = runShort({ "--clear-safe-mode" });
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(withoutSharedNetworkNotice(result.err), "");
     auto events = traceEvents(traceFile());
     EXPECT_EQ(countEvents(events, "safeMode"), 0);
     EXPECT_EQ(countEvents(events, "loaded"), 1);
@@ -155,7 +155,7 @@ TEST_F(SafeMode, ALiveRunPutsNoOtherIntoSafeModeAndTheSameRunKilledDoes)
 
     SbsimResult beside = runShort();
     EXPECT_EQ(beside.status, 0) << beside.err;
-    EXPECT_EQ(beside.err, "");
+    EXPECT_EQ(withoutSharedNetworkNotice(beside.err), "");
     EXPECT_EQ(countEvents(traceEvents(traceFile()), "loaded"), 1);
     EXPECT_EQ(safeModeMarkers(root()).size(), 1u) << "the run beside it leaves the live run's marker alone";
 

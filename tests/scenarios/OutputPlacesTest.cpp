@@ -43,7 +43,7 @@ TEST(OutputPlaces, TheFramesFolderIsMadeAndAWriteThatFailsSaysWhy)
         args.insert(args.end(), c.args.begin(), c.args.end());
         SbsimResult result = runSbsim(args);
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, c.line + "\n");
+        EXPECT_EQ(withoutSharedNetworkNotice(result.err), c.line + "\n");
     }
 }
 

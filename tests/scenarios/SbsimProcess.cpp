@@ -25,9 +25,36 @@ void makeRoot(const fs::path& root, bool withTestExtension)
     }
 }
 
-SbsimResult runSbsim(const std::vector<std::string>& args, const std::map<std::string, std::string>& environment)
+namespace {
+
+    std::vector<std::string> launcher(Network network)
+    {
+        if (network == Network::Machines)
+            return { REFUSE_NAMESPACES_PATH, SBSIM_PATH };
+        return { SBSIM_PATH };
+    }
+
+}
+
+std::string sharedNetworkNoticeStart(const std::string& command)
 {
-    std::vector<std::string> argv { SBSIM_PATH };
+    return command + ": the system refused this run a network of its own (";
+}
+
+std::string withoutSharedNetworkNotice(const std::string& err)
+{
+    for (const char* command : { "sbsim run", "sbsim demo" }) {
+        std::string start = sharedNetworkNoticeStart(command);
+        std::size_t end = err.find('\n');
+        if (err.rfind(start, 0) == 0 && end != std::string::npos)
+            return err.substr(end + 1);
+    }
+    return err;
+}
+
+SbsimResult runSbsim(const std::vector<std::string>& args, const std::map<std::string, std::string>& environment, Network network)
+{
+    std::vector<std::string> argv = launcher(network);
     argv.insert(argv.end(), args.begin(), args.end());
     return support::runProcess(argv, environment);
 }
@@ -80,12 +107,13 @@ int LiveRun::wait()
 }
 
 LiveRun startRun(const fs::path& scenario, const fs::path& root, const std::vector<std::string>& extra,
-    const std::map<std::string, std::string>& environment)
+    const std::map<std::string, std::string>& environment, Network network, const fs::path& errors)
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         throw std::runtime_error("cannot make a pipe");
-    std::vector<std::string> argvStrings { SBSIM_PATH, "run", scenario.string(), "--root", root.string() };
+    std::vector<std::string> argvStrings = launcher(network);
+    argvStrings.insert(argvStrings.end(), { "run", scenario.string(), "--root", root.string() });
     argvStrings.insert(argvStrings.end(), extra.begin(), extra.end());
     std::vector<std::string> environmentStrings = support::environmentWith(environment);
     std::vector<char*> envp;
@@ -99,10 +127,11 @@ LiveRun startRun(const fs::path& scenario, const fs::path& root, const std::vect
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string errorsPath = errors.empty() ? std::string("/dev/null") : errors.string();
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     LiveRun run;
     pid_t pid = -1;
-    int spawned = posix_spawn(&pid, SBSIM_PATH, &actions, nullptr, argv.data(), envp.data());
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (spawned != 0) {

@@ -184,7 +184,9 @@ TEST_F(ScenarioRun, AFailingStepLeavesACompleteTraceAndStatusOne)
     std::string file = scenarioFile("frame-fails.json").string();
     SbsimResult result = runSbsim({ "run", file, "--trace", trace().string(), "--frames", missing.string(), "--root", root().string() });
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err.rfind("sbsim run: " + file + ": frame lost.png: cannot write " + missing.string(), 0), 0u) << result.err;
+    EXPECT_EQ(
+        withoutSharedNetworkNotice(result.err).rfind("sbsim run: " + file + ": frame lost.png: cannot write " + missing.string(), 0), 0u)
+        << result.err;
     std::string text = readFile(trace());
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n');
@@ -211,11 +213,13 @@ TEST_F(ScenarioRun, TheTraceGoesToStandardOutputWithoutATraceFile)
     EXPECT_EQ(result.out,
         "{\"t\":0,\"event\":\"subtitle\",\"bundleID\":\"com.example.mail\",\"text\":\"Mail\"}\n"
         "{\"t\":0,\"event\":\"notification\",\"name\":\"NothingObserves\",\"object\":null}\n");
-    EXPECT_TRUE(result.err.empty()) << result.err;
+    EXPECT_EQ(withoutSharedNetworkNotice(result.err), "");
 }
 
 // The simulator listens for the remote log itself on a loopback receiver; when the address is
-// taken, the run stops before SpringBoard starts, with status 1 and the reason.
+// taken, the run stops before SpringBoard starts, with status 1 and the reason. Only in the
+// machine's network can another process hold it: a run in a network of its own is the only one
+// there.
 TEST_F(ScenarioRun, AReceiverAddressInUseStopsTheRunWithStatusOne)
 {
     int taken = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
@@ -228,10 +232,11 @@ TEST_F(ScenarioRun, AReceiverAddressInUseStopsTheRunWithStatusOne)
 
     makeRoot(root(), true);
     std::string file = scenarioFile("busy-receiver.json").string();
-    SbsimResult result = runSbsim({ "run", file, "--trace", trace().string(), "--root", root().string() });
+    SbsimResult result = runSbsim({ "run", file, "--trace", trace().string(), "--root", root().string() }, {}, Network::Machines);
     close(taken);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "sbsim run: " + file + ": remote log: cannot listen on 127.0.61.5:11909: Address already in use\n");
+    EXPECT_EQ(withoutSharedNetworkNotice(result.err),
+        "sbsim run: " + file + ": remote log: cannot listen on 127.0.61.5:11909: Address already in use\n");
     EXPECT_EQ(readFile(trace()), "") << "nothing ran, not even the loader";
 }
 

@@ -7,6 +7,7 @@
 #include <quartz/Render/Compositor.h>
 #include <runtime/MsgSend.h>
 #include <support/ImagePixels.h>
+#include <support/PixelDifference.h>
 #include <uikit/Graphics/UIGraphics.h>
 
 #include <algorithm>
@@ -186,6 +187,42 @@ TEST_F(Snapshots, PicturesOnAWindowFindTheLastOnesMasksAndDrawTheSame)
     std::size_t bytes = static_cast<std::size_t>(a.bytesPerRow()) * static_cast<std::size_t>(a.pixelHeight());
     EXPECT_EQ(std::memcmp(a.pixelData(), offWindow->CGImage()->pixelData(), bytes), 0);
     EXPECT_EQ(std::memcmp(second->CGImage()->pixelData(), offWindow->CGImage()->pixelData(), bytes), 0);
+}
+
+// A picture of a view that the window's last frame shows as it is now is copied from that frame,
+// and has the pixels that drawing the view from nothing gives; at another scale, or once the
+// view has changed since the frame, it is drawn.
+TEST_F(Snapshots, APictureOfAViewAsTheWindowsLastFrameShowsItIsCopiedFromTheFrame)
+{
+    Ref<UIWindow> window = make<UIWindow>()->init();
+    Ref<UIView> screen = viewWithFrame(window->bounds(), UIColor::whiteColor());
+    Ref<UIView> card = viewWithFrame(CGRectMake(20, 40, 200, 80), UIColor::systemBlueColor());
+    card->layer()->setCornerRadius(14);
+    screen->addSubview(card);
+    window->addSubview(screen);
+    window->setHidden(false);
+    window->layoutIfNeeded();
+    quartz::Compositor display;
+    window->setFrameCompositor(&display);
+    Ref<CGImage> frame = CGImage::create(window->bounds().size, 1, true);
+    display.renderFrame(window->layer(), CGContext::create(frame.get()).get());
+
+    struct Picture {
+        const char* name;
+        double scale;
+        std::size_t copiedSoFar;
+    };
+    for (const Picture& picture : { Picture { "as the frame shows it", 1, 1 }, Picture { "at another scale", 2, 1 } }) {
+        SCOPED_TRACE(picture.name);
+        Ref<UIImage> taken = pictureOf(screen.get(), picture.scale);
+        EXPECT_EQ(display.statistics().framesCopied, picture.copiedSoFar);
+        EXPECT_EQ(support::pixelDifference(*taken->CGImage(), *quartz::renderLayerToImage(screen->layer(), picture.scale, false)), "");
+    }
+    card->setBackgroundColor(UIColor::blackColor());
+    Ref<UIImage> changed = pictureOf(screen.get(), 1);
+    EXPECT_EQ(display.statistics().framesCopied, 1u) << "the view changed since the frame";
+    EXPECT_EQ(support::pixelDifference(*changed->CGImage(), *quartz::renderLayerToImage(screen->layer(), 1, false)), "");
+    window->setFrameCompositor(nullptr);
 }
 
 TEST_F(Snapshots, TheSystemFontIsSetInInter)

@@ -109,15 +109,14 @@ namespace {
     {
         using Kind = KeptBackdrops::Kind;
         KeptBackdrops& kept = state.caches().backdrops;
-        if (!kept.worthKeeping(layer, Kind::Finished) || !readAll || !state.drawsWhole(region)) {
-            kept.forget(layer, Kind::Finished);
+        // What was kept before is out of date either way, and goes before its replacement is made.
+        kept.forget(layer, Kind::Finished);
+        if (!kept.worthKeeping(layer, Kind::Finished) || !readAll || !state.drawsWhole(region))
             return;
-        }
+        state.caches().budget.makeRoom(region.surfaceBytes());
         SurfaceHandle copy = createImageSurface(pixels.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, region.width, region.height);
-        if (!copy) {
-            kept.forget(layer, Kind::Finished);
+        if (!copy)
             return;
-        }
         PixelView to = PixelView::of(copy.get());
         std::size_t bytes = static_cast<std::size_t>(region.width) * sizeof(std::uint32_t);
         for (int y = 0; y < region.height; ++y)
@@ -173,6 +172,28 @@ namespace {
         small.originX = sampled.x;
         small.originY = sampled.y;
         return stretchedOver(small, region);
+    }
+
+    // Composites the kept blur over the region's damage `written`, as compositeStretched does.
+    // A picture copy that waits to be made under it (the screen under the overlay) is made row
+    // by row as the blur is composited over each row, so that the frame's pixels are written
+    // once, not cleared, copied and mixed in three passes over the screen.
+    void compositeOverPendingCopy(RenderState& state, const PixelView& stretched, const IntRect& region, const PixelView& dest,
+        const IntRect& written, const DeviceClip& coverage, double alpha)
+    {
+        RenderState::PendingCopy copy = state.takePendingCopy();
+        if (!copy) {
+            compositeStretched(stretched, region, stretched.opaque, dest, written, &coverage, alpha);
+            return;
+        }
+        int top = std::min(copy.region.y, written.y), bottom = std::max(copy.region.maxY(), written.maxY());
+        for (int y = top; y < bottom; ++y) {
+            copy.copyRow(dest, y);
+            if (y >= written.y && y < written.maxY())
+                compositeStretched(stretched, region, stretched.opaque, dest, { written.x, y, written.width, 1 }, &coverage, alpha);
+        }
+        const IntRect& copied = copy.region;
+        cairo_surface_mark_dirty_rectangle(state.baseSurface(), copied.x, copied.y, copied.width, copied.height);
     }
 
 }
@@ -263,8 +284,12 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
             return;
         if (cairo_surface_t* finished = kept.reusable(node.layer, region, Kind::Finished)) {
             state.endSkipping();
-            copyPixels(PixelView::of(finished), region, pixels, written);
-            cairo_surface_mark_dirty_rectangle(state.baseSurface(), written.x, written.y, written.width, written.height);
+            // Copied as the next drawing over it goes where it can (a card fading over it).
+            if (!state.deferPixels(finished, region.x, region.y, written)) {
+                state.flushPending();
+                copyPixels(PixelView::of(finished), region, pixels, written);
+                cairo_surface_mark_dirty_rectangle(state.baseSurface(), written.x, written.y, written.width, written.height);
+            }
             kept.countReuse();
             state.forgetKnownPixels();
             return;
@@ -276,15 +301,17 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
         cairo_surface_t* blur = kept.reusable(node.layer, region, Kind::Blur);
         if (blur) {
             // Drawn at another alpha than before over what has not changed: the kept blur is
-            // composited again.
-            PixelView stretched = PixelView::of(blur);
-            compositeStretched(stretched, region, stretched.opaque, pixels, written, &coverage, alpha);
+            // composited again, over the picture under it as each row of that is copied.
+            compositeOverPendingCopy(state, PixelView::of(blur), region, pixels, written, coverage, alpha);
             kept.countReuse();
         } else {
+            state.flushPending();
             LowResImage small = blurOf(state, pixels, sampled, factor, sigma, layer);
             if (kept.worthKeeping(node.layer, Kind::Blur) && state.drawsWhole(sampled)) {
                 // An alpha that changes from frame to frame: the blur is kept at full size, to be
                 // composited again in the next frame.
+                kept.forget(node.layer, Kind::Blur);
+                state.caches().budget.makeRoom(region.surfaceBytes());
                 SurfaceHandle stretched = stretchedOver(small, region);
                 if (!stretched)
                     return;
@@ -301,12 +328,15 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
         return;
     }
     // The general way: blur into a buffer of the region, then let cairo clip and composite it.
+    state.flushPending();
     SurfaceHandle blurred;
     cairo_surface_t* finished = kept.reusable(node.layer, region, Kind::Blur);
     if (finished) {
         kept.countReuse();
     } else {
         kept.forget(node.layer, Kind::Blur);
+        if (kept.worthKeeping(node.layer, Kind::Blur) && state.drawsWhole(sampled))
+            state.caches().budget.makeRoom(region.surfaceBytes());
         blurred = blurInto(state, region, sampled, factor, sigma, layer);
         if (!blurred)
             return;

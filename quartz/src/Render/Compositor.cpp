@@ -155,6 +155,11 @@ bool Compositor::renderFrame(CALayer* layer, CGContext* context)
     // image counts as changed.
     if (!damage.rects.empty())
         (void)cairoOf(*context);
+    std::vector<render::IntRect> backdropReads;
+    for (const render::DrawnLayer& drawn : record->record.layers()) {
+        if (drawn.backdrop)
+            backdropReads.push_back(drawn.sampled);
+    }
     for (const render::IntRect& rect : damage.rects) {
         // The last backdrop filled from its kept pixels over all of the rectangle: those pixels
         // are all that was drawn before it, which need not be drawn.
@@ -171,14 +176,17 @@ bool Compositor::renderFrame(CALayer* layer, CGContext* context)
             // a full redraw.
             render::RenderState state(cr, *m_caches);
             state.limitToDamage(rect);
+            state.setBackdropReads(&backdropReads);
             cairo_identity_matrix(cr);
             cairo_new_path(cr);
             cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
             cairo_clip(cr);
+            // Unless kept backdrop pixels cover it, the rectangle starts as a new image holds it:
+            // transparent, or black where it is opaque. The state clears it as the first drawing
+            // over it goes where it can, and not at all under a picture copied over all of it.
             if (covering) {
                 state.skipUntil(covering);
-            } else {
-                // What a new image holds: transparent, or black where it is opaque.
+            } else if (!state.deferClear(rect)) {
                 cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
                 cairo_paint(cr);
                 cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
@@ -186,6 +194,7 @@ bool Compositor::renderFrame(CALayer* layer, CGContext* context)
             cairo_set_matrix(cr, &transform);
             if (drawable)
                 render::drawTree(state, root);
+            state.flushPending();
         }
         cairo_restore(cr);
         m_statistics.damagedPixels += static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
@@ -201,6 +210,41 @@ bool Compositor::renderFrame(CALayer* layer, CGContext* context)
 }
 
 void Compositor::invalidate() { m_frame = std::make_unique<Frame>(); }
+
+bool Compositor::copyFromLastFrame(CALayer* layer, CGContext* context)
+{
+    CGImage* frame = m_frame->image.get();
+    if (!layer || !context || !frame || m_frame->version != imageVersion(*frame) || m_frame->record.isEmpty())
+        return false;
+    CGImage* image = context->image();
+    if (image == frame || image->pixelWidth() != frame->pixelWidth() || image->pixelHeight() != frame->pixelHeight())
+        return false;
+    CGRect bounds = layer->presentation().bounds;
+    render::RenderNode root;
+    if (!(bounds.size.width > 0) || !(bounds.size.height > 0) || !render::buildRenderNode(layer, true, root, { &m_caches->lines }))
+        return false;
+    cairo_t* cr = cairoOf(*context);
+    render::IntRect surface { 0, 0, image->pixelWidth(), image->pixelHeight() };
+    render::FrameRecord record;
+    cairo_save(cr);
+    {
+        render::RenderState scratch(cr, *m_caches);
+        record.record(scratch, root, surface);
+    }
+    cairo_restore(cr);
+    if (!render::drawsAsInFrame(record, m_frame->record, surface))
+        return false;
+    markImageChanged(*image);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    // An opaque frame's pixels read as opaque.
+    cairo_set_source_surface(cr, surfaceOf(*frame), 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    ++m_statistics.framesCopied;
+    return true;
+}
 
 CompositorStatistics Compositor::statistics() const
 {

@@ -3,7 +3,8 @@
 // Everything one compositor keeps between frames, under its one budget: the painters reach
 // these through the render state, never through anything shared by the process. Each member
 // cache gives up its least recently used entries once the bytes of all of them together pass
-// the budget; the end of a frame trims them all back under it.
+// the budget; the end of a frame trims them all back under it. A painter about to make a large
+// surface to keep first makes room for it among the entries no painter used in the frame.
 
 #include "BackdropPainter.h"
 #include "GroupCache.h"
@@ -21,6 +22,21 @@ struct CompositorCaches {
     explicit CompositorCaches(std::size_t limit)
         : budget(limit)
     {
+        budget.setRoomMaker([this](std::size_t bytes) { makeRoom(bytes); });
+    }
+    CompositorCaches(const CompositorCaches&) = delete;
+    CompositorCaches& operator=(const CompositorCaches&) = delete;
+
+    // Gives up entries unused in this frame, in the order the end of a frame trims them, until
+    // a surface of that many bytes fits under the budget or none is left to give up. The kept
+    // backdrops stay: the damage of the frame counted on them.
+    void makeRoom(std::size_t bytes)
+    {
+        shapes.trimUnused(bytes);
+        images.trimUnused(bytes);
+        blurs.trimUnused(bytes);
+        shadows.trimUnused(bytes);
+        groups.trimUnused(bytes);
     }
 
     // Called once a frame is drawn: the lines of text not read in it go, and the rest as below.
@@ -42,6 +58,7 @@ struct CompositorCaches {
         blurs.trim();
         shadows.trim();
         groups.trim();
+        budget.nextFrame();
     }
 
     std::size_t bytes() const { return budget.bytes(); }

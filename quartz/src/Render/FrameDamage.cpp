@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace quartz::render {
 
@@ -53,6 +54,14 @@ namespace {
         if (p.masksToBounds)
             extent = extent.intersection(state.deviceBoundsOf(p.bounds));
         return extent;
+    }
+
+    // Whether clipping to the shape leaves every pixel of the rectangle as it was: a square one
+    // around all of it.
+    bool clipsNothingOf(const DeviceRoundedRect& shape, const IntRect& rect)
+    {
+        return !(shape.radius > 0) && shape.left <= rect.x && shape.top <= rect.y && shape.right >= rect.maxX()
+            && shape.bottom >= rect.maxY();
     }
 
     class Recorder {
@@ -100,12 +109,15 @@ namespace {
         }
 
     private:
-        // The transform, alpha, groups and clip that drawing goes through here.
-        void signPassage(Signature& s, double alpha, std::uint64_t groups) const
+        // Everything a subtree's record depends on besides the subtree itself: the transform,
+        // alpha, groups and clip it is drawn through, where its superlayers were placed, and
+        // the surface.
+        std::uint64_t entry(double alpha, std::uint64_t groups, std::uint64_t placed) const
         {
             const ClipRecord& clip = m_state.clip();
             cairo_matrix_t m;
             cairo_get_matrix(m_state.cairo(), &m);
+            Signature s;
             s.transform({ m.xx, m.yx, m.xy, m.yy, m.x0, m.y0 });
             s.value(alpha);
             s.value(groups);
@@ -114,13 +126,6 @@ namespace {
             s.value(clip.shapes.size());
             for (const DeviceRoundedRect& shape : clip.shapes)
                 s.value(shape);
-        }
-
-        // Everything a subtree's record depends on besides the subtree itself.
-        std::uint64_t entry(double alpha, std::uint64_t groups, std::uint64_t placed) const
-        {
-            Signature s;
-            signPassage(s, alpha, groups);
             s.value(placed);
             s.value(m_surface);
             return s.result();
@@ -183,17 +188,39 @@ namespace {
                 return;
 
             Signature s;
-            signOwnDrawing(s, node);
-            signPassage(s, alpha, groups);
+            signOwnDrawing(s, node, false);
             cairo_matrix_t m;
             cairo_get_matrix(m_state.cairo(), &m);
+            s.transform({ m.xx, m.yx, m.xy, m.yy, m.x0, m.y0 });
+            s.value(alpha);
+            s.value(groups);
+            s.value(clip.bounds);
+            s.value(clip.exact);
+            std::size_t cutting = 0;
+            for (const DeviceRoundedRect& shape : clip.shapes) {
+                if (!clipsNothingOf(shape, clip.bounds)) {
+                    s.value(shape);
+                    ++cutting;
+                }
+            }
+            s.value(cutting);
             s.value(node.children.empty());
-            s.value(placed);
 
             DrawnLayer drawn;
             drawn.layer = node.layer;
+            drawn.drawing = s.result();
+            // The signature holds all of it: what changes it changes the damage.
+            s.value(node.properties.masksToBounds);
+            s.value(clip.shapes.size());
+            // The drawing order is told by where the layer and its superlayers were placed.
+            s.value(placed);
             drawn.signature = s.result();
             drawn.extent = extent;
+            drawn.inGroup = groups != 0;
+            const CALayerProperties& own = node.properties;
+            if (node.drawsBackground && own.backgroundColor->alpha() >= 1 && alpha >= 1 && groups == 0
+                && !(effectiveCornerRadius(own.bounds, own.cornerRadius) > 0) && clip.exact && cutting == 0)
+                drawn.opaque = m_state.wholeDevicePixelsOf(own.bounds).intersection(clip.bounds).intersection(m_surface);
             drawn.order = static_cast<int>(m_layers.size());
             bool upright = m.xy == 0 && m.yx == 0;
             drawn.whole = node.kind == NodeKind::Shape || node.kind == NodeKind::Text || !upright;
@@ -294,6 +321,31 @@ const DrawnLayer* FrameRecord::find(const CALayer* layer) const
 {
     auto found = m_index.find(layer);
     return found == m_index.end() ? nullptr : &m_layers[found->second];
+}
+
+bool drawsAsInFrame(const FrameRecord& part, const FrameRecord& frame, const IntRect& surface)
+{
+    const std::vector<DrawnLayer>& mine = part.layers();
+    auto cover = std::find_if(mine.rbegin(), mine.rend(),
+        [&](const DrawnLayer& drawn) { return drawn.opaque.intersection(surface) == surface && !surface.isEmpty(); });
+    if (cover == mine.rend())
+        return false;
+    const DrawnLayer* start = frame.find(cover->layer);
+    if (!start)
+        return false;
+    auto from = std::prev(cover.base());
+    const std::vector<DrawnLayer>& theirs = frame.layers();
+    auto there = theirs.begin() + start->order;
+    if (theirs.end() - there != mine.end() - from)
+        return false;
+    for (; from != mine.end(); ++from, ++there) {
+        // Inside a group a layer's pixels depend on the group's bounds and on what else the group
+        // holds, which the records do not say.
+        if (from->layer != there->layer || from->drawing != there->drawing || from->extent != there->extent || from->opaque != there->opaque
+            || from->inGroup)
+            return false;
+    }
+    return true;
 }
 
 FrameDamage damageBetween(const FrameRecord& before, const FrameRecord& now, const IntRect& surface,

@@ -23,16 +23,27 @@ namespace quartz::render {
 
 struct DrawnLayer {
     const CALayer* layer { nullptr };
-    // Everything the layer's own drawing is made from, its place, alpha and clip included.
+    // Everything the layer's own drawing is made from, its place, alpha and clip included, and
+    // the layer drawn before it.
     std::uint64_t signature { 0 };
+    // What decides the pixels of its own drawing over what lies under it: the signature without
+    // the layer before it, and without what clips nothing of it (a mask to its bounds that clips
+    // only its sublayers, a square clip around all the clip lets through).
+    std::uint64_t drawing { 0 };
     // The device pixels its own drawing may touch.
     IntRect extent;
+    // The device pixels its own drawing paints fully opaque, whatever lay under them: those of a
+    // square-cornered opaque background at full alpha, in no group, through a clip that lets
+    // them through whole. Empty otherwise.
+    IntRect opaque;
     // Its place in the frame's drawing order.
     int order { 0 };
     // Whether cairo fills its outline as a general path (a shape layer, text, a rounded or
     // turned layer): clipped by a damage rectangle that cuts it, such a path may come out a
     // level off along the cut, so damage that touches it takes it whole.
     bool whole { false };
+    // Whether it is drawn into the group of a translucent layer around it.
+    bool inGroup { false };
     bool backdrop { false };
     // For a backdrop: whether it is drawn straight into the frame (no translucent group around
     // it, upright, under an exact clip), where its finished pixels can be kept; and the device
@@ -77,6 +88,13 @@ struct FrameDamage {
     // stays the same (and of new ones inside a group, which keep nothing else).
     KeptBackdrops::Plan backdrops;
 };
+
+// Whether drawing the tree recorded in `part` into a surface of the frame's size gives exactly
+// the pixels that the frame recorded in `frame` holds: the last layer of `part` that paints the
+// whole surface opaque is drawn in the frame as well, and from it on both draw the same layers
+// in the same order, each drawn the same way, outside any group. What either drew before that
+// layer shows nowhere.
+bool drawsAsInFrame(const FrameRecord& part, const FrameRecord& frame, const IntRect& surface);
 
 // The damage from the frame before to this one. `kept` tells whether a backdrop's kept pixels of
 // the kind are there for its region.

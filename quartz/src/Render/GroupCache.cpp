@@ -9,7 +9,13 @@
 
 namespace quartz::render {
 
-void signOwnDrawing(Signature& s, const RenderNode& node)
+bool masksOwnDrawing(const RenderNode& node)
+{
+    // The background and a backdrop are rounded by themselves; the rest is drawn through the clip.
+    return node.drawsShadow || node.drawsContents || node.kind == NodeKind::Text || node.kind == NodeKind::Shape;
+}
+
+void signOwnDrawing(Signature& s, const RenderNode& node, bool withSublayerClip)
 {
     const CALayerProperties& p = node.properties;
     s.value(node.kind);
@@ -19,7 +25,7 @@ void signOwnDrawing(Signature& s, const RenderNode& node)
     s.value(node.scaling);
     s.rect(p.bounds);
     s.value(p.cornerRadius);
-    s.value(p.masksToBounds);
+    s.value(p.masksToBounds && (withSublayerClip || masksOwnDrawing(node)));
     s.value(node.drawsBackground);
     if (node.drawsBackground)
         s.color(p.backgroundColor.get());

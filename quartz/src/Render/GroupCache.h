@@ -24,8 +24,14 @@ namespace quartz::render {
 
 class Signature;
 
-// Adds what the node's own drawing is made from (its sublayers and its place aside).
-void signOwnDrawing(Signature&, const RenderNode&);
+// Adds what the node's own drawing is made from (its sublayers and its place aside). Whether
+// it masks to its bounds is added always, or with `withSublayerClip` false only where that
+// clips its own drawing (its shadow, contents, text or shape): the clip it sets for its
+// sublayers is then left to their own signatures.
+void signOwnDrawing(Signature&, const RenderNode&, bool withSublayerClip = true);
+
+// Whether masking to its bounds clips anything the node draws itself.
+bool masksOwnDrawing(const RenderNode&);
 
 // Everything the node's group would be drawn from, its own opacity aside, as one number.
 std::uint64_t groupSignature(const RenderNode&, const cairo_matrix_t& transform, const ClipRecord&);
@@ -53,6 +59,9 @@ public:
     // The group kept for the layer under that signature, borrowed until the next call here;
     // null when there is none.
     cairo_pattern_t* keptGroup(const CALayer*, std::uint64_t signature);
+    // Gives back whatever is kept for the layer: before a group that is to take its place is
+    // drawn, so that the two are not held at once.
+    void forget(const CALayer* layer) { m_groups.remove(layer); }
     // Keeps the group for the layer, in place of any group kept for it before.
     void keepGroup(const CALayer*, std::uint64_t signature, PatternHandle group);
     // Whether the layer was drawn under that signature the last time it was drawn; remembers
@@ -66,6 +75,7 @@ public:
     std::size_t groupsDrawn() const { return m_drawn; }
     std::size_t bytes() const { return m_groups.bytes(); }
     void trim() { m_groups.trim(); }
+    void trimUnused(std::size_t room) { m_groups.trimUnused(room); }
 
 private:
     SurfaceCache<const CALayer*, KeptGroup, &keptGroupBytes> m_groups;

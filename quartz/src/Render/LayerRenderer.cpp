@@ -26,22 +26,6 @@ namespace {
 
     long long areaOf(const IntRect& rect) { return rect.isEmpty() ? 0 : static_cast<long long>(rect.width) * rect.height; }
 
-    // The device pixels of the layer's rectangle in the current transform that the rectangle
-    // covers whole (the edges are blended). Empty when the transform turns or skews it.
-    IntRect wholePixelsOf(RenderState& state, const CGRect& bounds)
-    {
-        DeviceRoundedRect device;
-        if (!state.uprightDeviceRect(CGRectStandardize(bounds), 0, device))
-            return {};
-        int left = static_cast<int>(std::ceil(device.left));
-        int top = static_cast<int>(std::ceil(device.top));
-        int right = static_cast<int>(std::floor(device.right));
-        int bottom = static_cast<int>(std::floor(device.bottom));
-        if (right <= left || bottom <= top)
-            return {};
-        return { left, top, right - left, bottom - top };
-    }
-
     // How many layers below a child the search for what it covers looks: an application's
     // screen is an opaque view a few plain containers deep.
     constexpr int coverSearchDepth = 6;
@@ -67,7 +51,7 @@ namespace {
         cairo_transform(cr, &matrix);
         bool rounded = effectiveCornerRadius(p.bounds, p.cornerRadius) > 0;
         if (node.drawsBackground && p.backgroundColor->alpha() >= 1 && !rounded) {
-            IntRect own = wholePixelsOf(state, p.bounds).intersection(limit);
+            IntRect own = state.wholeDevicePixelsOf(p.bounds).intersection(limit);
             if (areaOf(own) > areaOf(best))
                 best = own;
         }
@@ -76,7 +60,7 @@ namespace {
             CGRect rect = render::contentsRect(CGRectStandardize(p.bounds), p.contents->size(), p.contentsGravity);
             if (p.masksToBounds)
                 rect = CGRectIntersection(rect, CGRectStandardize(p.bounds));
-            IntRect own = wholePixelsOf(state, rect).intersection(limit);
+            IntRect own = state.wholeDevicePixelsOf(rect).intersection(limit);
             if (areaOf(own) > areaOf(best))
                 best = own;
         }
@@ -84,7 +68,7 @@ namespace {
         if (lookInside && p.masksToBounds) {
             // Only pixels the clip lets through whole; a clip under a turn or skew is no
             // rectangle, and nothing inside it is looked for.
-            IntRect clip = wholePixelsOf(state, p.bounds);
+            IntRect clip = state.wholeDevicePixelsOf(p.bounds);
             lookInside = !clip.isEmpty();
             limit = limit.intersection(clip);
         }
@@ -146,25 +130,6 @@ namespace {
     // kept in.
     constexpr long long keptPictureArea = 256 * 256;
 
-    // Whether the clip lets every pixel of the rectangle through whole: then a kept picture
-    // painted there gives exactly what drawing would.
-    bool clipPassesWhole(const render::ClipRecord& clip, const IntRect& rect)
-    {
-        if (!clip.exact)
-            return false;
-        auto within = [&](double left, double top, double right, double bottom) {
-            return rect.x >= left && rect.y >= top && rect.maxX() <= right && rect.maxY() <= bottom;
-        };
-        for (const DeviceRoundedRect& shape : clip.shapes) {
-            // Inside one of the shape's two square bands no corner cuts.
-            double r = shape.radius;
-            if (!within(shape.left + r, shape.top, shape.right - r, shape.bottom)
-                && !within(shape.left, shape.top + r, shape.right, shape.bottom - r))
-                return false;
-        }
-        return true;
-    }
-
     void drawOwnContent(RenderState& state, const RenderNode& node, double alpha);
 
     // A large opaque subtree that draws what it drew last time (a home screen under the
@@ -172,18 +137,27 @@ namespace {
     // it touches with opaque pixels is kept: what lay under it then shows nowhere, so the
     // picture drawn on its own holds exactly the pixels that drawing it in place gives. It is
     // kept the second time it draws the same, so that one that changes every frame pays no
-    // picture it never uses. False when the node is to be drawn as usual.
+    // picture it never uses; under a backdrop, the first time (the screen under the overlay's
+    // blur, which the next frames copy and blur no more). False when the node is to be drawn as
+    // usual.
     bool drawKeptPicture(RenderState& state, const RenderNode& node, const IntRect& cover)
     {
         IntRect reach = state.deviceBoundsOf(node.extents).intersection(state.clip().bounds);
-        if (areaOf(reach) < keptPictureArea || !contains(cover, reach) || !clipPassesWhole(state.clip(), reach))
+        if (areaOf(reach) < keptPictureArea || !contains(cover, reach) || !state.clip().passesWhole(reach))
             return false;
         cairo_t* cr = state.cairo();
         cairo_matrix_t transform;
         cairo_get_matrix(cr, &transform);
         std::uint64_t signature = render::groupSignature(node, transform, state.clip());
         if (cairo_pattern_t* kept = state.caches().groups.keptGroup(node.layer, signature)) {
-            // Every pixel it touches is opaque: a copy.
+            // Every pixel it touches is opaque: a copy, made as the next drawing over it goes
+            // where it can be.
+            if (state.deferCopy(kept, reach)) {
+                if (state.groups().empty())
+                    state.setKnownPixels(state.withinDamage(reach), signature);
+                return true;
+            }
+            state.flushPending();
             cairo_save(cr);
             cairo_set_source(cr, kept);
             cairo_identity_matrix(cr);
@@ -196,8 +170,10 @@ namespace {
             return true;
         }
         // A picture drawn in part (outside the damage its pixels are not drawn) is not kept.
-        if (!state.caches().groups.drewBefore(node.layer, signature) || state.keepingPicture() || !state.drawsWhole(reach))
+        bool drewBefore = state.caches().groups.drewBefore(node.layer, signature);
+        if (!(drewBefore || state.readByBackdrop(reach)) || state.keepingPicture() || !state.drawsWhole(reach))
             return false;
+        state.caches().budget.makeRoom(reach.surfaceBytes());
         state.beginGroup(1);
         state.setKeepingPicture(true);
         drawOwnContent(state, node, 1);
@@ -213,8 +189,11 @@ namespace {
         const CALayerProperties& p = node.properties;
         // Masking to bounds clips everything the layer draws, its shadow included, as on the
         // phone; the backdrop and the background are rounded by themselves.
-        if (node.drawsShadow)
+        if (node.drawsShadow) {
             state.forgetKnownPixels();
+            if (!state.skipping())
+                state.flushPending();
+        }
         if (state.skipping()) {
             // Nothing drawn before the backdrop that covers the damage would show.
         } else if (p.masksToBounds && node.drawsShadow) {
@@ -236,6 +215,8 @@ namespace {
                 drawNode(state, child, alpha);
             return;
         }
+        if (node.drawsBackground || node.drawsContents || node.kind == NodeKind::Text || node.kind == NodeKind::Shape)
+            state.flushPending();
         render::paintBackground(state, node, alpha);
         // An image layer with nothing inside it (an image view) keeps its image within its
         // rounded bounds by the shape it fills; anything else is clipped.
@@ -317,6 +298,8 @@ namespace {
                     state.endGroup(groupAlpha);
                 } else {
                     bool outer = state.keepingPicture();
+                    state.caches().groups.forget(node.layer);
+                    state.caches().budget.makeRoom(state.clip().bounds.surfaceBytes());
                     state.beginGroup(groupAlpha);
                     state.setKeepingPicture(true);
                     drawOwnContent(state, node, 1);
@@ -332,6 +315,11 @@ namespace {
 
 }
 
-void render::drawTree(RenderState& state, const RenderNode& root) { drawNode(state, root, 1); }
+void render::drawTree(RenderState& state, const RenderNode& root)
+{
+    drawNode(state, root, 1);
+    // Whatever still waits goes into the frame before anything else reads it.
+    state.flushPending();
+}
 
 }

@@ -10,6 +10,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace quartz::render {
@@ -23,6 +24,8 @@ struct IntRect {
     bool isEmpty() const { return width <= 0 || height <= 0; }
     int maxX() const { return x + width; }
     int maxY() const { return y + height; }
+    // The bytes a 32-bit surface of this size takes.
+    std::size_t surfaceBytes() const { return isEmpty() ? 0 : static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4; }
 
     bool operator==(const IntRect&) const = default;
 

@@ -1,10 +1,12 @@
 #include "RenderState.h"
 
 #include "../CairoHandles.h"
+#include "AlphaComposite.h"
 #include "LayerPainting.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace quartz::render {
 
@@ -23,6 +25,46 @@ namespace {
         return { static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left), static_cast<int>(bottom - top) };
     }
 
+    // The surface of a pattern whose pixels lie on device pixels as the current transform
+    // paints it (a group or picture painted through the transform it was drawn through), and
+    // the device pixel of its pixel (0, 0).
+    bool onDevicePixels(cairo_t* cr, cairo_pattern_t* pattern, PixelView& pixels, cairo_surface_t*& surface, int& originX, int& originY)
+    {
+        if (cairo_pattern_get_surface(pattern, &surface) != CAIRO_STATUS_SUCCESS || cairo_pattern_get_extend(pattern) != CAIRO_EXTEND_NONE)
+            return false;
+        cairo_matrix_t placed, transform;
+        cairo_pattern_get_matrix(pattern, &placed);
+        cairo_get_matrix(cr, &transform);
+        if (placed.xx != transform.xx || placed.yx != transform.yx || placed.xy != transform.xy || placed.yy != transform.yy
+            || placed.x0 != transform.x0 || placed.y0 != transform.y0)
+            return false;
+        double offsetX, offsetY;
+        cairo_surface_get_device_offset(surface, &offsetX, &offsetY);
+        if (offsetX != std::floor(offsetX) || offsetY != std::floor(offsetY) || std::abs(offsetX) > 1 << 24 || std::abs(offsetY) > 1 << 24)
+            return false;
+        pixels = PixelView::of(surface);
+        originX = -static_cast<int>(offsetX);
+        originY = -static_cast<int>(offsetY);
+        return pixels.data != nullptr;
+    }
+
+}
+
+bool ClipRecord::passesWhole(const IntRect& rect) const
+{
+    if (!exact)
+        return false;
+    auto within = [&](double left, double top, double right, double bottom) {
+        return rect.x >= left && rect.y >= top && rect.maxX() <= right && rect.maxY() <= bottom;
+    };
+    for (const DeviceRoundedRect& shape : shapes) {
+        // Inside one of the shape's two square bands no corner cuts.
+        double r = shape.radius;
+        if (!within(shape.left + r, shape.top, shape.right - r, shape.bottom)
+            && !within(shape.left, shape.top + r, shape.right, shape.bottom - r))
+            return false;
+    }
+    return true;
 }
 
 RenderState::RenderState(cairo_t* cr, CompositorCaches& caches)
@@ -61,6 +103,14 @@ RenderState::RenderState(cairo_t* cr, CompositorCaches& caches)
         clip.bounds = clip.bounds.intersection(deviceBoundsOf({ { x1, y1 }, { x2 - x1, y2 - y1 } }));
     }
     m_clips.push_back(std::move(clip));
+}
+
+bool RenderState::readByBackdrop(const IntRect& rect) const
+{
+    if (!m_backdropReads)
+        return false;
+    return std::any_of(
+        m_backdropReads->begin(), m_backdropReads->end(), [&](const IntRect& read) { return !read.intersection(rect).isEmpty(); });
 }
 
 void RenderState::save()
@@ -125,6 +175,20 @@ double RenderState::deviceScale() const
     return std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx));
 }
 
+IntRect RenderState::wholeDevicePixelsOf(const CGRect& user) const
+{
+    DeviceRoundedRect device;
+    if (!uprightDeviceRect(CGRectStandardize(user), 0, device))
+        return {};
+    int left = static_cast<int>(std::ceil(device.left));
+    int top = static_cast<int>(std::ceil(device.top));
+    int right = static_cast<int>(std::floor(device.right));
+    int bottom = static_cast<int>(std::floor(device.bottom));
+    if (right <= left || bottom <= top)
+        return {};
+    return { left, top, right - left, bottom - top };
+}
+
 void RenderState::clipToRoundedRect(const CGRect& rect, double radius)
 {
     ClipRecord& clip = m_clips.back();
@@ -153,6 +217,7 @@ void RenderState::clipToDeviceBoundsOf(const CGRect& rect)
 
 void RenderState::beginGroup(double alpha)
 {
+    flushPending();
     double outer = m_groups.empty() ? 1 : m_groups.back().alpha;
     cairo_push_group(m_cairo);
     m_groups.push_back({ cairo_get_group_target(m_cairo), outer * alpha });
@@ -165,7 +230,11 @@ void RenderState::endGroup(double alpha)
     m_groups.pop_back();
     if (m_clips.size() > 1)
         m_clips.pop_back();
-    cairo_pop_group_to_source(m_cairo);
+    PatternHandle group(cairo_pop_group(m_cairo));
+    if (paintGroupDirectly(group.get(), alpha))
+        return;
+    flushPending();
+    cairo_set_source(m_cairo, group.get());
     cairo_paint_with_alpha(m_cairo, alpha);
 }
 
@@ -182,8 +251,148 @@ PatternHandle RenderState::endGroupKeeping(double alpha)
 void RenderState::paintKeptGroup(cairo_pattern_t* group, double alpha)
 {
     forgetKnownPixels();
+    if (paintGroupDirectly(group, alpha))
+        return;
+    flushPending();
     cairo_set_source(m_cairo, group);
     cairo_paint_with_alpha(m_cairo, alpha);
+}
+
+bool RenderState::paintGroupDirectly(cairo_pattern_t* group, double alpha)
+{
+    // Only into the frame itself, through a clip that lets every pixel of what is painted
+    // through whole, with the operator groups are painted with.
+    if (!m_groups.empty() || cairo_get_group_target(m_cairo) != m_base || cairo_get_operator(m_cairo) != CAIRO_OPERATOR_OVER)
+        return false;
+    const ClipRecord& record = clip();
+    IntRect region = withinDamage(record.bounds);
+    if (!record.passesWhole(region))
+        return false;
+    // A group's pixels lie on the device pixels it was drawn over.
+    PixelView source;
+    cairo_surface_t* surface = nullptr;
+    int originX = 0, originY = 0;
+    if (!onDevicePixels(m_cairo, group, source, surface, originX, originY) || source.opaque)
+        return false;
+    PixelView dest = PixelView::of(m_base);
+    if (!dest.data)
+        return false;
+    region = region.intersection({ originX, originY, source.width, source.height }).intersection(dest.bounds());
+    // What waits to be copied under the group (a backdrop's kept pixels behind a fading card)
+    // is copied a row at a time, each row just before the group is painted over it.
+    PendingCopy copy = takePendingCopy();
+    flushPending();
+    int top = region.y, bottom = region.maxY();
+    if (copy) {
+        top = region.isEmpty() ? copy.region.y : std::min(top, copy.region.y);
+        bottom = region.isEmpty() ? copy.region.maxY() : std::max(bottom, copy.region.maxY());
+    }
+    for (int y = top; y < bottom; ++y) {
+        if (copy)
+            copy.copyRow(dest, y);
+        if (!region.isEmpty() && y >= region.y && y < region.maxY())
+            paintOverAtAlpha(source, originX, originY, dest, { region.x, y, region.width, 1 }, alpha);
+    }
+    if (copy)
+        cairo_surface_mark_dirty_rectangle(m_base, copy.region.x, copy.region.y, copy.region.width, copy.region.height);
+    if (!region.isEmpty())
+        cairo_surface_mark_dirty_rectangle(m_base, region.x, region.y, region.width, region.height);
+    ++m_paintedDirectly;
+    return true;
+}
+
+void RenderState::PendingCopy::copyRow(const PixelView& dest, int y) const
+{
+    if (y < region.y || y >= region.maxY())
+        return;
+    std::memcpy(dest.row(y) + region.x, pixels.row(y - originY) + (region.x - originX),
+        static_cast<std::size_t>(region.width) * sizeof(std::uint32_t));
+}
+
+bool RenderState::deferClear(const IntRect& rect)
+{
+    // The clear is made pixel by pixel: only where cairo's clip is the damage rectangle alone.
+    const ClipRecord& record = m_clips.front();
+    PixelView dest = PixelView::of(m_base);
+    if (!dest.data || !record.exact || !record.shapes.empty() || !(record.bounds == dest.bounds()) || !m_groups.empty())
+        return false;
+    flushPending();
+    m_pendingClear = rect.intersection(dest.bounds());
+    return true;
+}
+
+bool RenderState::deferCopy(cairo_pattern_t* picture, const IntRect& reach)
+{
+    if (!m_groups.empty() || cairo_get_group_target(m_cairo) != m_base)
+        return false;
+    IntRect region = withinDamage(reach);
+    if (!clip().passesWhole(region))
+        return false;
+    PixelView source;
+    cairo_surface_t* surface = nullptr;
+    int originX = 0, originY = 0;
+    if (!onDevicePixels(m_cairo, picture, source, surface, originX, originY))
+        return false;
+    // The source operator clears where the picture has no pixels.
+    IntRect placed { originX, originY, source.width, source.height };
+    if (!(region.intersection(placed) == region))
+        return false;
+    return deferPixels(surface, originX, originY, region);
+}
+
+bool RenderState::deferPixels(cairo_surface_t* surface, int originX, int originY, const IntRect& region)
+{
+    if (!m_groups.empty() || cairo_get_group_target(m_cairo) != m_base)
+        return false;
+    PixelView source = PixelView::of(surface);
+    PixelView dest = PixelView::of(m_base);
+    // Bytes are copied as they are, which the source operator does too except from an opaque
+    // surface into a frame with alpha (the alpha byte then reads as 255).
+    IntRect placed { originX, originY, source.width, source.height };
+    if (!source.data || !dest.data || (source.opaque && !dest.opaque) || !(region.intersection(placed) == region)
+        || !(region.intersection(dest.bounds()) == region))
+        return false;
+    // An earlier copy is made first. A clear the copy covers whole is not needed; one it does
+    // not cover is made now, so that a waiting copy never has a clear waiting before it.
+    if (m_pendingCopy || !(m_pendingClear.intersection(region) == m_pendingClear))
+        flushPending();
+    m_pendingClear = {};
+    if (region.isEmpty())
+        return true;
+    m_pendingCopy.surface = SurfaceHandle(cairo_surface_reference(surface));
+    m_pendingCopy.pixels = source;
+    m_pendingCopy.originX = originX;
+    m_pendingCopy.originY = originY;
+    m_pendingCopy.region = region;
+    return true;
+}
+
+void RenderState::flushPending()
+{
+    if (m_pendingClear.isEmpty() && !m_pendingCopy)
+        return;
+    PixelView dest = PixelView::of(m_base);
+    if (!m_pendingClear.isEmpty()) {
+        const IntRect& r = m_pendingClear;
+        for (int y = r.y; y < r.maxY(); ++y)
+            std::memset(dest.row(y) + r.x, 0, static_cast<std::size_t>(r.width) * sizeof(std::uint32_t));
+        cairo_surface_mark_dirty_rectangle(m_base, r.x, r.y, r.width, r.height);
+        m_pendingClear = {};
+    }
+    if (m_pendingCopy) {
+        const IntRect& r = m_pendingCopy.region;
+        for (int y = r.y; y < r.maxY(); ++y)
+            m_pendingCopy.copyRow(dest, y);
+        cairo_surface_mark_dirty_rectangle(m_base, r.x, r.y, r.width, r.height);
+        m_pendingCopy = {};
+    }
+}
+
+RenderState::PendingCopy RenderState::takePendingCopy()
+{
+    PendingCopy copy = std::move(m_pendingCopy);
+    m_pendingCopy = {};
+    return copy;
 }
 
 }

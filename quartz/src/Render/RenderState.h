@@ -15,6 +15,7 @@
 
 #include <cairo.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +28,10 @@ struct ClipRecord {
     // turned or skewed transform.
     bool exact { true };
     std::vector<DeviceRoundedRect> shapes;
+
+    // Whether the clip lets every pixel of the rectangle through whole: then drawing there
+    // pixel by pixel, past cairo, gives exactly what cairo would.
+    bool passesWhole(const IntRect&) const;
 };
 
 struct GroupRecord {
@@ -64,6 +69,41 @@ public:
     PatternHandle endGroupKeeping(double alpha);
     // Paints a group kept from an earlier drawing at the alpha, as endGroup paints a new one.
     void paintKeptGroup(cairo_pattern_t*, double alpha);
+    // How many groups were painted straight into the destination's pixels rather than by cairo.
+    std::size_t groupsPaintedDirectly() const { return m_paintedDirectly; }
+
+    // Writes into the frame that wait for the next drawing there, so that a painter that covers
+    // them can make them as it goes: the clear of a damaged rectangle, and a copy of kept pixels
+    // (a picture of the screen under the overlay, a backdrop's finished pixels). A copy over the
+    // whole of a waiting clear leaves nothing of it to do. Every painter that draws into the
+    // frame or reads it makes them first (flushPending); one that composites over a copy row by
+    // row takes it instead (takePendingCopy: a backdrop compositing its kept blur, a group
+    // painted at its alpha). Only the frame itself waits, never a group.
+    struct PendingCopy {
+        SurfaceHandle surface;
+        PixelView pixels;
+        // The device pixel of the surface's pixel (0, 0), and the device pixels copied.
+        int originX { 0 };
+        int originY { 0 };
+        IntRect region;
+        explicit operator bool() const { return surface != nullptr; }
+        // Copies row y of the region into the destination.
+        void copyRow(const PixelView& dest, int y) const;
+    };
+    // Clears the rectangle to what a new image holds (all zeros), when it is next drawn over;
+    // false when that cannot wait (the context clips by itself).
+    bool deferClear(const IntRect&);
+    // Copies the kept picture over the pixels of `reach` that this pass draws, as cairo's source
+    // operator would, when it is next drawn over; false when cairo must paint it now.
+    bool deferCopy(cairo_pattern_t* picture, const IntRect& reach);
+    // Copies the region's pixels from the surface, whose pixel (0, 0) lies at the device pixel
+    // (originX, originY), byte for byte, when the region is next drawn over; false when that
+    // cannot wait.
+    bool deferPixels(cairo_surface_t*, int originX, int originY, const IntRect& region);
+    void flushPending();
+    // The copy still waiting, now the caller's to make (no clear ever waits before it); empty
+    // when none waits.
+    PendingCopy takePendingCopy();
     const std::vector<GroupRecord>& groups() const { return m_groups; }
 
     // What the destination is known to hold: under `rect`, the pixels that a kept picture with
@@ -78,6 +118,12 @@ public:
     void setKnownPixels(const IntRect& rect, std::uint64_t signature) { m_known = { true, rect, signature }; }
     // Anything drawn into the destination makes what it holds unknown again.
     void forgetKnownPixels() { m_known.valid = false; }
+
+    // The device pixels that the backdrops of the frame being drawn read, where it is drawn
+    // from a record of it (none otherwise): a large subtree under one is kept as a picture the
+    // first time it is drawn, so that the next frame finds it, and the blur made of it, ready.
+    void setBackdropReads(const std::vector<IntRect>* reads) { m_backdropReads = reads; }
+    bool readByBackdrop(const IntRect&) const;
 
     // Whether a subtree is being drawn into a picture to keep; the layers inside it are then
     // not kept apart as well.
@@ -120,8 +166,16 @@ public:
     bool uprightDeviceRect(const CGRect& user, double radius, DeviceRoundedRect& rect) const;
     // Device pixels per point along the current transform (the square root of its area scale).
     double deviceScale() const;
+    // The device pixels that the user rectangle covers whole in the current transform (its edges
+    // are blended); empty when the transform turns or skews it.
+    IntRect wholeDevicePixelsOf(const CGRect&) const;
 
 private:
+    // Paints the group over the destination as cairo would, where that can be done pixel by
+    // pixel, the copy waiting under it made row by row as it goes; false where cairo must (see
+    // AlphaComposite.h), with what waits left waiting.
+    bool paintGroupDirectly(cairo_pattern_t*, double alpha);
+
     cairo_t* m_cairo;
     CompositorCaches& m_caches;
     cairo_surface_t* m_base;
@@ -132,6 +186,10 @@ private:
     IntRect m_damage;
     bool m_limited { false };
     const CALayer* m_skipUntil { nullptr };
+    std::size_t m_paintedDirectly { 0 };
+    const std::vector<IntRect>* m_backdropReads { nullptr };
+    IntRect m_pendingClear;
+    PendingCopy m_pendingCopy;
 };
 
 }

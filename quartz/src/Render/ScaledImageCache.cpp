@@ -1,6 +1,7 @@
 #include "ScaledImageCache.h"
 
 #include "../ImageSurface.h"
+#include "Pixels.h"
 #include "Signature.h"
 
 namespace quartz::render {
@@ -23,6 +24,7 @@ cairo_surface_t* ScaledImageCache::scaledCopy(const CGImage& image, int width, i
     if (SurfaceHandle* found = m_copies.find(key))
         return found->get();
     cairo_surface_t* source = surfaceOf(image);
+    m_copies.budget().makeRoom(IntRect { 0, 0, width, height }.surfaceBytes());
     SurfaceHandle copy = createImageSurface(cairo_image_surface_get_format(source), width, height);
     if (!copy)
         return nullptr;

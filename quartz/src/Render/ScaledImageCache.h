@@ -44,6 +44,7 @@ public:
     std::size_t copiesMade() const { return m_copies.inserted(); }
     std::size_t bytes() const { return m_copies.bytes(); }
     void trim() { m_copies.trim(); }
+    void trimUnused(std::size_t room) { m_copies.trimUnused(room); }
 
 private:
     SurfaceCache<ScaledImageKey, SurfaceHandle, &surfaceBytes, ScaledImageKeyHash> m_copies;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <unordered_map>
@@ -25,13 +26,16 @@ inline std::size_t surfaceBytes(cairo_surface_t* surface)
 
 inline std::size_t surfaceBytes(const SurfaceHandle& surface) { return surfaceBytes(surface.get()); }
 
-// The bytes that every cache of one compositor holds together, against the one limit they share.
+// The bytes that every cache of one compositor holds together, against the one limit they share,
+// and the frame they are being used in.
 class CacheBudget {
 public:
     explicit CacheBudget(std::size_t limit)
         : m_limit(limit)
     {
     }
+    CacheBudget(const CacheBudget&) = delete;
+    CacheBudget& operator=(const CacheBudget&) = delete;
 
     std::size_t limit() const { return m_limit; }
     std::size_t bytes() const { return m_bytes; }
@@ -45,11 +49,29 @@ public:
         m_peak = std::max(m_peak, m_bytes);
     }
     void remove(std::size_t bytes) { m_bytes -= bytes; }
+    // Whether that many more bytes would take the caches over the limit.
+    bool lacksRoomFor(std::size_t bytes) const { return m_bytes + bytes > m_limit; }
+
+    // The frame being drawn, counted from 0; entries used in it may be borrowed by its painters.
+    std::uint64_t frame() const { return m_frame; }
+    void nextFrame() { ++m_frame; }
+
+    // Makes room for a surface of that many bytes before it is made, by giving up entries no
+    // painter has used in this frame (the owner of the caches says how), so that a frame that
+    // makes a large surface does not hold it and what it replaces in the budget at once.
+    void makeRoom(std::size_t bytes)
+    {
+        if (m_roomMaker && lacksRoomFor(bytes))
+            m_roomMaker(bytes);
+    }
+    void setRoomMaker(std::function<void(std::size_t)> maker) { m_roomMaker = std::move(maker); }
 
 private:
     std::size_t m_limit;
     std::size_t m_bytes { 0 };
     std::size_t m_peak { 0 };
+    std::uint64_t m_frame { 0 };
+    std::function<void(std::size_t)> m_roomMaker;
 };
 
 // Value owns the surfaces it holds; bytesOf tells how much memory a value takes.
@@ -70,6 +92,7 @@ public:
         if (found == m_index.end())
             return nullptr;
         m_entries.splice(m_entries.begin(), m_entries, found->second);
+        m_entries.front().used = m_budget.frame();
         return &m_entries.front().value;
     }
 
@@ -78,7 +101,7 @@ public:
     Value& insert(Key key, Value value)
     {
         remove(key);
-        m_entries.push_front({ std::move(key), std::move(value) });
+        m_entries.push_front({ std::move(key), std::move(value), m_budget.frame() });
         m_index.emplace(m_entries.front().key, m_entries.begin());
         std::size_t bytes = bytesOf(m_entries.front().value);
         m_bytes += bytes;
@@ -116,6 +139,15 @@ public:
             removeLast();
     }
 
+    // Gives up the least recently used values that no painter used in this frame, while the
+    // budget has no room for that many more bytes. Those used in it are all nearer the front
+    // (finding or inserting one moves it there), so the ones given up are never borrowed.
+    void trimUnused(std::size_t room)
+    {
+        while (m_budget.lacksRoomFor(room) && !m_entries.empty() && m_entries.back().used != m_budget.frame())
+            removeLast();
+    }
+
     // Gives up the least recently used value, if there is one.
     void removeLeastRecent()
     {
@@ -132,6 +164,7 @@ public:
     }
 
     std::size_t size() const { return m_entries.size(); }
+    CacheBudget& budget() { return m_budget; }
     std::size_t bytes() const { return m_bytes; }
     // How many values were ever inserted, clearing or not.
     std::size_t inserted() const { return m_inserted; }
@@ -140,6 +173,8 @@ private:
     struct Entry {
         Key key;
         Value value;
+        // The frame it was last found or inserted in.
+        std::uint64_t used;
     };
     using Iterator = typename std::list<Entry>::iterator;
 

@@ -229,22 +229,10 @@ namespace {
     }
 #endif
 
-    bool processorHasAVX2()
-    {
-#if defined(NIMBREL_HAVE_AVX2_KERNEL)
-        static const bool has = __builtin_cpu_supports("avx2");
-        return has;
-#else
-        return false;
-#endif
-    }
-
-    bool wideCodeEnabled = true;
-
     void stretchRow(const std::uint32_t* samples, int count, int factor, int from, int to, std::uint32_t* out, int mixWeight)
     {
 #if defined(NIMBREL_HAVE_AVX2_KERNEL)
-        if (wideCodeEnabled && processorHasAVX2()) {
+        if (wideVectorCodeInUse()) {
             stretchRowAVX2(samples, count, factor, from, to, out, mixWeight);
             return;
         }
@@ -286,7 +274,7 @@ namespace {
     void mixRow(const std::uint32_t* from, std::uint32_t* out, int count, int weight)
     {
 #if defined(NIMBREL_HAVE_AVX2_KERNEL)
-        if (wideCodeEnabled && processorHasAVX2()) {
+        if (wideVectorCodeInUse()) {
             mixRowAVX2(from, out, count, weight);
             return;
         }
@@ -350,12 +338,6 @@ namespace {
             out[x] = overPixel(from[x], out[x], k);
     }
 
-}
-
-bool setWideVectorCodeEnabled(bool enabled)
-{
-    wideCodeEnabled = enabled;
-    return processorHasAVX2();
 }
 
 void upsampleInto(const LowResImage& image, const PixelView& dest, IntRect region, UpsampleMode mode, const DeviceClip* clip, double alpha)

@@ -8,6 +8,7 @@
 
 #include "Blur.h"
 #include "DeviceClip.h"
+#include "VectorCode.h"
 
 namespace quartz::render {
 
@@ -30,10 +31,5 @@ void upsampleInto(
 // full size is composited again at another alpha without stretching it again.
 void compositeStretched(const PixelView& stretched, const IntRect& stretchedRect, bool opaque, const PixelView& dest, IntRect region,
     const DeviceClip* clip = nullptr, double alpha = 1);
-
-// Where the processor has 256-bit vector units, the stretch uses code written for them; this
-// turns that off and on again, so that tests cover the portable code on such machines too.
-// Answers whether the wide code is available at all.
-bool setWideVectorCodeEnabled(bool);
 
 }

@@ -28,6 +28,9 @@ namespace {
             "Plays the scenario FILE (JSON) on a simulated SpringBoard with the root's extensions loaded, and writes its trace "
             "(JSON Lines). A replay: the preference suites the extension reads are made only from the scenario's defaults, "
             "privately, and the root's own suites are never read or changed.",
+            "The run plays in a network of its own, so that nothing else on the machine can send to the remote-log receiver "
+            "it listens on; where the system refuses it one (a container may), it plays in the machine's network and says "
+            "so once on standard error.",
         };
         run.arguments = { { "FILE", "the scenario to play (required, except with --clear-safe-mode alone)", false, Completion::File } };
         run.options = {
@@ -58,7 +61,8 @@ namespace {
         demo.description = {
             "Plays the built-in demo as a replay and writes its trace (trace.jsonl), its frames, contact-sheet.png and "
             "contact-sheet-dark.png into the folder. Fails when the extension did not load enabled, as the pictures would "
-            "not show it; a demo that fails leaves no frames behind.",
+            "not show it; a demo that fails leaves no frames behind. Like run, it plays in a network of its own where the "
+            "system allows one.",
         };
         demo.options = {
             helpOption,

@@ -2,9 +2,11 @@
 
 #include "ContactSheet.h"
 #include "DemoScenario.h"
+#include "OwnNetwork.h"
 #include "RunPaths.h"
 #include "Scenario.h"
 #include "Session.h"
+#include "SignalCleanup.h"
 #include "Simulator.h"
 #include "Trace.h"
 
@@ -15,6 +17,7 @@
 #include <uikit/UIWindow.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -27,21 +30,32 @@ namespace sbsim {
 namespace {
 
     // The frames are drawn into a folder of their own beside their place and moved into it only
-    // when the whole demo succeeded: a demo that fails leaves no frames behind, and the
-    // pictures of an earlier demo in the folder stay as they were.
+    // when the whole demo succeeded: a demo that fails, or that a signal ends, leaves no frames
+    // behind, and the pictures of an earlier demo in the folder stay as they were. The folder's
+    // owner file is held locked, so that the next demo into the same place sweeps what one
+    // killed outright left.
     class FrameStaging {
     public:
         bool make(const std::filesystem::path& folder, std::string& message)
         {
-            std::string pattern = (folder / ".sbsim-demo-frames-XXXXXX").string();
+            constexpr const char* prefix = ".sbsim-demo-frames-";
+            sweepDeadFolders(folder, prefix);
+            std::string pattern = (folder / (std::string(prefix) + "XXXXXX")).string();
             std::vector<char> name(pattern.begin(), pattern.end());
             name.push_back('\0');
+            SignalCleanup::Hold hold;
             if (!::mkdtemp(name.data())) {
                 message = "cannot make a folder in " + folder.string() + ": " + std::strerror(errno);
                 return false;
             }
             m_folder = name.data();
             m_target = folder;
+            m_cleanup = SignalCleanup::add(m_folder, SignalCleanup::Kind::Folder);
+            m_owner = holdFolderOwner(m_folder);
+            if (m_owner < 0) {
+                message = "cannot lock " + (m_folder / folderOwner).string() + ": " + std::strerror(errno);
+                return false;
+            }
             return true;
         }
         const std::filesystem::path& folder() const { return m_folder; }
@@ -50,6 +64,8 @@ namespace {
         {
             std::error_code error;
             for (std::filesystem::directory_iterator it(m_folder, error), end; !error && it != end; it.increment(error)) {
+                if (it->path().filename() == folderOwner)
+                    continue;
                 std::filesystem::rename(it->path(), m_target / it->path().filename(), error);
                 if (error) {
                     message
@@ -67,13 +83,18 @@ namespace {
         {
             if (m_folder.empty())
                 return;
+            SignalCleanup::remove(m_cleanup);
             std::error_code ignored;
             std::filesystem::remove_all(m_folder, ignored);
+            if (m_owner >= 0)
+                ::close(m_owner);
         }
 
     private:
         std::filesystem::path m_folder;
         std::filesystem::path m_target;
+        SignalCleanup::Entry m_cleanup { SignalCleanup::none };
+        int m_owner { -1 };
     };
 
     const DemoFrame* captionedFrame(const std::string& file)
@@ -133,6 +154,9 @@ int runDemoCommand(const DemoOptions& parsed, std::ostream& out, std::ostream& e
         err << "sbsim demo: cannot write the trace to " << tracePath.string() << ": " << std::strerror(errno ? errno : EIO) << '\n';
         return ExitFailure;
     }
+    // Everything is checked: the demo is about to play, still with one thread.
+    if (parsed.ownNetwork && !playInOwnNetwork("sbsim demo", err))
+        return ExitFailure;
     Trace trace(traceFile, [] { return CAClock::shared().now(); });
 
     SimulatorOptions options;

@@ -19,6 +19,8 @@ struct DemoOptions {
     // The state folder (Root.h); empty: the root.
     std::filesystem::path state;
     std::filesystem::path out { "demo" };
+    // As for `sbsim run` (RunCommand.h).
+    bool ownNetwork { false };
 };
 
 int runDemoCommand(const DemoOptions&, std::ostream& out, std::ostream& err);

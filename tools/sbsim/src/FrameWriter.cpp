@@ -15,6 +15,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace sbsim {
@@ -116,18 +117,21 @@ bool writePNG(const CGImage& image, const std::filesystem::path& path, std::stri
     std::string pattern = path.string() + ".tmp-XXXXXX";
     std::vector<char> temporary(pattern.begin(), pattern.end());
     temporary.push_back('\0');
+    // Locked while it is written and removed on a signal, so that a later start can sweep
+    // what a killed run left and a living one's stays; a signal before it is registered waits.
+    std::optional<SignalCleanup::Hold> hold;
+    hold.emplace();
     int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
         message = "cannot write " + path.string() + ": " + std::strerror(errno);
         return false;
     }
-    // Locked while it is written and removed on a signal, so that a later start can sweep
-    // what a killed run left and a living one's stays.
     ::flock(fd, LOCK_EX | LOCK_NB);
     struct Registered {
         SignalCleanup::Entry entry;
         ~Registered() { SignalCleanup::remove(entry); }
     } registered { SignalCleanup::add(temporary.data(), SignalCleanup::Kind::File) };
+    hold.reset();
     // mkstemp makes the file readable by its owner only; a frame is for anyone to look at, as
     // any file the process creates.
     mode_t mask = ::umask(0);

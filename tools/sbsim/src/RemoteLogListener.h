@@ -9,9 +9,11 @@
 // Anyone on the machine can send to a loopback address. A datagram whose source port is held
 // by a socket of another process is not the extension's: it is counted by foreign() and kept
 // out of the queue. The extension closes its socket as soon as it has sent, so a datagram
-// whose port nobody holds any more is taken as its own. What waits for the simulator is
-// bounded in count and bytes, and a drain reads at most a queue's worth from the socket, so
-// that a flood costs neither memory nor time beyond those bounds.
+// whose port nobody holds any more is taken as its own, and a forger that closes its socket at
+// once is taken for the extension too; that is why a replay plays in a network of its own
+// (OwnNetwork.h), where nobody else can reach the listener at all. What waits for the
+// simulator is bounded in count and bytes, and a drain reads at most a queue's worth from the
+// socket, so that a flood costs neither memory nor time beyond those bounds.
 
 #include <atomic>
 #include <chrono>

@@ -1,5 +1,6 @@
 #include "RunCommand.h"
 
+#include "OwnNetwork.h"
 #include "RunPaths.h"
 #include "Scenario.h"
 #include "Session.h"
@@ -72,6 +73,10 @@ int runRunCommand(const RunOptions& parsed, std::ostream& out, std::ostream& err
         err << "sbsim run: " << message << '\n';
         return ExitFailure;
     }
+
+    // Everything is checked: the run is about to play, still with one thread.
+    if (parsed.ownNetwork && !playInOwnNetwork("sbsim run", err))
+        return ExitFailure;
 
     Trace trace(output.stream(), [] { return CAClock::shared().now(); });
     SimulatorOptions options;

@@ -26,6 +26,9 @@ struct RunOptions {
     std::string trace { "-" };
     std::optional<std::string> frames;
     bool clearSafeMode { false };
+    // Plays in a network of its own (OwnNetwork.h): what the command line asks for. It changes
+    // the whole process, so a caller that goes on after the run leaves it off.
+    bool ownNetwork { false };
 };
 
 int runRunCommand(const RunOptions&, std::ostream& out, std::ostream& err);

@@ -100,7 +100,10 @@ bool SafeMode::writeMarker(std::string* reason)
         return false;
     };
     // Made and locked under a name nobody reads, then renamed into place: a marker is never
-    // seen unlocked while its session lives.
+    // seen unlocked while its session lives. A signal that would end the session meanwhile
+    // waits until the marker is registered for removal, so that it cannot leave a marker behind
+    // that puts the next start in safe mode for a session that loaded nothing.
+    SignalCleanup::Hold hold;
     std::string suffix = std::to_string(::getpid());
     std::filesystem::path temporary = m_root / (temporaryPrefix + suffix);
     std::filesystem::path marker = m_root / (std::string(markerPrefix) + "-" + suffix);
@@ -138,6 +141,11 @@ bool SafeMode::removeMarker()
     m_fd = -1;
     m_own.clear();
     return removed;
+}
+
+void SafeMode::sweepUnfinished() const
+{
+    sweepUnheldFiles(m_root, [](const std::string& name) { return name.rfind(temporaryPrefix, 0) == 0; });
 }
 
 bool SafeMode::clearStale() const

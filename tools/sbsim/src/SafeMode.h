@@ -39,6 +39,10 @@ public:
     void noteLibrary(const std::filesystem::path& library);
     // Removes this session's own marker. False when it stays behind.
     bool removeMarker();
+    // Removes what sessions killed while they made their markers left: a marker half made
+    // under its temporary name that nobody holds any more. Such a one never counted as a
+    // marker, since its session had not yet loaded anything.
+    void sweepUnfinished() const;
     // Removes the markers of sessions that died. False when one stays behind.
     bool clearStale() const;
     // Removes these markers only, as a safe session saw them when it started: one that a

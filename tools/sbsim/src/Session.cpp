@@ -58,6 +58,7 @@ void Session::prepare(SimulatorOptions& options)
         if (std::filesystem::create_directories(m_state, error))
             std::filesystem::permissions(m_state, std::filesystem::perms::owner_all, error);
     }
+    m_safeMode.sweepUnfinished();
     m_stale = m_safeMode.staleMarkers();
     m_safe = !m_stale.empty();
     options.safeMode = m_safe;

@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -76,6 +77,8 @@ namespace {
         ::raise(signal);
     }
 
+    constexpr int cleanupSignals[] = { SIGPIPE, SIGINT, SIGTERM, SIGHUP };
+
     void install()
     {
         if (installed)
@@ -84,9 +87,9 @@ namespace {
         struct sigaction action { };
         action.sa_handler = cleanUpAndDie;
         sigemptyset(&action.sa_mask);
-        for (int signal : { SIGPIPE, SIGINT, SIGTERM, SIGHUP })
+        for (int signal : cleanupSignals)
             sigaddset(&action.sa_mask, signal);
-        for (int signal : { SIGPIPE, SIGINT, SIGTERM, SIGHUP }) {
+        for (int signal : cleanupSignals) {
             struct sigaction previous { };
             // A signal the parent chose to ignore stays ignored (a closed pipe then shows as a
             // failed write, which ends the session cleanly).
@@ -146,20 +149,46 @@ void SignalCleanup::remove(Entry entry)
         slots[entry].used = 0;
 }
 
-void sweepDeadPreferenceFolders(const std::filesystem::path& temporary)
+SignalCleanup::Hold::Hold()
+{
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : cleanupSignals)
+        sigaddset(&held, signal);
+    pthread_sigmask(SIG_BLOCK, &held, &m_previous);
+}
+
+SignalCleanup::Hold::~Hold() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+
+int holdFolderOwner(const std::filesystem::path& folder)
+{
+    std::filesystem::path owner = folder / folderOwner;
+    int fd = ::open(owner.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+void sweepDeadFolders(const std::filesystem::path& parent, const std::string& prefix)
 {
     std::error_code error;
-    std::filesystem::directory_iterator it(temporary, error);
+    std::filesystem::directory_iterator it(parent, error);
     for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
         std::string name = it->path().filename().string();
-        if (name.rfind("sbsim-preferences-", 0) != 0)
+        if (name.rfind(prefix, 0) != 0)
             continue;
         struct stat folder { };
         if (::lstat(it->path().c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode) || folder.st_uid != ::geteuid())
             continue;
         // A folder without its owner file belongs to a session that is still making it, or to
         // a simulator that kept no owner file: neither is this one's to judge.
-        std::filesystem::path owner = it->path() / preferenceFolderOwner;
+        std::filesystem::path owner = it->path() / folderOwner;
         struct stat lock { };
         bool dead
             = ::lstat(owner.c_str(), &lock) == 0 && S_ISREG(lock.st_mode) && olderThan(lock, std::chrono::seconds(1)) && unlocked(owner);
@@ -170,12 +199,14 @@ void sweepDeadPreferenceFolders(const std::filesystem::path& temporary)
     }
 }
 
-void sweepDeadTemporaries(const std::filesystem::path& folder)
+void sweepDeadTemporaries(const std::filesystem::path& folder) { sweepUnheldFiles(folder, isTemporaryName); }
+
+void sweepUnheldFiles(const std::filesystem::path& folder, bool (*ours)(const std::string& name))
 {
     std::error_code error;
     std::filesystem::directory_iterator it(folder, error);
     for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-        if (!isTemporaryName(it->path().filename().string()))
+        if (!ours(it->path().filename().string()))
             continue;
         struct stat status { };
         if (::lstat(it->path().c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())

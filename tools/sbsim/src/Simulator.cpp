@@ -123,20 +123,24 @@ bool Simulator::makePreferenceFolder(std::string& message)
     if (error)
         temporary = "/tmp";
     // What runs that were killed left behind goes first.
-    sweepDeadPreferenceFolders(temporary);
+    sweepDeadFolders(temporary, "sbsim-preferences-");
     std::string pattern = (temporary / "sbsim-preferences-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        message = "cannot make a private folder for the preferences under " + temporary.string() + ": " + std::strerror(errno);
-        return false;
+    {
+        // A folder caught by a signal before it is registered would stay for good: without its
+        // owner file yet, no later sweep takes it. The signal waits until it is registered.
+        SignalCleanup::Hold hold;
+        if (!::mkdtemp(pattern.data())) {
+            message = "cannot make a private folder for the preferences under " + temporary.string() + ": " + std::strerror(errno);
+            return false;
+        }
+        m_preferenceFolder = pattern;
+        m_preferenceCleanup = SignalCleanup::add(m_preferenceFolder, SignalCleanup::Kind::Folder);
     }
-    m_preferenceFolder = pattern;
-    m_preferenceCleanup = SignalCleanup::add(m_preferenceFolder, SignalCleanup::Kind::Folder);
     // Held locked for the simulator's life, so that a later start can tell this folder from
     // one whose session is gone.
-    std::filesystem::path owner = m_preferenceFolder / preferenceFolderOwner;
-    m_preferenceOwner = ::open(owner.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (m_preferenceOwner < 0 || ::flock(m_preferenceOwner, LOCK_EX | LOCK_NB) != 0) {
-        message = "cannot lock " + owner.string() + ": " + std::strerror(errno);
+    m_preferenceOwner = holdFolderOwner(m_preferenceFolder);
+    if (m_preferenceOwner < 0) {
+        message = "cannot lock " + (m_preferenceFolder / folderOwner).string() + ": " + std::strerror(errno);
         return false;
     }
     std::filesystem::create_directories(m_preferenceFolder / "Library" / "Preferences", error);

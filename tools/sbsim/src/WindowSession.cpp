@@ -143,6 +143,8 @@ WindowSession::WindowSession(Simulator& simulator, const Scenario& scenario, Tra
 WindowSession::~WindowSession()
 {
     m_trace.setObserver(nullptr);
+    if (SpringBoard* springBoard = m_simulator.springBoard(); springBoard && springBoard->window()->frameCompositor() == &m_compositor)
+        springBoard->window()->setFrameCompositor(nullptr);
     if (m_window)
         SDL_DestroyWindow(m_window);
     if (m_ownsVideo)
@@ -461,8 +463,11 @@ void WindowSession::draw()
         m_frame = CGImage::create(size, m_scale, true);
         m_frameContext = m_frame ? CGContext::create(m_frame.get()) : nullptr;
     }
-    if (m_frame)
+    if (m_frame) {
         m_compositor.renderFrame(window->layer(), m_frameContext.get());
+        // Snapshots of views the frame shows as they are are copied from it.
+        window->setFrameCompositor(&m_compositor);
+    }
     bool whole = surface != m_shownSurface || surface->w != m_shownWidth || surface->h != m_shownHeight;
     m_shownSurface = surface;
     m_shownWidth = surface->w;

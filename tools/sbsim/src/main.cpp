@@ -84,6 +84,7 @@ int main(int argc, char** argv)
         run.trace = parsed.value("--trace").value_or("-");
         run.frames = parsed.value("--frames");
         run.clearSafeMode = parsed.has("--clear-safe-mode");
+        run.ownNetwork = true;
         return sbsim::runRunCommand(run, std::cout, std::cerr);
     }
     if (command == "demo") {
@@ -92,6 +93,7 @@ int main(int argc, char** argv)
         demo.state = places.state;
         if (auto out = parsed.value("--out"))
             demo.out = *out;
+        demo.ownNetwork = true;
         return sbsim::runDemoCommand(demo, std::cout, std::cerr);
     }
     if (command == "window") {

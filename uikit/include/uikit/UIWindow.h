@@ -51,7 +51,15 @@ public:
     // pictures of whole screens.
     quartz::Compositor& snapshotCompositor();
 
+    // What draws the window's frames for the display and keeps the last one, borrowed from
+    // whoever shows the window (null while nothing does): a snapshot of a view that the last
+    // frame shows as it is now is copied from that frame. Whoever sets it owns the compositor
+    // and the frame, and sets null before they go.
+    quartz::Compositor* frameCompositor() const { return m_frameCompositor; }
+    void setFrameCompositor(quartz::Compositor* compositor) { m_frameCompositor = compositor; }
+
 private:
     Ref<UIViewController> m_rootViewController;
     std::unique_ptr<quartz::Compositor> m_snapshotCompositor;
+    quartz::Compositor* m_frameCompositor { nullptr };
 };

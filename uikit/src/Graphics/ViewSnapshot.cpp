@@ -39,10 +39,14 @@ bool uikit::drawViewHierarchyInRect(UIView* view, CGRect rect, bool)
     context->translateCTM(rect.origin.x, rect.origin.y);
     context->scaleCTM(rect.size.width / bounds.size.width, rect.size.height / bounds.size.height);
     context->translateCTM(-bounds.origin.x, -bounds.origin.y);
-    // A view on a window is drawn by the window's snapshot compositor, which keeps its masks
-    // from one picture to the next; one on none by a throwaway one.
+    // A view on a window whose last frame shows it as it is now is copied from that frame;
+    // otherwise it is drawn by the window's snapshot compositor, which keeps its masks from one
+    // picture to the next. A view on no window is drawn by a throwaway one.
     UIWindow* window = view->window();
-    bool drawn = window ? window->snapshotCompositor().draw(view->layer(), context) : quartz::renderLayerInContext(view->layer(), context);
+    quartz::Compositor* frames = window ? window->frameCompositor() : nullptr;
+    bool drawn = window
+        ? (frames && frames->copyFromLastFrame(view->layer(), context)) || window->snapshotCompositor().draw(view->layer(), context)
+        : quartz::renderLayerInContext(view->layer(), context);
     context->restoreGState();
     return drawn;
 }

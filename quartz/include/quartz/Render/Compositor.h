@@ -54,6 +54,8 @@ struct CompositorStatistics {
     // nothing again, and since then no layer's generation moved, nothing animated, no image
     // it draws changed its pixels and the appearance stayed (see CALayer::generation).
     std::size_t unchangedFrames { 0 };
+    // Pictures of layers copied from the kept frame (copyFromLastFrame) instead of drawn.
+    std::size_t framesCopied { 0 };
     // Blurred shadow masks made, and copies of them moved by fractions of a pixel.
     std::size_t shadowMasksMade { 0 };
     std::size_t shadowCopiesMade { 0 };
@@ -100,6 +102,13 @@ public:
     const std::vector<CGRect>& lastDamage() const { return m_lastDamage; }
     // Forgets the kept frame: the next one is drawn whole.
     void invalidate();
+
+    // Draws the layer as draw() does, by copying the last frame, when that holds exactly the
+    // pixels drawing it would give: an image of the frame's size, and in the frame the same
+    // layers drawn the same way (same drawing, transform, scale, alpha and clip) from one that
+    // paints all of it opaque, with nothing over them. A view on screen that has not changed
+    // since the frame is taken this way. False, with nothing drawn, otherwise.
+    bool copyFromLastFrame(CALayer*, CGContext*);
 
     CompositorStatistics statistics() const;
 

@@ -1,0 +1,114 @@
+#include "AlphaComposite.h"
+
+#include "VectorCode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define NIMBREL_HAVE_AVX2_KERNEL 1
+#endif
+
+namespace quartz::render {
+
+namespace {
+
+    // x * y / 255 for channels, rounded as the pixel library rounds it.
+    inline std::uint32_t multiply(std::uint32_t x, std::uint32_t y)
+    {
+        std::uint32_t t = x * y + 0x80;
+        return ((t >> 8) + t) >> 8;
+    }
+
+    inline std::uint32_t overPixel(std::uint32_t s, std::uint32_t d, std::uint32_t weight)
+    {
+        std::uint32_t inverse = 255 - multiply(s >> 24, weight);
+        std::uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            std::uint32_t channel = multiply((d >> shift) & 0xff, inverse) + multiply((s >> shift) & 0xff, weight);
+            out |= std::min<std::uint32_t>(channel, 255) << shift;
+        }
+        return out;
+    }
+
+    void overRowPortable(const std::uint32_t* from, std::uint32_t* out, int count, std::uint32_t weight)
+    {
+        for (int x = 0; x < count; ++x)
+            out[x] = overPixel(from[x], out[x], weight);
+    }
+
+#if defined(NIMBREL_HAVE_AVX2_KERNEL)
+    // x * y / 255 on sixteen 16-bit channels: t * 257 >> 16 is (t + (t >> 8)) >> 8 for every
+    // 16-bit t.
+    __attribute__((target("avx2"))) inline __m256i multiplyChannels(__m256i x, __m256i y)
+    {
+        __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(0x80));
+        return _mm256_mulhi_epu16(t, _mm256_set1_epi16(0x0101));
+    }
+
+    // Eight pixels at a time, split into their even channels (blue and red) and their odd ones
+    // (green and alpha), each channel in a 16-bit lane, by masks and shifts: unpacking by
+    // shuffles, which processors run on a single port, made the loop a quarter slower.
+    __attribute__((target("avx2"))) void overRowAVX2(const std::uint32_t* from, std::uint32_t* out, int count, std::uint32_t weight)
+    {
+        const __m256i lowBytes = _mm256_set1_epi16(0x00ff);
+        const __m256i highHalves = _mm256_set1_epi32(static_cast<int>(0xffff0000u));
+        const __m256i full = _mm256_set1_epi16(255);
+        const __m256i w = _mm256_set1_epi16(static_cast<short>(weight));
+        int x = 0;
+        for (; x + 8 <= count; x += 8) {
+            __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x));
+            __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x));
+            __m256i sEven = multiplyChannels(_mm256_and_si256(s, lowBytes), w);
+            __m256i sOdd = multiplyChannels(_mm256_srli_epi16(s, 8), w);
+            // Each pixel's weighted alpha, the upper lane of its odd pair, in both of its lanes.
+            __m256i alpha = _mm256_or_si256(_mm256_srli_epi32(sOdd, 16), _mm256_and_si256(sOdd, highHalves));
+            __m256i inverse = _mm256_sub_epi16(full, alpha);
+            __m256i dEven = multiplyChannels(_mm256_and_si256(d, lowBytes), inverse);
+            __m256i dOdd = multiplyChannels(_mm256_srli_epi16(d, 8), inverse);
+            // The sums saturate at 255, as the pixel library's addition does.
+            __m256i even = _mm256_min_epu16(_mm256_add_epi16(dEven, sEven), full);
+            __m256i odd = _mm256_min_epu16(_mm256_add_epi16(dOdd, sOdd), full);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_or_si256(even, _mm256_slli_epi16(odd, 8)));
+        }
+        overRowPortable(from + x, out + x, count - x, weight);
+    }
+#endif
+
+    void overRow(const std::uint32_t* from, std::uint32_t* out, int count, std::uint32_t weight)
+    {
+#if defined(NIMBREL_HAVE_AVX2_KERNEL)
+        if (wideVectorCodeInUse()) {
+            overRowAVX2(from, out, count, weight);
+            return;
+        }
+#endif
+        overRowPortable(from, out, count, weight);
+    }
+
+}
+
+std::uint32_t cairoAlphaWeight(double alpha)
+{
+    double clamped = std::clamp(alpha, 0.0, 1.0);
+    return static_cast<std::uint32_t>(clamped * 65535.0 + 0.5) >> 8;
+}
+
+void paintOverAtAlpha(const PixelView& source, int originX, int originY, const PixelView& dest, IntRect region, double alpha)
+{
+    if (!source.data || source.opaque || !dest.data)
+        return;
+    IntRect placed { originX, originY, source.width, source.height };
+    region = region.intersection(placed).intersection(dest.bounds());
+    std::uint32_t weight = cairoAlphaWeight(alpha);
+    if (region.isEmpty() || weight == 0)
+        return;
+    for (int y = region.y; y < region.maxY(); ++y) {
+        const std::uint32_t* from = source.row(y - originY) + (region.x - originX);
+        overRow(from, dest.row(y) + region.x, region.width, weight);
+    }
+}
+
+}
