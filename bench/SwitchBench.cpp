@@ -493,11 +493,27 @@ private:
     bench::FramebufferCopy m_copy;
 };
 
+// The centres of the router's two rightmost cells in the window, with Mail in front (the router
+// shows the three other applications) and the swipe begun at (195, 840).
+constexpr CGPoint firstCell { 301.07, 677.93 };
+constexpr CGPoint secondCell { 233.82, 639.11 };
+
 void FramePhases(benchmark::State& state)
 {
-    enum Phase : std::size_t { StillApplication, Delay, Spring, Overshoot, Undershoot, Tracking, Crossing, Hide, StillHome };
-    PhaseTimes times(
-        { "still_app", "show_delay", "show_spring", "show_overshoot", "show_undershoot", "tracking", "crossing", "hide", "still_home" });
+    enum Phase : std::size_t {
+        StillApplication,
+        Delay,
+        Spring,
+        Overshoot,
+        Undershoot,
+        Tracking,
+        TrackingOverAnEdge,
+        Crossing,
+        Hide,
+        StillHome
+    };
+    PhaseTimes times({ "still_app", "show_delay", "show_spring", "show_overshoot", "show_undershoot", "tracking", "tracking_edge",
+        "crossing", "hide", "still_home" });
     Phone& phone = Phone::shared();
     Framebuffer framebuffer(phone.simulator->springBoard()->window());
     auto advance = [&] { phone.advance(1.0 / 120); };
@@ -521,17 +537,25 @@ void FramePhases(benchmark::State& state)
             Phase phase = alpha <= 0 ? Delay : alpha > 1 ? Overshoot : peaked ? Undershoot : Spring;
             times.frame(phase, framebuffer);
         }
-        // Tracking inside the first cell, a point or two each frame.
-        phone.play(swipe(sbsim::SwipeStage::Update, 325, 709));
+        // Tracking inside the first cell, a point or two each frame around its centre.
+        phone.play(swipe(sbsim::SwipeStage::Update, firstCell.x, firstCell.y));
         phone.advance(0.5);
         framebuffer.draw();
         for (int i = 0; i < 60; ++i) {
-            phone.play(swipe(sbsim::SwipeStage::Update, 325 + (i % 5), 709 - (i % 3)));
+            phone.play(swipe(sbsim::SwipeStage::Update, firstCell.x - 2 + (i % 5), firstCell.y + 1 - (i % 3)));
             advance();
             times.frame(Tracking, framebuffer);
         }
+        // The same a point or two about the cell's lower edge, near its right corner (the cells
+        // are 60 points wide): the finger leaves it and comes back every few frames, which
+        // unselects it and selects it again (the ring goes and comes, the icon shrinks and grows).
+        for (int i = 0; i < 60; ++i) {
+            phone.play(swipe(sbsim::SwipeStage::Update, firstCell.x + 24 + (i % 5), firstCell.y + 31 - (i % 3)));
+            advance();
+            times.frame(TrackingOverAnEdge, framebuffer);
+        }
         // Onto the next cell: the card fades out and in with the new record.
-        phone.play(swipe(sbsim::SwipeStage::Update, 270, 654));
+        phone.play(swipe(sbsim::SwipeStage::Update, secondCell.x, secondCell.y));
         for (int i = 0; i < 48; ++i) {
             advance();
             times.frame(Crossing, framebuffer);

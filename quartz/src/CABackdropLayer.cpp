@@ -31,6 +31,6 @@ bool CABackdropLayer::setStyle(long style)
     // Radius and saturation are the same in both appearances; the tint follows the appearance
     // as it is drawn.
     std::optional<quartz::BlurStyleSettings> dark = quartz::blurStyleSettings(style, quartz::Appearance::Dark);
-    m_tintColor = dark->tint == settings->tint ? CGColorCreate(settings->tint) : CGColorCreateDynamic(settings->tint, dark->tint);
+    setTintColor(dark->tint == settings->tint ? CGColorCreate(settings->tint) : CGColorCreateDynamic(settings->tint, dark->tint));
     return true;
 }

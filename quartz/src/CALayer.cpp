@@ -84,7 +84,7 @@ CGRect CALayerProperties::frame() const { return CGRectApplyAffineTransform(boun
 
 void CALayer::setBounds(CGRect bounds) { changeAnimatable(CALayerProperty::Bounds, bounds); }
 void CALayer::setPosition(CGPoint position) { changeAnimatable(CALayerProperty::Position, position); }
-void CALayer::setAnchorPoint(CGPoint anchorPoint) { m_model.anchorPoint = anchorPoint; }
+void CALayer::setAnchorPoint(CGPoint anchorPoint) { assignDrawn(m_model.anchorPoint, anchorPoint); }
 void CALayer::setAffineTransform(CGAffineTransform transform) { changeAnimatable(CALayerProperty::Transform, transform); }
 void CALayer::setOpacity(double opacity) { changeAnimatable(CALayerProperty::Opacity, opacity); }
 void CALayer::setCornerRadius(double radius) { changeAnimatable(CALayerProperty::CornerRadius, radius); }
@@ -95,7 +95,8 @@ void CALayer::setBackgroundColor(Ref<CGColor> color)
     // The model keeps the colour object itself (or none); an animation moves between the
     // components, with no colour counting as clear.
     changeAnimatable(CALayerProperty::BackgroundColor, componentsOf(color.get()));
-    m_model.backgroundColor = std::move(color);
+    // Colours with the same components now may still differ in the other appearance.
+    assignDrawn(m_model.backgroundColor, std::move(color));
 }
 
 void CALayer::setFrame(CGRect frame)
@@ -163,14 +164,19 @@ void CALayer::changeAnimatable(CALayerProperty property, const CAAnimationValue&
     bool animated = scope && scope->animates();
     // The start of a new animation is what is drawn now, read before the model changes.
     CAAnimationValue from = animated ? presentationValue(property) : CAAnimationValue {};
-    applyValue(m_model, property, newValue);
     if (!animated) {
+        // The same value set again, with no animation of it to stop, changes nothing drawn.
+        bool changed = !(modelValue(property) == newValue) || drawingAnimation(property);
+        applyValue(m_model, property, newValue);
         for (const Ref<CAAnimation>& animation : m_animations) {
             if (animation->property() == property)
                 animation->stopDrawing();
         }
+        if (changed)
+            drawingChanged();
         return;
     }
+    applyValue(m_model, property, newValue);
     Ref<CAAnimation> animation = scope->timing().makeAnimation(property, from, newValue);
     addAnimation(animation);
     scope->group()->addAnimation(animation.get());
@@ -230,6 +236,7 @@ bool CALayer::addAnimation(Ref<CAAnimation> animation)
     }
     m_animations.push_back(animation);
     animation->start(this);
+    drawingChanged();
     return true;
 }
 
@@ -239,13 +246,44 @@ void CALayer::removeAllAnimations()
     m_animations.clear();
     for (const Ref<CAAnimation>& animation : animations)
         animation->endEarly();
+    if (!animations.empty())
+        drawingChanged();
 }
 
 void CALayer::animationEnded(CAAnimation* animation)
 {
     auto found = std::find_if(m_animations.begin(), m_animations.end(), [&](const Ref<CAAnimation>& a) { return a.get() == animation; });
-    if (found != m_animations.end())
+    if (found != m_animations.end()) {
         m_animations.erase(found);
+        // Its last value gives way to the model's.
+        drawingChanged();
+    }
+}
+
+bool CALayer::isAnimating() const
+{
+    return std::any_of(m_animations.begin(), m_animations.end(), [](const Ref<CAAnimation>& a) { return a->isDrawing(); });
+}
+
+std::uint64_t CALayer::nextGeneration()
+{
+    // One thread changes layers.
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
+void CALayer::drawingChanged()
+{
+    std::uint64_t generation = nextGeneration();
+    for (CALayer* layer = this; layer; layer = layer->m_superlayer)
+        layer->m_generation = generation;
+}
+
+Ref<CGPath> CALayer::keptPath(Ref<CGPath> path)
+{
+    if (path && objectCast<CGMutablePath>(path.get()))
+        return CGPathCreateCopy(path.get());
+    return path;
 }
 
 bool CALayer::isDescendantOf(const CALayer* ancestor) const
@@ -280,6 +318,9 @@ void CALayer::placeSublayer(CALayer* layer, std::size_t index)
     index = std::min(index, m_sublayers.size());
     m_sublayers.insert(m_sublayers.begin() + static_cast<std::ptrdiff_t>(index), keep);
     layer->m_superlayer = this;
+    layer->m_placement = nextGeneration();
+    // The layer is drawn somewhere else now, and so is everything in it.
+    layer->drawingChanged();
 }
 
 void CALayer::removeFromSuperlayer()
@@ -291,6 +332,7 @@ void CALayer::removeFromSuperlayer()
     Ref<CALayer> keep = this;
     auto& siblings = superlayer->m_sublayers;
     auto found = std::find_if(siblings.begin(), siblings.end(), [&](const Ref<CALayer>& s) { return s.get() == this; });
+    superlayer->drawingChanged();
     m_superlayer = nullptr;
     if (found != siblings.end())
         siblings.erase(found);

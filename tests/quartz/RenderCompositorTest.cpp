@@ -1,11 +1,16 @@
 // A compositor that keeps its frame draws again only what changed, and every frame it draws is
 // the very frame that drawing the tree from nothing, with empty caches, gives: after each
 // change of a table that touches every kind of drawing (shadows, blurs, groups, text, images,
-// clips, order), and over a seeded random stream of such changes.
+// clips, order), and over a seeded random stream of such changes. Once a frame drew nothing
+// again, the frames after it trust the layers' change tracking and read nothing: the changes
+// that no setter tells of (pixels drawn into an image, the appearance, a path built on after
+// it was given, the clock moving an animation) must show all the same.
 
 #include "RenderTestSupport.h"
 
+#include <quartz/AnimationScope.h>
 #include <quartz/CABackdropLayer.h>
+#include <quartz/CAShapeLayer.h>
 #include <quartz/CATextLayer.h>
 #include <support/PixelDifference.h>
 
@@ -34,6 +39,8 @@ struct Screen {
     Ref<CALayer> clip = layer(CGRectMake(130, 150, 50, 40));
     Ref<CALayer> picture = layer(CGRectMake(-10, -10, 70, 60));
     Ref<CGImage> image = CGImage::create(CGSizeMake(35, 30), 2, true);
+    // Given to a shape layer by one of the changes while still being built.
+    Ref<CGMutablePath> outline = CGPathCreateMutable();
 
     Screen()
     {
@@ -132,18 +139,29 @@ TEST(RenderCompositor, EveryKindOfChangeGivesTheFrameDrawnFromNothing)
             } },
         { "the label's text cut at its start", [](Screen& s) { s.label->setTruncationMode(CATextLayerTruncationMode::Start); } },
         { "the label narrower, its text cut", [](Screen& s) { s.label->setFrame(CGRectMake(8, 15, 25, 20)); } },
+        { "the label's colour", [](Screen& s) { s.label->setForegroundColor(rgb(0.8, 0, 0).get()); } },
         { "the group fading", [](Screen& s) { s.group->setOpacity(0.4); } },
         { "a part of the group moved", [](Screen& s) { s.groupFront->setPosition(CGPointMake(20, 30)); } },
         { "the cell over the blur moved", [](Screen& s) { s.cell->setPosition(CGPointMake(120, 140)); } },
         { "the cell's colour", [](Screen& s) { s.cell->setBackgroundColor(rgb(0, 0, 0, 0.5).get()); } },
+        { "the cell's anchor", [](Screen& s) { s.cell->setAnchorPoint(CGPointMake(0, 0)); } },
+        { "the cell turned", [](Screen& s) { s.cell->setAffineTransform(CGAffineTransformMakeRotation(0.3)); } },
         { "the blur's radius", [](Screen& s) { s.blur->setBlurRadius(9); } },
         { "the blur's tint", [](Screen& s) { s.blur->setTintColor(rgb(0, 0, 0, 0.2).get()); } },
+        { "the blur's saturation", [](Screen& s) { s.blur->setSaturation(0.2); } },
         { "the blur fading", [](Screen& s) { s.blur->setOpacity(0.5); } },
         { "the blur moved", [](Screen& s) { s.blur->setPosition(CGPointMake(100, 130)); } },
         { "the picture's pixels",
             [](Screen& s) { CGContext::create(s.image.get())->fillRect(CGRectMake(20, 10, 10, 10), rgb(0, 1, 0).get()); } },
+        { "the picture's gravity", [](Screen& s) { s.picture->setContentsGravity(CALayerContentsGravity::Center); } },
+        { "the picture's tint", [](Screen& s) { s.picture->setContentsTintColor(rgb(0.5, 0, 0.5).get()); } },
         { "the clip rounder", [](Screen& s) { s.clip->setCornerRadius(20); } },
+        { "the clip no longer clipping", [](Screen& s) { s.clip->setMasksToBounds(false); } },
         { "the clip's picture moved", [](Screen& s) { s.picture->setPosition(CGPointMake(30, 10)); } },
+        { "the card's shadow darker", [](Screen& s) { s.card->setShadowOpacity(1); } },
+        { "the card's shadow red", [](Screen& s) { s.card->setShadowColor(rgb(1, 0, 0).get()); } },
+        { "the card's shadow a path of its own",
+            [](Screen& s) { s.card->setShadowPath(CGPathCreateWithEllipseInRect(CGRectMake(0, 0, 70, 50), nullptr)); } },
         { "the card hidden", [](Screen& s) { s.card->setHidden(true); } },
         { "the card shown again", [](Screen& s) { s.card->setHidden(false); } },
         { "the cell put behind the blur",
@@ -151,9 +169,55 @@ TEST(RenderCompositor, EveryKindOfChangeGivesTheFrameDrawnFromNothing)
                 s.cell->removeFromSuperlayer();
                 s.root->insertSublayer(s.cell.get(), 4);
             } },
+        { "a band put over the others by insertion", [](Screen& s) { s.root->insertSublayer(s.bands[0].get(), 3); } },
         { "a new layer over everything",
             [](Screen& s) { s.root->addSublayer(layer(CGRectMake(5, 5, 30, 30), rgb(0, 0, 1).get()).get()); } },
+        { "a shape given a path still being built",
+            [](Screen& s) {
+                s.outline->addEllipseInRect(CGRectMake(0, 0, 20, 20));
+                Ref<CAShapeLayer> shape = CAShapeLayer::layer();
+                shape->setFrame(CGRectMake(150, 100, 30, 30));
+                shape->setPath(s.outline.get());
+                s.root->addSublayer(shape.get());
+            } },
+        // The layer keeps the path as it was given: building on draws nothing new.
+        { "the path built on after it was given", [](Screen& s) { s.outline->addRect(CGRectMake(0, 0, 30, 5)); } },
+        { "the shape's fill",
+            [](Screen& s) { static_cast<CAShapeLayer*>(s.root->sublayers().back().get())->setFillColor(rgb(0, 0.5, 0).get()); } },
+        { "the shape's stroke",
+            [](Screen& s) {
+                auto* shape = static_cast<CAShapeLayer*>(s.root->sublayers().back().get());
+                shape->setStrokeColor(rgb(1, 1, 0).get());
+                shape->setLineWidth(3);
+            } },
         { "the group taken away", [](Screen& s) { s.group->removeFromSuperlayer(); } },
+        { "the clip growing, its picture with it, over a quarter second",
+            [](Screen& s) {
+                CAAnimationScope grow(CAAnimationTiming::basic(0.25));
+                s.clip->setAffineTransform(CGAffineTransformMakeScale(1.2, 1.2));
+            } },
+        { "the cell fading over a quarter second",
+            [](Screen& s) {
+                CAAnimationScope fade(CAAnimationTiming::basic(0.25));
+                s.cell->setOpacity(0.2);
+            } },
+        { "a badge at no opacity on a band, fading in after a delay",
+            [](Screen& s) {
+                Ref<CALayer> badge = layer(CGRectMake(150, 10, 20, 20), rgb(1, 0.5, 0).get());
+                badge->setOpacity(0);
+                s.bands[3]->addSublayer(badge.get());
+                CAAnimationScope fade(CAAnimationTiming::basic(0.1, 0.15));
+                badge->setOpacity(1);
+            } },
+        { "a tenth of a second later", [](Screen&) { CAClock::shared().advanceBy(0.1); } },
+        { "a card's fade after a delay, still waiting",
+            [](Screen& s) {
+                CAAnimationScope fade(CAAnimationTiming::basic(0.1, 0.2));
+                s.card->setOpacity(0.5);
+            } },
+        { "another tenth of a second", [](Screen&) { CAClock::shared().advanceBy(0.1); } },
+        { "the delay over", [](Screen&) { CAClock::shared().advanceBy(0.15); } },
+        { "both fades over", [](Screen&) { CAClock::shared().advanceBy(1); } },
         { "the dark appearance",
             [](Screen& s) {
                 s.card->setBackgroundColor(CGColorCreateDynamic({ 1, 1, 1, 1 }, { 0.1, 0.1, 0.1, 1 }).get());
@@ -161,17 +225,56 @@ TEST(RenderCompositor, EveryKindOfChangeGivesTheFrameDrawnFromNothing)
             } },
         { "the light appearance", [](Screen&) { quartz::setCurrentAppearance(quartz::Appearance::Light); } },
     };
+    // One change after the other, and each after the screen stood still long enough that the
+    // compositor trusts the change tracking.
+    for (bool settled : { false, true }) {
+        SCOPED_TRACE(settled ? "each change after still frames" : "one change after the other");
+        Screen screen;
+        Frames frames(screen);
+        ASSERT_EQ(frames.next(), "") << "the first frame";
+        EXPECT_EQ(frames.compositor.statistics().fullFrames, 1u);
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.name);
+            if (settled) {
+                ASSERT_EQ(frames.next(), "");
+                std::size_t unchanged = frames.compositor.statistics().unchangedFrames;
+                ASSERT_EQ(frames.next(), "");
+                if (!CAClock::shared().hasRunningAnimations()) {
+                    EXPECT_EQ(frames.compositor.statistics().unchangedFrames, unchanged + 1) << "the tree was not read";
+                }
+            }
+            change.apply(screen);
+            EXPECT_EQ(frames.next(), "");
+        }
+        EXPECT_EQ(frames.compositor.statistics().fullFrames, 1u) << "every later frame drew only its damage";
+        quartz::setCurrentAppearance(quartz::Appearance::Light);
+    }
+}
+
+// Setting properties to the values they have changes nothing drawn: the tree stays still, and
+// the compositor reads none of it.
+TEST(RenderCompositor, SettingWhatIsAlreadySetLeavesTheTreeUnread)
+{
     Screen screen;
     Frames frames(screen);
-    ASSERT_EQ(frames.next(), "") << "the first frame";
-    EXPECT_EQ(frames.compositor.statistics().fullFrames, 1u);
-    for (const Change& change : changes) {
-        SCOPED_TRACE(change.name);
-        change.apply(screen);
-        EXPECT_EQ(frames.next(), "");
-    }
-    EXPECT_EQ(frames.compositor.statistics().fullFrames, 1u) << "every later frame drew only its damage";
-    quartz::setCurrentAppearance(quartz::Appearance::Light);
+    ASSERT_EQ(frames.next(), "");
+    ASSERT_EQ(frames.next(), "");
+    std::size_t unchanged = frames.compositor.statistics().unchangedFrames;
+    screen.card->setPosition(screen.card->position());
+    screen.card->setBounds(screen.card->bounds());
+    screen.card->setFrame(screen.card->frame());
+    screen.card->setCornerRadius(10);
+    screen.card->setShadowRadius(6);
+    screen.card->setShadowOffset(CGSizeMake(0, 4));
+    screen.card->setHidden(false);
+    screen.group->setOpacity(0.7);
+    screen.picture->setContents(screen.image.get());
+    screen.label->setString("Maps");
+    screen.label->setFont({ "Inter", 12, quartz::FontWeight::Regular });
+    screen.blur->setBlurRadius(5);
+    ASSERT_EQ(frames.next(), "");
+    EXPECT_EQ(frames.compositor.statistics().unchangedFrames, unchanged + 1);
+    EXPECT_TRUE(frames.compositor.lastDamage().empty());
 }
 
 TEST(RenderCompositor, AStillFrameDrawsNothingAndASmallChangeLittle)
@@ -411,7 +514,8 @@ TEST(RenderCompositor, ASeededStreamOfChangesGivesTheFramesDrawnFromNothing)
             screen.label->setString(uniform(0, 1) < 0.5 ? "Maps" : "Weather");
             break;
         default:
-            // Still: nothing changes between two frames.
+            // Still: nothing changes for a few frames, and the last of them is not read.
+            ASSERT_EQ(frames.next(), "") << "step " << step << ", still";
             break;
         }
         std::string failure = frames.next();
@@ -419,6 +523,7 @@ TEST(RenderCompositor, ASeededStreamOfChangesGivesTheFramesDrawnFromNothing)
     }
     EXPECT_EQ(frames.compositor.statistics().fullFrames, 1u);
     EXPECT_LT(frames.compositor.statistics().damagedPixels, 300 * screenPixels) << "not every frame drew everything";
+    EXPECT_GT(frames.compositor.statistics().unchangedFrames, 0u) << "the second frame of a still step was not read";
 }
 
 // A frame that keeps a new group while the compositor's caches are full makes room for it

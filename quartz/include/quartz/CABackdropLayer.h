@@ -23,11 +23,11 @@ public:
     CABackdropLayer() = default;
 
     double blurRadius() const { return m_blurRadius; }
-    void setBlurRadius(double radius) { m_blurRadius = radius > 0 ? radius : 0; }
+    void setBlurRadius(double radius) { assignDrawn(m_blurRadius, radius > 0 ? radius : 0); }
     double saturation() const { return m_saturation; }
-    void setSaturation(double saturation) { m_saturation = saturation > 0 ? saturation : 0; }
+    void setSaturation(double saturation) { assignDrawn(m_saturation, saturation > 0 ? saturation : 0); }
     CGColor* tintColor() const { return m_tintColor.get(); }
-    void setTintColor(Ref<CGColor> color) { m_tintColor = std::move(color); }
+    void setTintColor(Ref<CGColor> color) { assignDrawn(m_tintColor, std::move(color)); }
 
     // The view toolkit's blur style the settings came from, or -1.
     long style() const { return m_style; }

@@ -24,6 +24,8 @@
 #include <quartz/Animation.h>
 #include <quartz/LayerProperties.h>
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 class CALayer : public NSObject {
@@ -58,27 +60,29 @@ public:
     double cornerRadius() const { return m_model.cornerRadius; }
     void setCornerRadius(double);
     bool masksToBounds() const { return m_model.masksToBounds; }
-    void setMasksToBounds(bool masks) { m_model.masksToBounds = masks; }
+    void setMasksToBounds(bool masks) { assignDrawn(m_model.masksToBounds, masks); }
     bool isHidden() const { return m_model.hidden; }
-    void setHidden(bool hidden) { m_model.hidden = hidden; }
+    void setHidden(bool hidden) { assignDrawn(m_model.hidden, hidden); }
     CGColor* shadowColor() const { return m_model.shadowColor.get(); }
-    void setShadowColor(Ref<CGColor> color) { m_model.shadowColor = std::move(color); }
+    void setShadowColor(Ref<CGColor> color) { assignDrawn(m_model.shadowColor, std::move(color)); }
     double shadowOpacity() const { return m_model.shadowOpacity; }
     void setShadowOpacity(double);
     double shadowRadius() const { return m_model.shadowRadius; }
-    void setShadowRadius(double radius) { m_model.shadowRadius = radius; }
+    void setShadowRadius(double radius) { assignDrawn(m_model.shadowRadius, radius); }
     CGSize shadowOffset() const { return m_model.shadowOffset; }
-    void setShadowOffset(CGSize offset) { m_model.shadowOffset = offset; }
+    void setShadowOffset(CGSize offset) { assignDrawn(m_model.shadowOffset, offset); }
     CGPath* shadowPath() const { return m_model.shadowPath.get(); }
-    void setShadowPath(Ref<CGPath> path) { m_model.shadowPath = std::move(path); }
+    // A path still being built (a CGMutablePath) is copied, so that what the layer draws
+    // changes only through its setters.
+    void setShadowPath(Ref<CGPath> path) { assignDrawn(m_model.shadowPath, keptPath(std::move(path))); }
     CGImage* contents() const { return m_model.contents.get(); }
-    void setContents(Ref<CGImage> image) { m_model.contents = std::move(image); }
+    void setContents(Ref<CGImage> image) { assignDrawn(m_model.contents, std::move(image)); }
     CALayerContentsGravity contentsGravity() const { return m_model.contentsGravity; }
-    void setContentsGravity(CALayerContentsGravity gravity) { m_model.contentsGravity = gravity; }
+    void setContentsGravity(CALayerContentsGravity gravity) { assignDrawn(m_model.contentsGravity, gravity); }
     const std::string& contentsSymbol() const { return m_model.contentsSymbol; }
-    void setContentsSymbol(std::string name) { m_model.contentsSymbol = std::move(name); }
+    void setContentsSymbol(std::string name) { assignDrawn(m_model.contentsSymbol, std::move(name)); }
     CGColor* contentsTintColor() const { return m_model.contentsTintColor.get(); }
-    void setContentsTintColor(Ref<CGColor> color) { m_model.contentsTintColor = std::move(color); }
+    void setContentsTintColor(Ref<CGColor> color) { assignDrawn(m_model.contentsTintColor, std::move(color)); }
 
     // The object the layer works for (a view), not retained.
     Object* delegate() const { return m_delegate.get(); }
@@ -121,10 +125,40 @@ public:
     const std::vector<Ref<CAAnimation>>& animations() const { return m_animations; }
     // The animation that decides what is drawn for the property now, or null.
     CAAnimation* drawingAnimation(CALayerProperty) const;
+    // Whether any animation decides what the layer draws now: what it draws then moves with
+    // the clock.
+    bool isAnimating() const;
+
+    // Change tracking, for whoever keeps what a tree drew from one frame to the next (a
+    // compositor). The generation is a number never used before, taken anew by the layer and
+    // every layer above it whenever something that decides what the layer or a layer inside
+    // it draws changes: a drawn property set to another value (an equal value changes
+    // nothing), a sublayer added, moved or taken away, an animation added or ended. A tree
+    // whose top layer has the generation it had when it was read draws what it drew then,
+    // unless a layer in it was animating, an image it draws had its pixels changed in place
+    // (images keep versions of their own), or the appearance changed (colours that follow it).
+    std::uint64_t generation() const { return m_generation; }
+    // Where the layer was placed among its superlayer's sublayers: a number never used before,
+    // taken each time it is added, inserted or moved. The other sublayers keep theirs, and
+    // their order among themselves, so whoever compares two drawing orders need only look at
+    // the layers placed since.
+    std::uint64_t placement() const { return m_placement; }
 
 protected:
     // Sets an animatable property: animated inside an animation scope, drawn at once outside.
     void changeAnimatable(CALayerProperty, const CAAnimationValue& newValue);
+    // Called by every setter that changes what the layer draws (subclasses' included).
+    void drawingChanged();
+    // Sets a drawn property, marking the change when the value is another one.
+    template<typename T, typename V> void assignDrawn(T& field, V&& value)
+    {
+        if (field == value)
+            return;
+        field = std::forward<V>(value);
+        drawingChanged();
+    }
+    // The path as a layer keeps it: a mutable one is copied (see setShadowPath).
+    static Ref<CGPath> keptPath(Ref<CGPath>);
 
 private:
     friend class CAAnimation;
@@ -137,4 +171,8 @@ private:
     std::vector<Ref<CALayer>> m_sublayers;
     std::vector<Ref<CAAnimation>> m_animations;
     WeakRef<Object> m_delegate;
+    std::uint64_t m_generation { nextGeneration() };
+    std::uint64_t m_placement { 0 };
+
+    static std::uint64_t nextGeneration();
 };

@@ -23,13 +23,15 @@ public:
     CAShapeLayer() = default;
 
     CGPath* path() const { return m_path.get(); }
-    void setPath(Ref<CGPath> path) { m_path = std::move(path); }
+    // A path still being built (a CGMutablePath) is copied, so that what the layer draws
+    // changes only through its setters.
+    void setPath(Ref<CGPath> path) { assignDrawn(m_path, keptPath(std::move(path))); }
     CGColor* fillColor() const { return m_fillColor.get(); }
-    void setFillColor(Ref<CGColor> color) { m_fillColor = std::move(color); }
+    void setFillColor(Ref<CGColor> color) { assignDrawn(m_fillColor, std::move(color)); }
     CGColor* strokeColor() const { return m_strokeColor.get(); }
-    void setStrokeColor(Ref<CGColor> color) { m_strokeColor = std::move(color); }
+    void setStrokeColor(Ref<CGColor> color) { assignDrawn(m_strokeColor, std::move(color)); }
     double lineWidth() const { return m_lineWidth; }
-    void setLineWidth(double width) { m_lineWidth = width; }
+    void setLineWidth(double width) { assignDrawn(m_lineWidth, width); }
 
 private:
     Ref<CGPath> m_path;

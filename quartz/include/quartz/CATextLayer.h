@@ -35,14 +35,14 @@ public:
     CATextLayer() = default;
 
     const std::string& string() const { return m_string; }
-    void setString(std::string utf8) { m_string = std::move(utf8); }
+    void setString(std::string utf8) { assignDrawn(m_string, std::move(utf8)); }
     const quartz::FontDescription& font() const { return m_font; }
-    void setFont(quartz::FontDescription font) { m_font = std::move(font); }
+    void setFont(quartz::FontDescription font) { assignDrawn(m_font, std::move(font)); }
     // Null draws nothing; the default is opaque black.
     CGColor* foregroundColor() const { return m_foregroundColor.get(); }
-    void setForegroundColor(Ref<CGColor> color) { m_foregroundColor = std::move(color); }
+    void setForegroundColor(Ref<CGColor> color) { assignDrawn(m_foregroundColor, std::move(color)); }
     CATextLayerTruncationMode truncationMode() const { return m_truncationMode; }
-    void setTruncationMode(CATextLayerTruncationMode mode) { m_truncationMode = mode; }
+    void setTruncationMode(CATextLayerTruncationMode mode) { assignDrawn(m_truncationMode, mode); }
 
     // The line as the renderer sets it in the layer's bounds now: the characters it shows
     // ("…" where it cut some) and its logical size, the height of the faces it is set in.

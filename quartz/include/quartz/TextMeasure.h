@@ -39,6 +39,7 @@ struct FontDescription {
     std::string family { "Inter" };
     double pointSize { 17 };
     double weight { FontWeight::Regular };
+    friend bool operator==(const FontDescription&, const FontDescription&) = default;
 };
 
 // The numeric weight (100 thin to 900 black) that a toolkit weight selects: the named weights

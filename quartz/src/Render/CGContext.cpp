@@ -52,6 +52,8 @@ cairo_t* quartz::cairoOf(const CGContext& context)
     return context.m_cairo.get();
 }
 
+cairo_t* quartz::cairoForReading(const CGContext& context) { return context.m_cairo.get(); }
+
 void CGContext::willDraw() const
 {
     // Pictures taken so far share the pixels; they get their own copy before anything changes.

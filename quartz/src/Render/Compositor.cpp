@@ -6,6 +6,7 @@
 #include "RenderTree.h"
 #include "TreeDrawing.h"
 
+#include <quartz/Appearance.h>
 #include <quartz/Render/Compositor.h>
 #include <quartz/Render/LayerRenderer.h>
 
@@ -18,6 +19,32 @@ struct Compositor::Frame {
     std::uint64_t version { 0 };
     cairo_matrix_t transform {};
     render::FrameRecord record;
+    // The tree it drew: its top layer and that layer's generation then, what reading it noted
+    // besides, and the appearance it was drawn in.
+    const CALayer* root { nullptr };
+    std::uint64_t generation { 0 };
+    render::ReadingNotes notes;
+    // What reading it gave; the next frame takes its unchanged subtrees out of it.
+    render::RenderNode tree;
+    quartz::Appearance appearance { quartz::Appearance::Light };
+    // Whether the tree drew anything, and whether the frame drew nothing again: the frame
+    // before it was the same.
+    bool drawable { false };
+    bool settled { false };
+
+    // Whether the tree draws what it drew in this frame, into the same image through the same
+    // transform, without being read: nothing it is drawn from changed.
+    bool drawsTheSame(const CALayer* layer, bool continues) const
+    {
+        if (!continues || !settled || layer != root || layer->generation() != generation || notes.animates
+            || quartz::currentAppearance() != appearance)
+            return false;
+        for (const auto& [drawn, drawnVersion] : notes.images) {
+            if (imageVersion(*drawn) != drawnVersion)
+                return false;
+        }
+        return true;
+    }
 };
 
 Compositor::Compositor(std::size_t budget)
@@ -66,15 +93,10 @@ bool Compositor::renderFrame(CALayer* layer, CGContext* context)
     m_lastDamage.clear();
     if (!layer || !context)
         return false;
-    render::RenderNode root;
-    bool drawable = render::buildRenderNode(layer, true, root, &m_caches->lines);
-    CGRect bounds = layer->presentation().bounds;
-    drawable = drawable && bounds.size.width > 0 && bounds.size.height > 0;
-
     CGImage* image = context->image();
-    // Read before the context is reached for drawing, which counts as a change of the image.
     bool sameImage = m_frame->image.get() == image && m_frame->version == imageVersion(*image);
-    cairo_t* cr = cairoOf(*context);
+    // Reached for drawing (which counts as a change of the image) only once there is damage.
+    cairo_t* cr = cairoForReading(*context);
     cairo_surface_t* target = cairo_get_target(cr);
     render::IntRect surface { 0, 0, cairo_image_surface_get_width(target), cairo_image_surface_get_height(target) };
     cairo_matrix_t transform;
@@ -83,13 +105,34 @@ bool Compositor::renderFrame(CALayer* layer, CGContext* context)
     bool continues = sameImage && was.xx == transform.xx && was.yx == transform.yx && was.xy == transform.xy && was.yy == transform.yy
         && was.x0 == transform.x0 && was.y0 == transform.y0;
 
+    if (m_frame->drawsTheSame(layer, continues)) {
+        // Nothing to read, compare or draw. The caches age as in any frame that draws nothing;
+        // what the frame before kept of its text and backdrops stays as it left it.
+        m_caches->endFrameDrawingNothing();
+        ++m_statistics.frames;
+        ++m_statistics.unchangedFrames;
+        return m_frame->drawable;
+    }
+
     auto record = std::make_unique<Frame>();
     record->image = image;
     record->transform = transform;
+    record->root = layer;
+    record->generation = layer->generation();
+    record->appearance = quartz::currentAppearance();
+    render::RenderNode root;
+    render::TreeReading reading { &m_caches->lines, &record->notes };
+    if (m_frame->root == layer && m_frame->appearance == record->appearance) {
+        reading.before = &m_frame->tree;
+        reading.notesBefore = &m_frame->notes;
+    }
+    bool drawable = render::buildRenderNode(layer, true, root, reading);
+    CGRect bounds = layer->presentation().bounds;
+    drawable = drawable && bounds.size.width > 0 && bounds.size.height > 0;
     if (drawable) {
         cairo_save(cr);
         render::RenderState scratch(cr, *m_caches);
-        record->record.record(scratch, root, surface);
+        record->record.record(scratch, root, surface, &m_frame->record);
         cairo_restore(cr);
     }
     render::FrameDamage damage;
@@ -108,8 +151,10 @@ bool Compositor::renderFrame(CALayer* layer, CGContext* context)
     }
     m_caches->backdrops.beginFrame(std::move(damage.backdrops));
 
+    // Drawing is about to start: pictures taken from the image get their own pixels, and the
+    // image counts as changed.
     if (!damage.rects.empty())
-        markImageChanged(*image);
+        (void)cairoOf(*context);
     std::vector<render::IntRect> backdropReads;
     for (const render::DrawnLayer& drawn : record->record.layers()) {
         if (drawn.backdrop)
@@ -156,6 +201,9 @@ bool Compositor::renderFrame(CALayer* layer, CGContext* context)
         m_lastDamage.push_back(CGRectMake(rect.x, rect.y, rect.width, rect.height));
     }
     record->version = imageVersion(*image);
+    record->drawable = drawable;
+    record->settled = continues && damage.rects.empty();
+    record->tree = std::move(root);
     m_frame = std::move(record);
     endFrame(&m_frame->record);
     return drawable;
@@ -173,7 +221,7 @@ bool Compositor::copyFromLastFrame(CALayer* layer, CGContext* context)
         return false;
     CGRect bounds = layer->presentation().bounds;
     render::RenderNode root;
-    if (!(bounds.size.width > 0) || !(bounds.size.height > 0) || !render::buildRenderNode(layer, true, root, &m_caches->lines))
+    if (!(bounds.size.width > 0) || !(bounds.size.height > 0) || !render::buildRenderNode(layer, true, root, render::TreeReading { &m_caches->lines }))
         return false;
     cairo_t* cr = cairoOf(*context);
     render::IntRect surface { 0, 0, image->pixelWidth(), image->pixelHeight() };

@@ -39,12 +39,19 @@ struct CompositorCaches {
         groups.trimUnused(bytes);
     }
 
-    // Called once a frame is drawn: the groups of layers no longer drawn go, and then whatever
-    // is least recently used goes while the caches are over the budget, the cheapest to make
-    // again first.
+    // Called once a frame is drawn: the lines of text not read in it go, and the rest as below.
     void endFrame()
     {
         lines.endFrame();
+        endFrameDrawingNothing();
+    }
+
+    // Called once a frame that read nothing is over (nothing changed since the frame before,
+    // which drew nothing either), and at the end of every other frame: the groups of layers no
+    // longer drawn go, and then whatever is least recently used goes while the caches are over
+    // the budget, the cheapest to make again first. The kept lines of text stay.
+    void endFrameDrawingNothing()
+    {
         groups.endFrame();
         shapes.trim();
         images.trim();

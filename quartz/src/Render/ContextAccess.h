@@ -9,6 +9,10 @@
 
 namespace quartz {
 
+// For drawing: the pictures taken from the image get their own pixels first, and the image
+// counts as changed.
 cairo_t* cairoOf(const CGContext&);
+// For reading the transform and the target alone, which changes nothing; never draw through it.
+cairo_t* cairoForReading(const CGContext&);
 
 }

@@ -66,19 +66,86 @@ namespace {
 
     class Recorder {
     public:
-        Recorder(RenderState& state, const IntRect& surface, std::vector<DrawnLayer>& layers)
+        Recorder(
+            RenderState& state, const IntRect& surface, std::vector<DrawnLayer>& layers, const FrameRecord* before, std::uint64_t serial)
             : m_state(state)
             , m_surface(surface)
             , m_layers(layers)
+            , m_before(before)
+            , m_serial(serial)
         {
         }
 
         // Follows drawNode step by step: the same transforms, groups and clips, and for each
-        // layer that draws, what it draws and where.
-        void walk(const RenderNode& node, double alpha, std::uint64_t groups)
+        // layer that draws, what it draws and where. A subtree recorded in the frame before
+        // under all the same is copied from there.
+        // `placed` stands for where the layer's ancestors were placed among their siblings.
+        void walk(const RenderNode& node, double alpha, std::uint64_t groups, std::uint64_t placed)
         {
             if (node.operationCount == 0)
                 return;
+            // Leaves are recorded as fast as they are compared.
+            if (node.children.empty()) {
+                walkNode(node, alpha, groups, placed);
+                return;
+            }
+            std::uint64_t under = entry(alpha, groups, placed);
+            if (m_before && node.recordedIn == m_before->serial() && node.recordedUnder == under
+                && node.recordEnd <= m_before->layers().size()) {
+                std::size_t begin = m_layers.size();
+                for (std::size_t i = node.recordBegin; i < node.recordEnd; ++i) {
+                    DrawnLayer drawn = m_before->layers()[i];
+                    drawn.order = static_cast<int>(m_layers.size());
+                    m_layers.push_back(drawn);
+                }
+                node.recordBegin = begin;
+            } else {
+                node.recordBegin = m_layers.size();
+                walkNode(node, alpha, groups, placed);
+            }
+            node.recordEnd = m_layers.size();
+            node.recordedIn = m_serial;
+            node.recordedUnder = under;
+        }
+
+    private:
+        // The transform, alpha, groups and clip that drawing goes through here. Only the clip's
+        // shapes that cut its bounds change a pixel; the number of them is returned.
+        std::size_t signPassage(Signature& s, double alpha, std::uint64_t groups) const
+        {
+            const ClipRecord& clip = m_state.clip();
+            cairo_matrix_t m;
+            cairo_get_matrix(m_state.cairo(), &m);
+            s.transform({ m.xx, m.yx, m.xy, m.yy, m.x0, m.y0 });
+            s.value(alpha);
+            s.value(groups);
+            s.value(clip.bounds);
+            s.value(clip.exact);
+            std::size_t cutting = 0;
+            for (const DeviceRoundedRect& shape : clip.shapes) {
+                if (!clipsNothingOf(shape, clip.bounds)) {
+                    s.value(shape);
+                    ++cutting;
+                }
+            }
+            s.value(cutting);
+            return cutting;
+        }
+
+        // Everything a subtree's record depends on besides the subtree itself.
+        std::uint64_t entry(double alpha, std::uint64_t groups, std::uint64_t placed) const
+        {
+            Signature s;
+            signPassage(s, alpha, groups);
+            // Every record's signature counts the clip's shapes, cutting or not.
+            s.value(m_state.clip().shapes.size());
+            s.value(placed);
+            s.value(m_surface);
+            return s.result();
+        }
+
+        void walkNode(const RenderNode& node, double alpha, std::uint64_t groups, std::uint64_t placed)
+        {
             const CGAffineTransform& t = node.toParent;
             cairo_matrix_t matrix { t.a, t.b, t.c, t.d, t.tx, t.ty };
             if (!transformStaysInvertible(m_state.cairo(), matrix))
@@ -100,18 +167,24 @@ namespace {
                 groups = s.result();
                 own = 1;
             }
-            recordOwn(node, own, groups);
+            // The drawing order is the order of the sublayers, which changes only where a layer
+            // is placed again (added, inserted or moved): what was drawn over what changes
+            // only for such a layer and the layers inside it, which then all count as changed.
+            Signature place;
+            place.value(placed);
+            place.value(node.layer->placement());
+            placed = place.result();
+            recordOwn(node, own, groups, placed);
             const CALayerProperties& p = node.properties;
             bool contentsOnly = node.kind == NodeKind::Plain && node.children.empty();
             if (p.masksToBounds && !contentsOnly)
                 m_state.clipToRoundedRect(p.bounds, p.cornerRadius);
             for (const RenderNode& child : node.children)
-                walk(child, own, groups);
+                walk(child, own, groups, placed);
             m_state.restore();
         }
 
-    private:
-        void recordOwn(const RenderNode& node, double alpha, std::uint64_t groups)
+        void recordOwn(const RenderNode& node, double alpha, std::uint64_t groups, std::uint64_t placed)
         {
             const ClipRecord& clip = m_state.clip();
             IntRect extent = m_state.deviceBoundsOf(node.ownExtents);
@@ -129,21 +202,9 @@ namespace {
 
             Signature s;
             signOwnDrawing(s, node, false);
+            std::size_t cutting = signPassage(s, alpha, groups);
             cairo_matrix_t m;
             cairo_get_matrix(m_state.cairo(), &m);
-            s.transform({ m.xx, m.yx, m.xy, m.yy, m.x0, m.y0 });
-            s.value(alpha);
-            s.value(groups);
-            s.value(clip.bounds);
-            s.value(clip.exact);
-            std::size_t cutting = 0;
-            for (const DeviceRoundedRect& shape : clip.shapes) {
-                if (!clipsNothingOf(shape, clip.bounds)) {
-                    s.value(shape);
-                    ++cutting;
-                }
-            }
-            s.value(cutting);
             s.value(node.children.empty());
 
             DrawnLayer drawn;
@@ -152,8 +213,8 @@ namespace {
             // The signature holds all of it: what changes it changes the damage.
             s.value(node.properties.masksToBounds);
             s.value(clip.shapes.size());
-            // A layer drawn after another than before may now cover or be covered otherwise.
-            s.value(m_previous);
+            // A layer placed again may now cover or be covered otherwise.
+            s.value(placed);
             drawn.signature = s.result();
             drawn.extent = extent;
             drawn.inGroup = groups != 0;
@@ -190,14 +251,14 @@ namespace {
                 blur.value(groups != 0);
                 drawn.blurSignature = blur.result();
             }
-            m_previous = node.layer;
             m_layers.push_back(drawn);
         }
 
         RenderState& m_state;
         IntRect m_surface;
         std::vector<DrawnLayer>& m_layers;
-        const CALayer* m_previous { nullptr };
+        const FrameRecord* m_before;
+        std::uint64_t m_serial;
     };
 
     // A change: where it is, and where it stood in the drawing order of the frame before and of
@@ -245,11 +306,14 @@ namespace {
 
 }
 
-void FrameRecord::record(RenderState& state, const RenderNode& root, const IntRect& surface)
+void FrameRecord::record(RenderState& state, const RenderNode& root, const IntRect& surface, const FrameRecord* before)
 {
+    // One thread records.
+    static std::uint64_t recordings = 0;
+    m_serial = ++recordings;
     m_layers.clear();
     m_index.clear();
-    Recorder(state, surface, m_layers).walk(root, 1, 0);
+    Recorder(state, surface, m_layers, before, m_serial).walk(root, 1, 0, 0);
     for (std::size_t i = 0; i < m_layers.size(); ++i)
         m_index.emplace(m_layers[i].layer, i);
 }

@@ -3,8 +3,8 @@
 // What a frame drew, layer by layer, in device pixels, and what changed from one frame to the
 // next. The compositor keeps the record of its last frame; the next frame's record, compared
 // with it by layer, gives the damage: for every layer whose drawing changed (what it draws,
-// where, at what alpha, through what clip, after which layer) its old and its new extent, a
-// shadow's with the whole reach of its blur. A backdrop reads what lies behind it as far as its
+// where, at what alpha, through what clip, placed where among its siblings) its old and its new
+// extent, a shadow's with the whole reach of its blur. A backdrop reads what lies behind it as far as its
 // blur samples: where damage behind it touches that, the backdrop and everything it samples are
 // drawn again; where damage lies only over it, the backdrop's kept pixels stand for it.
 
@@ -60,15 +60,20 @@ struct DrawnLayer {
 class FrameRecord {
 public:
     // Reads what drawing the tree would draw, through the state's transform and clip, within
-    // the surface. Draws nothing.
-    void record(RenderState&, const RenderNode& root, const IntRect& surface);
+    // the surface. Draws nothing. A subtree taken whole from the tree recorded in `before`
+    // (see TreeReading), reached under the same transform, clip, alpha and groups, after the same
+    // layer, records what it recorded there: its layers are copied from it.
+    void record(RenderState&, const RenderNode& root, const IntRect& surface, const FrameRecord* before = nullptr);
 
     const std::vector<DrawnLayer>& layers() const { return m_layers; }
     const DrawnLayer* find(const CALayer*) const;
     bool isEmpty() const { return m_layers.empty(); }
+    // A number no other recording has.
+    std::uint64_t serial() const { return m_serial; }
 
 private:
     std::vector<DrawnLayer> m_layers;
+    std::uint64_t m_serial { 0 };
     std::unordered_map<const CALayer*, std::size_t> m_index;
 };
 

@@ -110,6 +110,13 @@ GObjectHandle<PangoLayout> TextLines::layOut(const CALayer* layer, const std::st
     return layout;
 }
 
+void TextLines::keep(const CALayer* layer)
+{
+    auto found = m_lines.find(layer);
+    if (found != m_lines.end())
+        found->second.read = true;
+}
+
 void TextLines::endFrame()
 {
     for (auto it = m_lines.begin(); it != m_lines.end();) {
@@ -122,10 +129,85 @@ void TextLines::endFrame()
     }
 }
 
-bool buildRenderNode(CALayer* layer, bool atTop, RenderNode& node, TextLines* lines)
+namespace {
+
+    // The node read for the layer in the frame before, among the children of the node read for
+    // its superlayer then; `next` is where to look first (sublayers mostly keep their order).
+    RenderNode* nodeBefore(RenderNode* before, const CALayer* layer, std::size_t& next)
+    {
+        if (!before)
+            return nullptr;
+        std::vector<RenderNode>& children = before->children;
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            std::size_t at = (next + i) % children.size();
+            if (children[at].layer == layer) {
+                next = at + 1;
+                return &children[at];
+            }
+        }
+        return nullptr;
+    }
+
+    // Whether the node read for the layer in the frame before is what reading it now gives.
+    bool drawsAsBefore(const RenderNode& before, const CALayer* layer, double inheritedScale, const TreeReading& reading)
+    {
+        if (before.layer != layer || before.generation != layer->generation() || before.animates || before.inheritedScale != inheritedScale
+            || !reading.notesBefore)
+            return false;
+        const auto& images = reading.notesBefore->images;
+        if (before.imagesEnd > images.size())
+            return false;
+        for (std::size_t i = before.imagesBegin; i < before.imagesEnd; ++i) {
+            if (imageVersion(*images[i].first) != images[i].second)
+                return false;
+        }
+        return true;
+    }
+
+    // Takes a node kept whole into this frame's reading: its images go into this reading's
+    // notes, and its lines of text stay kept.
+    void carryOver(RenderNode& node, const TreeReading& reading, std::ptrdiff_t imagesMoved)
+    {
+        node.imagesBegin = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(node.imagesBegin) + imagesMoved);
+        node.imagesEnd = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(node.imagesEnd) + imagesMoved);
+        if (node.kind == NodeKind::Text && reading.lines)
+            reading.lines->keep(node.layer);
+        for (RenderNode& child : node.children) {
+            if (child.holdsText || (imagesMoved != 0 && child.imagesEnd > child.imagesBegin))
+                carryOver(child, reading, imagesMoved);
+        }
+    }
+
+    bool takeAsBefore(RenderNode& before, CALayer* layer, RenderNode& node, const TreeReading& reading)
+    {
+        if (!drawsAsBefore(before, layer, node.scaleFromRest, reading))
+            return false;
+        std::size_t begin = reading.notes ? reading.notes->images.size() : 0;
+        if (reading.notes) {
+            const auto& images = reading.notesBefore->images;
+            reading.notes->images.insert(reading.notes->images.end(), images.begin() + static_cast<std::ptrdiff_t>(before.imagesBegin),
+                images.begin() + static_cast<std::ptrdiff_t>(before.imagesEnd));
+        }
+        node = std::move(before);
+        carryOver(node, reading, static_cast<std::ptrdiff_t>(begin) - static_cast<std::ptrdiff_t>(node.imagesBegin));
+        return true;
+    }
+
+}
+
+bool buildRenderNode(CALayer* layer, bool atTop, RenderNode& node, const TreeReading& reading)
 {
     if (!layer)
         return false;
+    TextLines* lines = reading.lines;
+    ReadingNotes* notes = reading.notes;
+    node.generation = layer->generation();
+    node.inheritedScale = node.scaleFromRest;
+    node.imagesBegin = notes ? notes->images.size() : 0;
+    // Before anything that may pass the layer over: an animation may bring it into sight.
+    node.animates = layer->isAnimating();
+    if (notes && node.animates)
+        notes->animates = true;
     node.layer = layer;
     node.properties = layer->presentation();
     const CALayerProperties& p = node.properties;
@@ -172,6 +254,8 @@ bool buildRenderNode(CALayer* layer, bool atTop, RenderNode& node, TextLines* li
     } else if (hasArea && p.contents && p.contents->pixelWidth() > 0 && p.contents->pixelHeight() > 0) {
         node.drawsContents = true;
         ++operations;
+        if (notes)
+            notes->images.emplace_back(p.contents.get(), imageVersion(*p.contents));
         CGRect rect = contentsRect(bounds, p.contents->size(), p.contentsGravity);
         extents = unionWith(extents, p.masksToBounds ? CGRectIntersection(rect, bounds) : rect);
     }
@@ -197,6 +281,7 @@ bool buildRenderNode(CALayer* layer, bool atTop, RenderNode& node, TextLines* li
             node.textLayout = lines
                 ? lines->layOut(layer, text->string(), text->font(), text->truncationMode(), bounds.size.width, node.textSize)
                 : layOutTextLine(text->string(), text->font(), text->truncationMode(), bounds.size.width, node.textSize);
+            node.holdsText = true;
             ++operations;
             CGRect box { { bounds.origin.x, bounds.origin.y + (bounds.size.height - node.textSize.height) / 2 }, node.textSize };
             extents = unionWith(extents, p.masksToBounds ? CGRectIntersection(box, bounds) : box);
@@ -217,21 +302,31 @@ bool buildRenderNode(CALayer* layer, bool atTop, RenderNode& node, TextLines* li
     }
 
     node.ownExtents = extents;
+    std::size_t next = 0;
     for (const Ref<CALayer>& sublayer : layer->sublayers()) {
         RenderNode child;
         child.scaleFromRest = node.scaleFromRest;
-        if (!buildRenderNode(sublayer.get(), false, child, lines))
-            continue;
-        if (child.operationCount == 0)
+        RenderNode* before = nodeBefore(reading.before, sublayer.get(), next);
+        bool drawn = before && takeAsBefore(*before, sublayer.get(), child, reading);
+        if (!drawn) {
+            TreeReading inside = reading;
+            inside.before = before;
+            drawn = buildRenderNode(sublayer.get(), false, child, inside);
+        }
+        // Even a sublayer passed over counts: its animation may bring it into sight.
+        node.animates = node.animates || child.animates;
+        if (!drawn || child.operationCount == 0)
             continue;
         operations += child.operationCount;
         node.readsBehind = node.readsBehind || child.readsBehind;
+        node.holdsText = node.holdsText || child.holdsText;
         CGRect reach = CGRectApplyAffineTransform(child.extents, child.toParent);
         extents = unionWith(extents, p.masksToBounds ? CGRectIntersection(reach, bounds) : reach);
         node.children.push_back(std::move(child));
     }
     node.operationCount = std::min(operations, 2);
     node.extents = extents;
+    node.imagesEnd = notes ? notes->images.size() : 0;
     return true;
 }
 

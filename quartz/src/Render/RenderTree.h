@@ -12,9 +12,11 @@
 #include <quartz/CAShapeLayer.h>
 #include <quartz/CATextLayer.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace quartz::render {
@@ -59,6 +61,25 @@ struct RenderNode {
     CGSize textSize;
 
     std::vector<RenderNode> children;
+
+    // For taking the node as it is into the next frame's tree (see TreeReading): the layer's
+    // generation when it was read and the scale from rest it was read under; whether a layer
+    // in the subtree was animating, or is text; and where the subtree's images lie among the
+    // images the reading noted.
+    std::uint64_t generation { 0 };
+    double inheritedScale { 1 };
+    bool animates { false };
+    bool holdsText { false };
+    std::size_t imagesBegin { 0 };
+    std::size_t imagesEnd { 0 };
+
+    // Where the subtree's layers stand in the record of the frame it was last recorded for, and
+    // what they were recorded under (see FrameRecord): set while recording, which reads the
+    // tree and changes nothing else of it.
+    mutable std::uint64_t recordedIn { 0 };
+    mutable std::uint64_t recordedUnder { 0 };
+    mutable std::size_t recordBegin { 0 };
+    mutable std::size_t recordEnd { 0 };
 };
 
 // The lines of text a compositor laid out for its last frame, by layer: a line with the same
@@ -69,6 +90,8 @@ class TextLines {
 public:
     GObjectHandle<PangoLayout> layOut(
         const CALayer*, const std::string& text, const FontDescription&, CATextLayerTruncationMode, double width, CGSize& size);
+    // The layer's line is still in use, though not laid out again (its node was kept whole).
+    void keep(const CALayer*);
     void endFrame();
 
 private:
@@ -84,11 +107,32 @@ private:
     std::unordered_map<const CALayer*, Line> m_lines;
 };
 
+// What reading a tree found that the layers' generations do not tell of (see CALayer.h):
+// whether a layer it read was animating, and the images it draws with the versions of their
+// pixels. While neither those nor the top layer's generation change, reading it again gives
+// the same nodes.
+struct ReadingNotes {
+    bool animates { false };
+    std::vector<std::pair<const CGImage*, std::uint64_t>> images;
+};
+
+// How a compositor reads its tree for a frame: text laid out through the lines it keeps, what
+// the generations do not tell of noted, and the tree it read for the frame before, with that
+// reading's notes. A sublayer whose generation is the one its node was read at, with nothing
+// animating in it, its images unchanged and read under the same scale from rest, draws what
+// it drew: its node is moved out of the tree before as it is instead of being read. The tree
+// before must be read in the same appearance.
+struct TreeReading {
+    TextLines* lines { nullptr };
+    ReadingNotes* notes { nullptr };
+    RenderNode* before { nullptr };
+    const ReadingNotes* notesBefore { nullptr };
+};
+
 // Reads the layer and its subtree. False, with nothing to draw, when the layer is hidden, at
 // opacity 0 (or not a number), or its transform cannot be undone. The layer at the top of a
-// render is read with `atTop`: its own position and transform are left out. Text is laid out
-// through `lines` when given.
-bool buildRenderNode(CALayer*, bool atTop, RenderNode& node, TextLines* lines = nullptr);
+// render is read with `atTop`: its own position and transform are left out.
+bool buildRenderNode(CALayer*, bool atTop, RenderNode& node, const TreeReading& = {});
 
 // Helpers shared with the painting code.
 

@@ -30,6 +30,7 @@ class CGContext;
 
 namespace quartz {
 _cairo* cairoOf(const CGContext&);
+_cairo* cairoForReading(const CGContext&);
 }
 
 class CGContext final : public Object {
@@ -75,6 +76,7 @@ public:
 private:
     // The renderer draws through the cairo context itself; see src/Render/ContextAccess.h.
     friend _cairo* quartz::cairoOf(const CGContext&);
+    friend _cairo* quartz::cairoForReading(const CGContext&);
 
     // Makes the pictures taken so far independent of the pixels, which are about to change.
     void willDraw() const;

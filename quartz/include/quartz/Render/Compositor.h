@@ -20,8 +20,11 @@
 //
 // renderFrame keeps the frame it drew: the next one compares the tree with the last one layer
 // by layer and draws again only the damage, clipped to it, and gives the same pixels as
-// drawing everything from nothing with empty caches. It trusts that nothing else drew into the
-// image since (it notices when something did, through the image's version, and draws whole).
+// drawing everything from nothing with empty caches. Once a frame drew nothing again, the
+// frames after it that find the tree's change tracking still (see CALayer::generation) do not
+// read it at all; the others take the subtrees that did not change from the frame before. It
+// trusts that nothing else drew into the image since (it notices when something did, through
+// the image's version, and draws whole).
 //
 // Pitfall: a compositor must not outlive the text teardown at exit (it holds cairo surfaces);
 // keep it in the object that owns the target.
@@ -49,6 +52,10 @@ struct CompositorStatistics {
     std::size_t damagedPixels { 0 };
     // Pictures of layers copied from the kept frame (copyFromLastFrame) instead of drawn.
     std::size_t framesCopied { 0 };
+    // Frames that found nothing changed without reading the tree: the frame before drew
+    // nothing again, and since then no layer's generation moved, nothing animated, no image
+    // it draws changed its pixels and the appearance stayed (see CALayer::generation).
+    std::size_t unchangedFrames { 0 };
     // Blurred shadow masks made, and copies of them moved by fractions of a pixel.
     std::size_t shadowMasksMade { 0 };
     std::size_t shadowCopiesMade { 0 };
