@@ -221,7 +221,8 @@ bool Compositor::copyFromLastFrame(CALayer* layer, CGContext* context)
         return false;
     CGRect bounds = layer->presentation().bounds;
     render::RenderNode root;
-    if (!(bounds.size.width > 0) || !(bounds.size.height > 0) || !render::buildRenderNode(layer, true, root, { &m_caches->lines }))
+    if (!(bounds.size.width > 0) || !(bounds.size.height > 0)
+        || !render::buildRenderNode(layer, true, root, render::TreeReading { &m_caches->lines }))
         return false;
     cairo_t* cr = cairoOf(*context);
     render::IntRect surface { 0, 0, image->pixelWidth(), image->pixelHeight() };

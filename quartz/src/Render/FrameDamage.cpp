@@ -109,23 +109,36 @@ namespace {
         }
 
     private:
-        // Everything a subtree's record depends on besides the subtree itself: the transform,
-        // alpha, groups and clip it is drawn through, where its superlayers were placed, and
-        // the surface.
-        std::uint64_t entry(double alpha, std::uint64_t groups, std::uint64_t placed) const
+        // The transform, alpha, groups and clip that drawing goes through here. Only the clip's
+        // shapes that cut its bounds change a pixel; the number of them is returned.
+        std::size_t signPassage(Signature& s, double alpha, std::uint64_t groups) const
         {
             const ClipRecord& clip = m_state.clip();
             cairo_matrix_t m;
             cairo_get_matrix(m_state.cairo(), &m);
-            Signature s;
             s.transform({ m.xx, m.yx, m.xy, m.yy, m.x0, m.y0 });
             s.value(alpha);
             s.value(groups);
             s.value(clip.bounds);
             s.value(clip.exact);
-            s.value(clip.shapes.size());
-            for (const DeviceRoundedRect& shape : clip.shapes)
-                s.value(shape);
+            std::size_t cutting = 0;
+            for (const DeviceRoundedRect& shape : clip.shapes) {
+                if (!clipsNothingOf(shape, clip.bounds)) {
+                    s.value(shape);
+                    ++cutting;
+                }
+            }
+            s.value(cutting);
+            return cutting;
+        }
+
+        // Everything a subtree's record depends on besides the subtree itself.
+        std::uint64_t entry(double alpha, std::uint64_t groups, std::uint64_t placed) const
+        {
+            Signature s;
+            signPassage(s, alpha, groups);
+            // Every record's signature counts the clip's shapes, cutting or not.
+            s.value(m_state.clip().shapes.size());
             s.value(placed);
             s.value(m_surface);
             return s.result();
@@ -189,21 +202,9 @@ namespace {
 
             Signature s;
             signOwnDrawing(s, node, false);
+            std::size_t cutting = signPassage(s, alpha, groups);
             cairo_matrix_t m;
             cairo_get_matrix(m_state.cairo(), &m);
-            s.transform({ m.xx, m.yx, m.xy, m.yy, m.x0, m.y0 });
-            s.value(alpha);
-            s.value(groups);
-            s.value(clip.bounds);
-            s.value(clip.exact);
-            std::size_t cutting = 0;
-            for (const DeviceRoundedRect& shape : clip.shapes) {
-                if (!clipsNothingOf(shape, clip.bounds)) {
-                    s.value(shape);
-                    ++cutting;
-                }
-            }
-            s.value(cutting);
             s.value(node.children.empty());
 
             DrawnLayer drawn;
@@ -212,7 +213,7 @@ namespace {
             // The signature holds all of it: what changes it changes the damage.
             s.value(node.properties.masksToBounds);
             s.value(clip.shapes.size());
-            // The drawing order is told by where the layer and its superlayers were placed.
+            // A layer placed again may now cover or be covered otherwise.
             s.value(placed);
             drawn.signature = s.result();
             drawn.extent = extent;

@@ -50,12 +50,12 @@ struct CompositorStatistics {
     std::size_t frames { 0 };
     std::size_t fullFrames { 0 };
     std::size_t damagedPixels { 0 };
+    // Pictures of layers copied from the kept frame (copyFromLastFrame) instead of drawn.
+    std::size_t framesCopied { 0 };
     // Frames that found nothing changed without reading the tree: the frame before drew
     // nothing again, and since then no layer's generation moved, nothing animated, no image
     // it draws changed its pixels and the appearance stayed (see CALayer::generation).
     std::size_t unchangedFrames { 0 };
-    // Pictures of layers copied from the kept frame (copyFromLastFrame) instead of drawn.
-    std::size_t framesCopied { 0 };
     // Blurred shadow masks made, and copies of them moved by fractions of a pixel.
     std::size_t shadowMasksMade { 0 };
     std::size_t shadowCopiesMade { 0 };
