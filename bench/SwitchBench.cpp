@@ -40,6 +40,7 @@
 
 #include "NullBuffer.h"
 #include "Timing.h"
+#include "WindowFrames.h"
 
 #include <quartz/Clock.h>
 #include <quartz/Render/CGContext.h>
@@ -282,34 +283,27 @@ BENCHMARK(SwipeBeginFirst)->UseManualTime()->Unit(benchmark::kMillisecond);
 void SwipeBeginWarm(benchmark::State& state) { swipeBegins(state, false); }
 BENCHMARK(SwipeBeginWarm)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The display's framebuffer: the window drawn opaque at the screen's scale.
+// The display's framebuffer, each frame timed; the cases move the clock themselves.
 class Framebuffer {
 public:
     explicit Framebuffer(UIWindow* window)
-        : m_window(window)
-        , m_image(CGImage::create(window->bounds().size, 3, true))
-        , m_context(CGContext::create(m_image.get()))
+        : m_display(window)
     {
     }
 
-    // One display frame: layout, then every layer with its presentation values.
     double draw()
     {
         return secondsOf([&] {
-            m_window->layoutIfNeeded();
-            m_compositor.renderFrame(m_window->layer(), m_context.get());
-            benchmark::DoNotOptimize(m_image.get());
+            m_display.render();
+            benchmark::DoNotOptimize(&m_display.image());
         });
     }
 
-    CGImage& image() { return *m_image; }
-    const quartz::Compositor& compositor() const { return m_compositor; }
+    const CGImage& image() const { return m_display.image(); }
+    const quartz::Compositor& compositor() const { return m_display.compositor(); }
 
 private:
-    UIWindow* m_window;
-    Ref<CGImage> m_image;
-    Ref<CGContext> m_context;
-    quartz::Compositor m_compositor;
+    WindowFrames m_display;
 };
 
 // The show's delay and spring together, in display frames (0.2 s and 0.7 s).

@@ -38,11 +38,17 @@ public:
     WindowFrames(const WindowFrames&) = delete;
     WindowFrames& operator=(const WindowFrames&) = delete;
 
-    // One display frame: the clock moves on, then layout and every layer with its presentation
-    // values.
+    // One display frame: the clock moves on, then the frame is drawn.
     void draw()
     {
         CAClock::shared().advanceBy(m_interval);
+        render();
+    }
+
+    // The frame at the clock's present time: layout, then every layer with its presentation
+    // values. For callers that move the clock themselves.
+    void render()
+    {
         m_window->layoutIfNeeded();
         m_compositor.renderFrame(m_window->layer(), m_context.get());
     }
