@@ -574,15 +574,7 @@ TEST_F(RunIsolation, ASignalLeavesNothingOfTheRunBehind)
 TEST_F(RunIsolation, ADemoEndedMidwayLeavesNoFramesBehind)
 {
     fs::path out = at("demo");
-    auto staged = [&] {
-        std::vector<fs::path> found;
-        std::error_code error;
-        for (fs::directory_iterator it(out, error); !error && it != fs::directory_iterator(); it.increment(error)) {
-            if (it->path().filename().string().rfind(".sbsim-demo-frames-", 0) == 0)
-                found.push_back(it->path());
-        }
-        return found;
-    };
+    auto staged = [&] { return entriesStartingWith(out, ".sbsim-demo-frames-"); };
     for (int signal : { SIGTERM, SIGKILL }) {
         SCOPED_TRACE(strsignal(signal));
         pid_t demo = fork();

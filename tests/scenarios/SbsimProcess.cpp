@@ -61,16 +61,18 @@ SbsimResult runSbsim(const std::vector<std::string>& args, const std::map<std::s
 
 fs::path scenarioFile(const std::string& name) { return fs::path(SCENARIOS_DIR) / name; }
 
-std::vector<fs::path> safeModeMarkers(const fs::path& root)
+std::vector<fs::path> entriesStartingWith(const fs::path& folder, const std::string& prefix)
 {
-    std::vector<fs::path> markers;
+    std::vector<fs::path> found;
     std::error_code error;
-    for (fs::directory_iterator it(root, error); !error && it != fs::directory_iterator(); it.increment(error)) {
-        if (it->path().filename().string().rfind(".sbsim-extensions-loaded", 0) == 0)
-            markers.push_back(it->path());
+    for (fs::directory_iterator it(folder, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+        if (it->path().filename().string().rfind(prefix, 0) == 0)
+            found.push_back(it->path());
     }
-    return markers;
+    return found;
 }
+
+std::vector<fs::path> safeModeMarkers(const fs::path& root) { return entriesStartingWith(root, ".sbsim-extensions-loaded"); }
 
 bool LiveRun::readUntil(const std::string& text)
 {

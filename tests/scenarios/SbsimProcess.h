@@ -59,6 +59,8 @@ struct LiveRun {
 LiveRun startRun(const std::filesystem::path& scenario, const std::filesystem::path& root, const std::vector<std::string>& extra = {},
     const std::map<std::string, std::string>& environment = {}, Network network = Network::Own, const std::filesystem::path& errors = {});
 
+// The entries of a folder whose names begin with the prefix (none when it cannot be read).
+std::vector<std::filesystem::path> entriesStartingWith(const std::filesystem::path& folder, const std::string& prefix);
 // The safe-mode markers in a root: those of live runs and those of runs that died.
 std::vector<std::filesystem::path> safeModeMarkers(const std::filesystem::path& root);
 // The scenario file of that name in the source folder.
