@@ -19,17 +19,32 @@ namespace {
     // What lies behind the region when translucent ancestors are being drawn into groups: the
     // destination with each group's drawing so far laid over it at the group's alpha. The
     // surface's pixel (0, 0) is the region's top-left device pixel; empty on failure.
-    SurfaceHandle flattenBehind(const RenderState& state, const IntRect& region)
+    SurfaceHandle flattenBehind(RenderState& state, const IntRect& region)
     {
         SurfaceHandle flat = createImageSurface(CAIRO_FORMAT_ARGB32, region.width, region.height);
         if (!flat)
             return flat;
+        // The destination's pixels are copied as cairo's source operator copies them (an
+        // opaque frame's alpha byte reads as 255), in bands of rows.
+        PixelView base = PixelView::of(state.baseSurface());
+        PixelView into = PixelView::of(flat.get());
+        if (!base.data || !into.data)
+            return {};
+        state.caches().bands.run(0, region.height, static_cast<std::size_t>(region.width), [&](int top, int bottom) {
+            for (int y = top; y < bottom; ++y) {
+                const std::uint32_t* from = base.row(region.y + y) + region.x;
+                std::uint32_t* to = into.row(y);
+                if (base.opaque) {
+                    for (int x = 0; x < region.width; ++x)
+                        to[x] = from[x] | 0xff000000u;
+                } else {
+                    std::memcpy(to, from, static_cast<std::size_t>(region.width) * sizeof(std::uint32_t));
+                }
+            }
+        });
+        cairo_surface_mark_dirty(flat.get());
         ContextHandle owner(cairo_create(flat.get()));
         cairo_t* cr = owner.get();
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, state.baseSurface(), -region.x, -region.y);
-        cairo_paint(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         for (const GroupRecord& group : state.groups()) {
             // A group's surface carries a device offset, so at -region it lands where it draws.
             cairo_surface_flush(group.surface);
@@ -76,7 +91,7 @@ namespace {
         bool knownUnder = known.valid && sampled.intersection(known.rect).width == sampled.width
             && sampled.intersection(known.rect).height == sampled.height;
         if (!knownUnder) {
-            LowResImage small = downsample(source, sampled, factor);
+            LowResImage small = downsample(source, sampled, factor, &state.caches().bands);
             adjust(state, small, layer, sigma);
             return small;
         }
@@ -84,7 +99,7 @@ namespace {
         BlurCache& blurs = state.caches().blurs;
         if (const LowResImage* kept = blurs.find(key))
             return *kept;
-        LowResImage small = downsample(source, sampled, factor);
+        LowResImage small = downsample(source, sampled, factor, &state.caches().bands);
         adjust(state, small, layer, sigma);
         blurs.insert(key, small);
         while (blurs.size() > keptBlurCount)
@@ -126,7 +141,7 @@ namespace {
     }
 
     // The small image stretched back over the region, in a buffer of the region's size.
-    SurfaceHandle stretchedOver(const LowResImage& small, const IntRect& region)
+    SurfaceHandle stretchedOver(RowBands& bands, const LowResImage& small, const IntRect& region)
     {
         SurfaceHandle buffer = createImageSurface(small.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, region.width, region.height);
         if (!buffer)
@@ -135,7 +150,7 @@ namespace {
         placed.originX = small.originX - region.x;
         placed.originY = small.originY - region.y;
         PixelView pixels = PixelView::of(buffer.get());
-        upsampleInto(placed, pixels, pixels.bounds(), UpsampleMode::Replace);
+        upsampleInto(placed, pixels, pixels.bounds(), UpsampleMode::Replace, nullptr, 1, &bands);
         cairo_surface_mark_dirty(buffer.get());
         return buffer;
     }
@@ -162,7 +177,7 @@ namespace {
         // Known pixels are those of the destination itself, not of a group's flattening.
         LowResImage small;
         if (behind) {
-            small = downsample(source, sourceRegion, factor);
+            small = downsample(source, sourceRegion, factor, &state.caches().bands);
             behind.reset();
             adjust(state, small, layer, sigma);
         } else {
@@ -171,7 +186,7 @@ namespace {
         // The small image stands for the sampled area in device pixels.
         small.originX = sampled.x;
         small.originY = sampled.y;
-        return stretchedOver(small, region);
+        return stretchedOver(state.caches().bands, small, region);
     }
 
     // Composites the kept blur over the region's damage `written`, as compositeStretched does.
@@ -186,12 +201,17 @@ namespace {
             compositeStretched(stretched, region, stretched.opaque, dest, written, &coverage, alpha);
             return;
         }
+        // Each row is copied and mixed from the kept pixels alone, so bands of rows are shared
+        // with the compositor's threads.
         int top = std::min(copy.region.y, written.y), bottom = std::max(copy.region.maxY(), written.maxY());
-        for (int y = top; y < bottom; ++y) {
-            copy.copyRow(dest, y);
-            if (y >= written.y && y < written.maxY())
-                compositeStretched(stretched, region, stretched.opaque, dest, { written.x, y, written.width, 1 }, &coverage, alpha);
-        }
+        auto width = static_cast<std::size_t>(std::max(copy.region.width, written.width));
+        state.caches().bands.run(top, bottom, width, [&](int from, int to) {
+            for (int y = from; y < to; ++y) {
+                copy.copyRow(dest, y);
+                if (y >= written.y && y < written.maxY())
+                    compositeStretched(stretched, region, stretched.opaque, dest, { written.x, y, written.width, 1 }, &coverage, alpha);
+            }
+        });
         const IntRect& copied = copy.region;
         cairo_surface_mark_dirty_rectangle(state.baseSurface(), copied.x, copied.y, copied.width, copied.height);
     }
@@ -312,14 +332,14 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
                 // composited again in the next frame.
                 kept.forget(node.layer, Kind::Blur);
                 state.caches().budget.makeRoom(region.surfaceBytes());
-                SurfaceHandle stretched = stretchedOver(small, region);
+                SurfaceHandle stretched = stretchedOver(state.caches().bands, small, region);
                 if (!stretched)
                     return;
                 PixelView view = PixelView::of(stretched.get());
                 compositeStretched(view, region, view.opaque, pixels, written, &coverage, alpha);
                 kept.keep(node.layer, region, std::move(stretched), Kind::Blur);
             } else {
-                upsampleInto(small, pixels, written, UpsampleMode::Over, &coverage, alpha);
+                upsampleInto(small, pixels, written, UpsampleMode::Over, &coverage, alpha, &state.caches().bands);
             }
         }
         cairo_surface_mark_dirty_rectangle(state.baseSurface(), written.x, written.y, written.width, written.height);

@@ -2,6 +2,7 @@
 
 #include "../CairoHandles.h"
 #include "AlphaComposite.h"
+#include "CompositorCaches.h"
 #include "LayerPainting.h"
 
 #include <algorithm>
@@ -287,12 +288,16 @@ bool RenderState::paintGroupDirectly(cairo_pattern_t* group, double alpha)
         top = region.isEmpty() ? copy.region.y : std::min(top, copy.region.y);
         bottom = region.isEmpty() ? copy.region.maxY() : std::max(bottom, copy.region.maxY());
     }
-    for (int y = top; y < bottom; ++y) {
-        if (copy)
-            copy.copyRow(dest, y);
-        if (!region.isEmpty() && y >= region.y && y < region.maxY())
-            paintOverAtAlpha(source, originX, originY, dest, { region.x, y, region.width, 1 }, alpha);
-    }
+    // Every row from the group's pixels and the copy's alone: bands of rows go to the threads.
+    auto width = static_cast<std::size_t>(std::max(region.width, copy ? copy.region.width : 0));
+    m_caches.bands.run(top, bottom, width, [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            if (copy)
+                copy.copyRow(dest, y);
+            if (!region.isEmpty() && y >= region.y && y < region.maxY())
+                paintOverAtAlpha(source, originX, originY, dest, { region.x, y, region.width, 1 }, alpha);
+        }
+    });
     if (copy)
         cairo_surface_mark_dirty_rectangle(m_base, copy.region.x, copy.region.y, copy.region.width, copy.region.height);
     if (!region.isEmpty())
