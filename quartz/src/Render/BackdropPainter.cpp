@@ -1,6 +1,7 @@
 #include "BackdropPainter.h"
 
 #include "../CairoHandles.h"
+#include "../PictureBuffers.h"
 #include "Blur.h"
 #include "CompositorCaches.h"
 #include "LayerPainting.h"
@@ -82,8 +83,9 @@ namespace {
         return s.result();
     }
 
-    // The reduced and adjusted image of the sampled area, taken from a blur made before of the
-    // same known pixels when there is one.
+    // The reduced and adjusted image of the sampled area of the frame, taken from a blur made
+    // before of the same known pixels when there is one. What waits to be written into the frame
+    // is written first when the frame is read.
     LowResImage blurOf(
         RenderState& state, const PixelView& source, const IntRect& sampled, int factor, double sigma, const CABackdropLayer& layer)
     {
@@ -91,6 +93,7 @@ namespace {
         bool knownUnder = known.valid && sampled.intersection(known.rect).width == sampled.width
             && sampled.intersection(known.rect).height == sampled.height;
         if (!knownUnder) {
+            state.flushPending();
             LowResImage small = downsample(source, sampled, factor, &state.caches().bands);
             adjust(state, small, layer, sigma);
             return small;
@@ -99,12 +102,24 @@ namespace {
         BlurCache& blurs = state.caches().blurs;
         if (const LowResImage* kept = blurs.find(key))
             return *kept;
+        state.flushPending();
         LowResImage small = downsample(source, sampled, factor, &state.caches().bands);
         adjust(state, small, layer, sigma);
         blurs.insert(key, small);
         while (blurs.size() > keptBlurCount)
             blurs.removeLeastRecent();
         return small;
+    }
+
+    // A buffer for pixels kept from one frame to the next, every byte of which its maker writes.
+    // One the size of the whole frame (the overlay's blur, made as each show starts) takes a
+    // buffer given up by a picture of the screen, its pages in memory, instead of faulting
+    // some 2900 fresh pages in while the show's first frames wait.
+    SurfaceHandle keptSurface(const PixelView& frame, cairo_format_t format, const IntRect& region)
+    {
+        if (region.x == 0 && region.y == 0 && region.width == frame.width && region.height == frame.height)
+            return createPictureSurface(format, region.width, region.height, false);
+        return createImageSurface(format, region.width, region.height);
     }
 
     // Copies the part `to` of the destination's pixels from the kept pixels of `region`.
@@ -129,21 +144,23 @@ namespace {
         if (!kept.worthKeeping(layer, Kind::Finished) || !readAll || !state.drawsWhole(region))
             return;
         state.caches().budget.makeRoom(region.surfaceBytes());
-        SurfaceHandle copy = createImageSurface(pixels.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, region.width, region.height);
+        SurfaceHandle copy = keptSurface(pixels, pixels.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, region);
         if (!copy)
             return;
         PixelView to = PixelView::of(copy.get());
         std::size_t bytes = static_cast<std::size_t>(region.width) * sizeof(std::uint32_t);
-        for (int y = 0; y < region.height; ++y)
-            std::memcpy(to.row(y), pixels.row(region.y + y) + region.x, bytes);
+        state.caches().bands.run(0, region.height, static_cast<std::size_t>(region.width), [&](int top, int bottom) {
+            for (int y = top; y < bottom; ++y)
+                std::memcpy(to.row(y), pixels.row(region.y + y) + region.x, bytes);
+        });
         cairo_surface_mark_dirty(copy.get());
         kept.keep(layer, region, std::move(copy), Kind::Finished);
     }
 
     // The small image stretched back over the region, in a buffer of the region's size.
-    SurfaceHandle stretchedOver(RowBands& bands, const LowResImage& small, const IntRect& region)
+    SurfaceHandle stretchedOver(RowBands& bands, const LowResImage& small, const IntRect& region, const PixelView& frame)
     {
-        SurfaceHandle buffer = createImageSurface(small.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, region.width, region.height);
+        SurfaceHandle buffer = keptSurface(frame, small.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, region);
         if (!buffer)
             return buffer;
         LowResImage placed = small;
@@ -186,7 +203,7 @@ namespace {
         // The small image stands for the sampled area in device pixels.
         small.originX = sampled.x;
         small.originY = sampled.y;
-        return stretchedOver(state.caches().bands, small, region);
+        return stretchedOver(state.caches().bands, small, region, PixelView::of(state.baseSurface()));
     }
 
     // Composites the kept blur over the region's damage `written`, as compositeStretched does.
@@ -198,6 +215,8 @@ namespace {
     {
         RenderState::PendingCopy copy = state.takePendingCopy();
         if (!copy) {
+            // A clear may wait without a copy: it goes first.
+            state.flushPending();
             compositeStretched(stretched, region, stretched.opaque, dest, written, &coverage, alpha);
             return;
         }
@@ -325,20 +344,21 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
             compositeOverPendingCopy(state, PixelView::of(blur), region, pixels, written, coverage, alpha);
             kept.countReuse();
         } else {
-            state.flushPending();
             LowResImage small = blurOf(state, pixels, sampled, factor, sigma, layer);
             if (kept.worthKeeping(node.layer, Kind::Blur) && state.drawsWhole(sampled)) {
                 // An alpha that changes from frame to frame: the blur is kept at full size, to be
-                // composited again in the next frame.
+                // composited again in the next frame, the first time as well over the picture
+                // under it as each row of that is copied.
                 kept.forget(node.layer, Kind::Blur);
                 state.caches().budget.makeRoom(region.surfaceBytes());
-                SurfaceHandle stretched = stretchedOver(state.caches().bands, small, region);
+                SurfaceHandle stretched = stretchedOver(state.caches().bands, small, region, pixels);
                 if (!stretched)
                     return;
                 PixelView view = PixelView::of(stretched.get());
-                compositeStretched(view, region, view.opaque, pixels, written, &coverage, alpha);
+                compositeOverPendingCopy(state, view, region, pixels, written, coverage, alpha);
                 kept.keep(node.layer, region, std::move(stretched), Kind::Blur);
             } else {
+                state.flushPending();
                 upsampleInto(small, pixels, written, UpsampleMode::Over, &coverage, alpha, &state.caches().bands);
             }
         }

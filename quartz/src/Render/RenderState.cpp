@@ -377,17 +377,22 @@ void RenderState::flushPending()
     if (m_pendingClear.isEmpty() && !m_pendingCopy)
         return;
     PixelView dest = PixelView::of(m_base);
+    // Both may cover the screen: their rows are shared with the threads.
     if (!m_pendingClear.isEmpty()) {
         const IntRect& r = m_pendingClear;
-        for (int y = r.y; y < r.maxY(); ++y)
-            std::memset(dest.row(y) + r.x, 0, static_cast<std::size_t>(r.width) * sizeof(std::uint32_t));
+        m_caches.bands.run(r.y, r.maxY(), static_cast<std::size_t>(r.width), [&](int top, int bottom) {
+            for (int y = top; y < bottom; ++y)
+                std::memset(dest.row(y) + r.x, 0, static_cast<std::size_t>(r.width) * sizeof(std::uint32_t));
+        });
         cairo_surface_mark_dirty_rectangle(m_base, r.x, r.y, r.width, r.height);
         m_pendingClear = {};
     }
     if (m_pendingCopy) {
         const IntRect& r = m_pendingCopy.region;
-        for (int y = r.y; y < r.maxY(); ++y)
-            m_pendingCopy.copyRow(dest, y);
+        m_caches.bands.run(r.y, r.maxY(), static_cast<std::size_t>(r.width), [&](int top, int bottom) {
+            for (int y = top; y < bottom; ++y)
+                m_pendingCopy.copyRow(dest, y);
+        });
         cairo_surface_mark_dirty_rectangle(m_base, r.x, r.y, r.width, r.height);
         m_pendingCopy = {};
     }
