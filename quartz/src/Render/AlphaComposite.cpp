@@ -33,10 +33,12 @@ namespace {
         return out;
     }
 
-    void overRowPortable(const std::uint32_t* from, std::uint32_t* out, int count, std::uint32_t weight)
+    // `fill` is ORed into every source pixel: 0xff000000 where the source is opaque, whose alpha
+    // byte cairo reads as 255 whatever it holds.
+    void overRowPortable(const std::uint32_t* from, std::uint32_t* out, int count, std::uint32_t weight, std::uint32_t fill)
     {
         for (int x = 0; x < count; ++x)
-            out[x] = overPixel(from[x], out[x], weight);
+            out[x] = overPixel(from[x] | fill, out[x], weight);
     }
 
 #if defined(NIMBREL_HAVE_AVX2_KERNEL)
@@ -51,15 +53,17 @@ namespace {
     // Eight pixels at a time, split into their even channels (blue and red) and their odd ones
     // (green and alpha), each channel in a 16-bit lane, by masks and shifts: unpacking by
     // shuffles, which processors run on a single port, made the loop a quarter slower.
-    __attribute__((target("avx2"))) void overRowAVX2(const std::uint32_t* from, std::uint32_t* out, int count, std::uint32_t weight)
+    __attribute__((target("avx2"))) void overRowAVX2(
+        const std::uint32_t* from, std::uint32_t* out, int count, std::uint32_t weight, std::uint32_t fill)
     {
+        const __m256i filled = _mm256_set1_epi32(static_cast<int>(fill));
         const __m256i lowBytes = _mm256_set1_epi16(0x00ff);
         const __m256i highHalves = _mm256_set1_epi32(static_cast<int>(0xffff0000u));
         const __m256i full = _mm256_set1_epi16(255);
         const __m256i w = _mm256_set1_epi16(static_cast<short>(weight));
         int x = 0;
         for (; x + 8 <= count; x += 8) {
-            __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x));
+            __m256i s = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x)), filled);
             __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x));
             __m256i sEven = multiplyChannels(_mm256_and_si256(s, lowBytes), w);
             __m256i sOdd = multiplyChannels(_mm256_srli_epi16(s, 8), w);
@@ -73,19 +77,19 @@ namespace {
             __m256i odd = _mm256_min_epu16(_mm256_add_epi16(dOdd, sOdd), full);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_or_si256(even, _mm256_slli_epi16(odd, 8)));
         }
-        overRowPortable(from + x, out + x, count - x, weight);
+        overRowPortable(from + x, out + x, count - x, weight, fill);
     }
 #endif
 
-    void overRow(const std::uint32_t* from, std::uint32_t* out, int count, std::uint32_t weight)
+    void overRow(const std::uint32_t* from, std::uint32_t* out, int count, std::uint32_t weight, std::uint32_t fill)
     {
 #if defined(NIMBREL_HAVE_AVX2_KERNEL)
         if (wideVectorCodeInUse()) {
-            overRowAVX2(from, out, count, weight);
+            overRowAVX2(from, out, count, weight, fill);
             return;
         }
 #endif
-        overRowPortable(from, out, count, weight);
+        overRowPortable(from, out, count, weight, fill);
     }
 
 }
@@ -98,16 +102,29 @@ std::uint32_t cairoAlphaWeight(double alpha)
 
 void paintOverAtAlpha(const PixelView& source, int originX, int originY, const PixelView& dest, IntRect region, double alpha)
 {
-    if (!source.data || source.opaque || !dest.data)
+    if (!source.data || !dest.data)
         return;
     IntRect placed { originX, originY, source.width, source.height };
     region = region.intersection(placed).intersection(dest.bounds());
     std::uint32_t weight = cairoAlphaWeight(alpha);
     if (region.isEmpty() || weight == 0)
         return;
+    std::uint32_t fill = source.opaque ? 0xff000000u : 0;
     for (int y = region.y; y < region.maxY(); ++y) {
         const std::uint32_t* from = source.row(y - originY) + (region.x - originX);
-        overRow(from, dest.row(y) + region.x, region.width, weight);
+        std::uint32_t* out = dest.row(y) + region.x;
+        if (source.opaque && weight == 255) {
+            // An opaque source painted whole is copied: its bytes as they are into an opaque
+            // destination, its alpha made 255 in one with alpha.
+            if (dest.opaque) {
+                std::memcpy(out, from, static_cast<std::size_t>(region.width) * sizeof(std::uint32_t));
+            } else {
+                for (int x = 0; x < region.width; ++x)
+                    out[x] = from[x] | fill;
+            }
+            continue;
+        }
+        overRow(from, out, region.width, weight, fill);
     }
 }
 

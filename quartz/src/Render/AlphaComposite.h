@@ -23,8 +23,8 @@ std::uint32_t cairoAlphaWeight(double alpha);
 
 // Paints `source` over `dest` within `region` (device pixels of dest) at the alpha. The source's
 // pixel (0, 0) lies at the device pixel (originX, originY); outside the source nothing is
-// painted, as cairo leaves the destination alone where a surface pattern has no pixels. The
-// source is one with alpha (a group's surface); an opaque one paints nothing.
+// painted, as cairo leaves the destination alone where a surface pattern has no pixels. In an
+// opaque source every pixel's alpha reads as 255, as in cairo.
 void paintOverAtAlpha(const PixelView& source, int originX, int originY, const PixelView& dest, IntRect region, double alpha);
 
 }
