@@ -92,6 +92,24 @@ namespace {
         overRowPortable(from, out, count, weight, fill);
     }
 
+    // A row of the source painted over the destination's at the weight.
+    void paintRow(const std::uint32_t* from, std::uint32_t* out, int count, std::uint32_t weight, bool opaqueSource, bool opaqueDest)
+    {
+        std::uint32_t fill = opaqueSource ? 0xff000000u : 0;
+        if (!opaqueSource || weight != 255) {
+            overRow(from, out, count, weight, fill);
+            return;
+        }
+        // An opaque source painted whole is copied: its bytes as they are into an opaque
+        // destination, its alpha made 255 in one with alpha.
+        if (opaqueDest) {
+            std::memcpy(out, from, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
+            return;
+        }
+        for (int x = 0; x < count; ++x)
+            out[x] = from[x] | fill;
+    }
+
 }
 
 std::uint32_t cairoAlphaWeight(double alpha)
@@ -109,22 +127,41 @@ void paintOverAtAlpha(const PixelView& source, int originX, int originY, const P
     std::uint32_t weight = cairoAlphaWeight(alpha);
     if (region.isEmpty() || weight == 0)
         return;
+    for (int y = region.y; y < region.maxY(); ++y) {
+        const std::uint32_t* from = source.row(y - originY) + (region.x - originX);
+        paintRow(from, dest.row(y) + region.x, region.width, weight, source.opaque, dest.opaque);
+    }
+}
+
+void paintOverThroughCoverage(const PixelView& source, int originX, int originY, const PixelView& dest, const IntRect& region, double alpha,
+    const std::uint8_t* coverage, int coverageStride)
+{
+    std::uint32_t weight = cairoAlphaWeight(alpha);
+    if (!source.data || !dest.data || region.isEmpty() || weight == 0)
+        return;
     std::uint32_t fill = source.opaque ? 0xff000000u : 0;
     for (int y = region.y; y < region.maxY(); ++y) {
         const std::uint32_t* from = source.row(y - originY) + (region.x - originX);
         std::uint32_t* out = dest.row(y) + region.x;
-        if (source.opaque && weight == 255) {
-            // An opaque source painted whole is copied: its bytes as they are into an opaque
-            // destination, its alpha made 255 in one with alpha.
-            if (dest.opaque) {
-                std::memcpy(out, from, static_cast<std::size_t>(region.width) * sizeof(std::uint32_t));
-            } else {
-                for (int x = 0; x < region.width; ++x)
-                    out[x] = from[x] | fill;
+        const std::uint8_t* covered = coverage + static_cast<std::ptrdiff_t>(y - region.y) * coverageStride;
+        int x = 0;
+        while (x < region.width) {
+            // Runs covered whole take the constant weight's vector loop.
+            int run = x;
+            while (run < region.width && covered[run] == 255)
+                ++run;
+            if (run > x) {
+                paintRow(from + x, out + x, run - x, weight, source.opaque, dest.opaque);
+                x = run;
+                continue;
             }
-            continue;
+            // The product rounded with 127, not 128, as cairo's spans give it.
+            std::uint32_t t = covered[x] * weight + 0x7f;
+            std::uint32_t k = ((t >> 8) + t) >> 8;
+            if (k > 0)
+                out[x] = overPixel(from[x] | fill, out[x], k);
+            ++x;
         }
-        overRow(from, out, region.width, weight, fill);
     }
 }
 

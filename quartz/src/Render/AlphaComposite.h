@@ -27,4 +27,11 @@ std::uint32_t cairoAlphaWeight(double alpha);
 // opaque source every pixel's alpha reads as 255, as in cairo.
 void paintOverAtAlpha(const PixelView& source, int originX, int originY, const PixelView& dest, IntRect region, double alpha);
 
+// The same through a coverage of 8-bit values, one a pixel (`coverage` points at the value of
+// the region's top-left pixel, rows `coverageStride` bytes apart), as cairo paints at an alpha
+// through a clip whose coverage that is: each pixel at the alpha's weight times its coverage,
+// rounded as cairo's spans round it. `region` must lie inside the source and the destination.
+void paintOverThroughCoverage(const PixelView& source, int originX, int originY, const PixelView& dest, const IntRect& region, double alpha,
+    const std::uint8_t* coverage, int coverageStride);
+
 }

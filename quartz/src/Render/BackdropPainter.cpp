@@ -384,19 +384,7 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
         finished = blurred.get();
     }
 
-    if (upright) {
-        paintThroughRoundedBounds(state, bounds, p.cornerRadius, shape, finished, region.x, region.y, alpha);
-    } else {
-        cairo_t* cr = state.cairo();
-        cairo_save(cr);
-        cairo_new_path(cr);
-        addRoundedRectPath(cr, bounds, p.cornerRadius);
-        cairo_clip(cr);
-        cairo_identity_matrix(cr);
-        cairo_set_source_surface(cr, finished, region.x, region.y);
-        cairo_paint_with_alpha(cr, std::min(alpha, 1.0));
-        cairo_restore(cr);
-    }
+    paintThroughRoundedBounds(state, bounds, p.cornerRadius, finished, region.x, region.y, alpha);
     state.forgetKnownPixels();
     // Kept only when this pass read all it samples as the frame holds it.
     if (blurred && kept.worthKeeping(node.layer, Kind::Blur) && state.drawsWhole(sampled))

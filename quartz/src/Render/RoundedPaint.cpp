@@ -6,33 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace quartz::render {
 
 namespace {
-
-    // The device pixels the rounded rectangle covers whole, as three rectangles that do not
-    // overlap: the band across between the corners' rows and the two caps above and below it
-    // between the corners' columns. One pixel in from where an edge or a corner could cut, so
-    // that the transform's rounding never decides. Empty when the corners leave no such pixels.
-    std::vector<IntRect> coveredWhole(const DeviceRoundedRect& shape)
-    {
-        double r = shape.radius;
-        int left = static_cast<int>(std::ceil(shape.left)) + 1, right = static_cast<int>(std::floor(shape.right)) - 1;
-        int top = static_cast<int>(std::ceil(shape.top)) + 1, bottom = static_cast<int>(std::floor(shape.bottom)) - 1;
-        int innerLeft = static_cast<int>(std::ceil(shape.left + r)) + 1, innerRight = static_cast<int>(std::floor(shape.right - r)) - 1;
-        int innerTop = static_cast<int>(std::ceil(shape.top + r)) + 1, innerBottom = static_cast<int>(std::floor(shape.bottom - r)) - 1;
-        if (!(std::isfinite(shape.left) && std::isfinite(shape.right) && std::isfinite(shape.top) && std::isfinite(shape.bottom)
-                && std::isfinite(r))
-            || innerRight <= innerLeft || innerBottom <= innerTop || right <= left || bottom <= top)
-            return {};
-        return {
-            { left, innerTop, right - left, innerBottom - innerTop },
-            { innerLeft, top, innerRight - innerLeft, innerTop - top },
-            { innerLeft, innerBottom, innerRight - innerLeft, bottom - innerBottom },
-        };
-    }
 
     // Where the target's pixels lie: the device pixel (x, y) is its pixel (x + offsetX,
     // y + offsetY). False for a target that is not painted pixel by pixel.
@@ -54,68 +31,94 @@ namespace {
         return pixels.data != nullptr;
     }
 
-}
-
-std::size_t paintThroughRoundedBounds(RenderState& state, const CGRect& bounds, double cornerRadius, const DeviceRoundedRect& shape,
-    cairo_surface_t* source, int originX, int originY, double alpha)
-{
-    cairo_t* cr = state.cairo();
-    PixelView from = PixelView::of(source);
-    IntRect placed { originX, originY, from.width, from.height };
-    IntRect reach = state.withinDamage(state.clip().bounds).intersection(placed);
-
-    // The pixels painted here, each inside the source, the clip and the damage.
-    std::vector<IntRect> direct;
-    PixelView target;
-    int offsetX = 0, offsetY = 0;
-    if (from.data && targetPixels(cr, target, offsetX, offsetY)) {
-        IntRect targetBounds { -offsetX, -offsetY, target.width, target.height };
-        for (const IntRect& covered : coveredWhole(shape)) {
-            IntRect rect = covered.intersection(reach).intersection(targetBounds);
-            if (!rect.isEmpty() && state.clip().passesWhole(rect))
-                direct.push_back(rect);
-        }
+    // What cairo's clip lets through of each pixel of `area` (device pixels): the rounded
+    // rectangle filled in the context's user space, through the rectangle `clip` the context's
+    // clip is otherwise (cairo cuts a path's coverage along a clip's edge as it cuts it here).
+    // Empty on failure.
+    SurfaceHandle coverageOf(cairo_t* cr, const CGRect& bounds, double cornerRadius, const IntRect& clip, const IntRect& area)
+    {
+        SurfaceHandle mask = createImageSurface(CAIRO_FORMAT_A8, area.width, area.height);
+        if (!mask)
+            return mask;
+        cairo_surface_set_device_offset(mask.get(), -area.x, -area.y);
+        cairo_matrix_t transform;
+        cairo_get_matrix(cr, &transform);
+        ContextHandle owner(cairo_create(mask.get()));
+        cairo_t* m = owner.get();
+        cairo_rectangle(m, clip.x, clip.y, clip.width, clip.height);
+        cairo_clip(m);
+        cairo_set_matrix(m, &transform);
+        cairo_set_tolerance(m, cairo_get_tolerance(cr));
+        cairo_set_antialias(m, cairo_get_antialias(cr));
+        cairo_set_fill_rule(m, cairo_get_fill_rule(cr));
+        addRoundedRectPath(m, bounds, cornerRadius);
+        cairo_set_source_rgba(m, 0, 0, 0, 1);
+        cairo_fill(m);
+        owner.reset();
+        cairo_surface_flush(mask.get());
+        return mask;
     }
-    std::size_t painted = 0;
-    for (const IntRect& rect : direct) {
-        // The target's own pixels for the device pixels of the rectangle.
-        IntRect into { rect.x + offsetX, rect.y + offsetY, rect.width, rect.height };
-        state.caches().bands.run(into.y, into.maxY(), static_cast<std::size_t>(into.width), [&](int top, int bottom) {
-            paintOverAtAlpha(from, originX + offsetX, originY + offsetY, target, { into.x, top, into.width, bottom - top }, alpha);
+
+    // Whether the clip is a rectangle of whole pixels, its bounds. Edges within a millionth of a
+    // pixel of a whole one are on it: cairo keeps its clip's edges in 256ths of a pixel.
+    bool wholePixelRectangle(const ClipRecord& clip)
+    {
+        auto whole = [](double edge) { return std::abs(edge - std::round(edge)) < 1e-6; };
+        return clip.exact && std::all_of(clip.shapes.begin(), clip.shapes.end(), [&](const DeviceRoundedRect& shape) {
+            return shape.radius == 0 && whole(shape.left) && whole(shape.top) && whole(shape.right) && whole(shape.bottom);
         });
-        cairo_surface_mark_dirty_rectangle(cairo_get_group_target(cr), rect.x, rect.y, rect.width, rect.height);
-        painted += static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
     }
 
-    // cairo paints the rest, through the rounded clip and the rectangles left.
-    IntRect all = reach.intersection(state.deviceBoundsOf(bounds));
-    cairo_rectangle_int_t whole { all.x, all.y, all.width, all.height };
-    cairo_region_t* rest = cairo_region_create_rectangle(&whole);
-    for (const IntRect& rect : direct) {
-        cairo_rectangle_int_t done { rect.x, rect.y, rect.width, rect.height };
-        cairo_region_subtract_rectangle(rest, &done);
-    }
-    if (direct.empty() || !cairo_region_is_empty(rest)) {
+    void paintWithCairo(
+        cairo_t* cr, const CGRect& bounds, double cornerRadius, cairo_surface_t* source, int originX, int originY, double alpha)
+    {
         cairo_save(cr);
         cairo_new_path(cr);
         addRoundedRectPath(cr, bounds, cornerRadius);
         cairo_clip(cr);
         cairo_identity_matrix(cr);
-        if (!direct.empty()) {
-            cairo_new_path(cr);
-            for (int i = 0; i < cairo_region_num_rectangles(rest); ++i) {
-                cairo_rectangle_int_t part;
-                cairo_region_get_rectangle(rest, i, &part);
-                cairo_rectangle(cr, part.x, part.y, part.width, part.height);
-            }
-            cairo_clip(cr);
-        }
         cairo_set_source_surface(cr, source, originX, originY);
         cairo_paint_with_alpha(cr, std::min(alpha, 1.0));
         cairo_restore(cr);
     }
-    cairo_region_destroy(rest);
-    return painted;
+
+}
+
+std::size_t paintThroughRoundedBounds(
+    RenderState& state, const CGRect& bounds, double cornerRadius, cairo_surface_t* source, int originX, int originY, double alpha)
+{
+    cairo_t* cr = state.cairo();
+    const ClipRecord& clip = state.clip();
+    PixelView from = PixelView::of(source);
+    PixelView target;
+    int offsetX = 0, offsetY = 0;
+    // Pixel by pixel only under an upright transform and where the clip is a rectangle of whole
+    // pixels (the damage, a group's extent), the one cairo's clip is besides the rounded bounds.
+    cairo_matrix_t transform;
+    cairo_get_matrix(cr, &transform);
+    bool upright = transform.xy == 0 && transform.yx == 0;
+    IntRect area = state.withinDamage(clip.bounds).intersection(state.deviceBoundsOf(bounds));
+    area = area.intersection({ originX, originY, from.width, from.height });
+    if (!upright || !from.data || area.isEmpty() || !wholePixelRectangle(clip) || !targetPixels(cr, target, offsetX, offsetY)
+        || !(area.intersection({ -offsetX, -offsetY, target.width, target.height }) == area)) {
+        paintWithCairo(cr, bounds, cornerRadius, source, originX, originY, alpha);
+        return 0;
+    }
+    SurfaceHandle mask = coverageOf(cr, bounds, cornerRadius, state.withinDamage(clip.bounds), area);
+    if (!mask) {
+        paintWithCairo(cr, bounds, cornerRadius, source, originX, originY, alpha);
+        return 0;
+    }
+    const std::uint8_t* coverage = cairo_image_surface_get_data(mask.get());
+    int stride = cairo_image_surface_get_stride(mask.get());
+    // The target's own pixels for the device pixels of the area.
+    IntRect into { area.x + offsetX, area.y + offsetY, area.width, area.height };
+    state.caches().bands.run(into.y, into.maxY(), static_cast<std::size_t>(into.width), [&](int top, int bottom) {
+        paintOverThroughCoverage(from, originX + offsetX, originY + offsetY, target, { into.x, top, into.width, bottom - top }, alpha,
+            coverage + static_cast<std::ptrdiff_t>(top - into.y) * stride, stride);
+    });
+    cairo_surface_mark_dirty_rectangle(cairo_get_group_target(cr), area.x, area.y, area.width, area.height);
+    return static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height);
 }
 
 }
