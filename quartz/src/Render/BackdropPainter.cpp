@@ -12,18 +12,44 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace quartz::render {
 
 namespace {
 
+    const cairo_user_data_key_t unclearedKey {};
+
+    // An image surface whose pixels are left as the allocator hands them over, for a maker that
+    // writes every one of them at once: cairo clears a new surface's buffer, which for what a
+    // backdrop makes each frame (what lies behind it, its blur stretched back) was a pass over
+    // megabytes that were written again right after. Empty on failure.
+    SurfaceHandle createUnclearedSurface(cairo_format_t format, int width, int height)
+    {
+        int stride = cairo_format_stride_for_width(format, width);
+        if (width <= 0 || height <= 0 || stride <= 0)
+            return {};
+        std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+        auto* pixels = static_cast<unsigned char*>(std::malloc(bytes));
+        if (!pixels)
+            return {};
+        SurfaceHandle surface(cairo_image_surface_create_for_data(pixels, format, width, height, stride));
+        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS
+            || cairo_surface_set_user_data(surface.get(), &unclearedKey, pixels, std::free) != CAIRO_STATUS_SUCCESS) {
+            surface.reset();
+            std::free(pixels);
+            return {};
+        }
+        return surface;
+    }
+
     // What lies behind the region when translucent ancestors are being drawn into groups: the
     // destination with each group's drawing so far laid over it at the group's alpha. The
     // surface's pixel (0, 0) is the region's top-left device pixel; empty on failure.
     SurfaceHandle flattenBehind(RenderState& state, const IntRect& region)
     {
-        SurfaceHandle flat = createImageSurface(CAIRO_FORMAT_ARGB32, region.width, region.height);
+        SurfaceHandle flat = createUnclearedSurface(CAIRO_FORMAT_ARGB32, region.width, region.height);
         if (!flat)
             return flat;
         // The destination's pixels are copied as cairo's source operator copies them (an
@@ -115,12 +141,12 @@ namespace {
     // A buffer for pixels kept from one frame to the next, every byte of which its maker writes.
     // One the size of the whole frame (the overlay's blur, made as each show starts) takes a
     // buffer given up by a picture of the screen, its pages in memory, instead of faulting
-    // some 2900 fresh pages in while the show's first frames wait.
+    // some 2900 fresh pages in while the show's first frames wait; any other is not cleared.
     SurfaceHandle keptSurface(const PixelView& frame, cairo_format_t format, const IntRect& region)
     {
         if (region.x == 0 && region.y == 0 && region.width == frame.width && region.height == frame.height)
             return createPictureSurface(format, region.width, region.height, false);
-        return createImageSurface(format, region.width, region.height);
+        return createUnclearedSurface(format, region.width, region.height);
     }
 
     // Copies the part `to` of the destination's pixels from the kept pixels of `region`.
@@ -161,6 +187,9 @@ namespace {
     // The small image stretched back over the region, in a buffer of the region's size.
     SurfaceHandle stretchedOver(RowBands& bands, const LowResImage& small, const IntRect& region, const PixelView& frame)
     {
+        // The stretch writes every pixel of the buffer, which is not cleared first.
+        if (small.isEmpty())
+            return {};
         SurfaceHandle buffer = keptSurface(frame, small.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, region);
         if (!buffer)
             return buffer;
