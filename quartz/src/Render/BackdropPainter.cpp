@@ -1,7 +1,6 @@
 #include "BackdropPainter.h"
 
 #include "../CairoHandles.h"
-#include "../PictureBuffers.h"
 #include "Blur.h"
 #include "CompositorCaches.h"
 #include "LayerPainting.h"
@@ -138,17 +137,6 @@ namespace {
         return small;
     }
 
-    // A buffer for pixels kept from one frame to the next, every byte of which its maker writes.
-    // One the size of the whole frame (the overlay's blur, made as each show starts) takes a
-    // buffer given up by a picture of the screen, its pages in memory, instead of faulting
-    // some 2900 fresh pages in while the show's first frames wait; any other is not cleared.
-    SurfaceHandle keptSurface(const PixelView& frame, cairo_format_t format, const IntRect& region)
-    {
-        if (region.x == 0 && region.y == 0 && region.width == frame.width && region.height == frame.height)
-            return createPictureSurface(format, region.width, region.height, false);
-        return createUnclearedSurface(format, region.width, region.height);
-    }
-
     // Copies the part `to` of the destination's pixels from the kept pixels of `region`.
     void copyPixels(const PixelView& from, const IntRect& region, const PixelView& dest, const IntRect& to)
     {
@@ -171,7 +159,7 @@ namespace {
         if (!kept.worthKeeping(layer, Kind::Finished) || !readAll || !state.drawsWhole(region))
             return;
         state.caches().budget.makeRoom(region.surfaceBytes());
-        SurfaceHandle copy = keptSurface(pixels, pixels.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, region);
+        SurfaceHandle copy = createUnclearedSurface(pixels.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, region.width, region.height);
         if (!copy)
             return;
         PixelView to = PixelView::of(copy.get());
@@ -185,12 +173,12 @@ namespace {
     }
 
     // The small image stretched back over the region, in a buffer of the region's size.
-    SurfaceHandle stretchedOver(RowBands& bands, const LowResImage& small, const IntRect& region, const PixelView& frame)
+    SurfaceHandle stretchedOver(RowBands& bands, const LowResImage& small, const IntRect& region)
     {
         // The stretch writes every pixel of the buffer, which is not cleared first.
         if (small.isEmpty())
             return {};
-        SurfaceHandle buffer = keptSurface(frame, small.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, region);
+        SurfaceHandle buffer = createUnclearedSurface(small.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, region.width, region.height);
         if (!buffer)
             return buffer;
         LowResImage placed = small;
@@ -233,7 +221,7 @@ namespace {
         // The small image stands for the sampled area in device pixels.
         small.originX = sampled.x;
         small.originY = sampled.y;
-        return stretchedOver(state.caches().bands, small, region, PixelView::of(state.baseSurface()));
+        return stretchedOver(state.caches().bands, small, region);
     }
 
     // Composites the kept blur over the region's damage `written`, as compositeStretched does.
@@ -381,7 +369,7 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
                 // under it as each row of that is copied.
                 kept.forget(node.layer, Kind::Blur);
                 state.caches().budget.makeRoom(region.surfaceBytes());
-                SurfaceHandle stretched = stretchedOver(state.caches().bands, small, region, pixels);
+                SurfaceHandle stretched = stretchedOver(state.caches().bands, small, region);
                 if (!stretched)
                     return;
                 PixelView view = PixelView::of(stretched.get());
