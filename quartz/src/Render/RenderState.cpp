@@ -39,13 +39,12 @@ namespace {
         if (placed.xx != transform.xx || placed.yx != transform.yx || placed.xy != transform.xy || placed.yy != transform.yy
             || placed.x0 != transform.x0 || placed.y0 != transform.y0)
             return false;
-        double offsetX, offsetY;
-        cairo_surface_get_device_offset(surface, &offsetX, &offsetY);
-        if (offsetX != std::floor(offsetX) || offsetY != std::floor(offsetY) || std::abs(offsetX) > 1 << 24 || std::abs(offsetY) > 1 << 24)
+        int offsetX = 0, offsetY = 0;
+        if (!wholeDeviceOffset(surface, offsetX, offsetY))
             return false;
         pixels = PixelView::of(surface);
-        originX = -static_cast<int>(offsetX);
-        originY = -static_cast<int>(offsetY);
+        originX = -offsetX;
+        originY = -offsetY;
         return pixels.data != nullptr;
     }
 

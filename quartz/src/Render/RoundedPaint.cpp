@@ -16,18 +16,9 @@ namespace {
     bool targetPixels(cairo_t* cr, PixelView& pixels, int& offsetX, int& offsetY)
     {
         cairo_surface_t* target = cairo_get_group_target(cr);
-        if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
-            return false;
-        cairo_format_t format = cairo_image_surface_get_format(target);
-        if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)
-            return false;
-        double x, y;
-        cairo_surface_get_device_offset(target, &x, &y);
-        if (x != std::floor(x) || y != std::floor(y) || std::abs(x) > 1 << 24 || std::abs(y) > 1 << 24)
+        if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || !wholeDeviceOffset(target, offsetX, offsetY))
             return false;
         pixels = PixelView::of(target);
-        offsetX = static_cast<int>(x);
-        offsetY = static_cast<int>(y);
         return pixels.data != nullptr;
     }
 
