@@ -578,3 +578,95 @@ TEST(RenderCompositor, AGroupMadeWhileTheCachesAreFullStaysWithinTheBudget)
 }
 
 }
+
+namespace {
+
+// The overlay settled over a picture: a backdrop over all of it, faded in (so that it lives on
+// its kept blur), and a card with a picture drawn at another size fading in over it.
+struct SettledOverlay {
+    Ref<CALayer> root = layer(CGRectMake(0, 0, 200, 200));
+    Ref<CALayer> home = layer(CGRectMake(0, 0, 200, 200), rgb(0.9, 0.9, 0.9).get());
+    Ref<CABackdropLayer> blur = CABackdropLayer::layer();
+    Ref<CALayer> card = layer(CGRectMake(15.5, 12.25, 150, 110));
+    Ref<CALayer> snapshot = layer(CGRectMake(10, 10, 130, 90));
+
+    SettledOverlay()
+    {
+        for (int i = 0; i < 5; ++i)
+            home->addSublayer(layer(CGRectMake(10 + 35.0 * i, 20 + 30.0 * i, 30, 90), rgb(0.2 * i, 0.5, 1 - 0.2 * i).get()).get());
+        root->addSublayer(home.get());
+        blur->setFrame(CGRectMake(0, 0, 200, 200));
+        blur->setBlurRadius(6);
+        blur->setTintColor(rgb(1, 1, 1, 0.3).get());
+        blur->setOpacity(0);
+        root->addSublayer(blur.get());
+        card->addSublayer(layer(CGRectMake(0, 0, 150, 110), rgb(0.95, 0.95, 1, 0.9).get()).get());
+        snapshot->setContents(picture(0.2));
+        card->addSublayer(snapshot.get());
+        card->setOpacity(0);
+        root->addSublayer(card.get());
+    }
+
+    // A picture of its own pixels, drawn scaled into the card.
+    static Ref<CGImage> picture(double shade)
+    {
+        Ref<CGImage> image = CGImage::create(CGSizeMake(97, 61), 2, true);
+        Ref<CGContext> context = CGContext::create(image.get());
+        context->fillRect(CGRectMake(0, 0, 97, 61), rgb(shade, 0.4, 0.8).get());
+        context->fillRect(CGRectMake(7, 9, 30, 20), rgb(1, 0.8 - shade, 0).get());
+        return image;
+    }
+};
+
+}
+
+// A still backdrop living on its kept blur, under a card fading in over a quarter of it and
+// more, is drawn whole once, so that the frames after copy its finished pixels instead of
+// compositing its blur again. Halfway through, the card's picture changes: the frame makes a
+// new group and a new copy of the picture at the card's size, which takes the caches over a
+// budget that was just enough before; the other caches give up what they hold before the
+// backdrop's pixels go, so that the frame after still copies them.
+TEST(RenderCompositor, AStillBackdropUnderAFadingCardIsCopiedFromItsFinishedPixels)
+{
+    constexpr int swapFrame = 5;
+    struct Played {
+        std::size_t bytesBeforeSwap { 0 };
+        std::size_t bytesAfterSwap { 0 };
+    };
+    auto play = [&](std::size_t budget, Played& played) {
+        SettledOverlay overlay;
+        Frames frames(overlay.root.get(), budget);
+        ASSERT_EQ(frames.next(), "");
+        for (int i = 1; i <= 8; ++i) {
+            overlay.blur->setOpacity(0.1 * i);
+            ASSERT_EQ(frames.next(), "") << "the backdrop fading in, frame " << i;
+        }
+        for (int i = 1; i <= 10; ++i) {
+            SCOPED_TRACE(testing::Message() << "the card fading in, frame " << i);
+            if (i == swapFrame) {
+                overlay.snapshot->setContents(SettledOverlay::picture(0.7));
+                played.bytesBeforeSwap = frames.compositor.statistics().cacheBytes;
+            }
+            overlay.card->setOpacity(0.09 * i);
+            quartz::CompositorStatistics before = frames.compositor.statistics();
+            ASSERT_EQ(frames.next(), "");
+            quartz::CompositorStatistics after = frames.compositor.statistics();
+            if (i == swapFrame)
+                played.bytesAfterSwap = after.cacheBytes;
+            EXPECT_EQ(after.backdropsBlurred, before.backdropsBlurred) << "the backdrop's blur was kept from its fade-in";
+            if (i == 1) {
+                EXPECT_EQ(frames.lastDamagedPixels(), screenPixels) << "drawn whole once";
+            } else if (i != swapFrame) {
+                EXPECT_EQ(after.backdropsCopied, before.backdropsCopied + 1) << "filled from the backdrop's finished pixels";
+            }
+        }
+    };
+    Played ample;
+    play(64u << 20, ample);
+    ASSERT_GT(ample.bytesAfterSwap, ample.bytesBeforeSwap) << "the new copy of the picture is kept";
+    // Over by half of what the swap adds at the end of its frame, with everything in use.
+    std::size_t budget = ample.bytesBeforeSwap - (ample.bytesAfterSwap - ample.bytesBeforeSwap) / 2;
+    SCOPED_TRACE(testing::Message() << "a budget of " << budget << " bytes");
+    Played tight;
+    play(budget, tight);
+}

@@ -231,6 +231,17 @@ void KeptBackdrops::forget(const CALayer* layer, Kind kind)
     m_made[index(kind)].erase(layer);
 }
 
+void KeptBackdrops::trim()
+{
+    for (Kind kind : { Kind::Blur, Kind::Finished }) {
+        auto& kept = m_kept[index(kind)];
+        for (auto it = kept.begin(); it != kept.end() && m_budget.over();) {
+            m_budget.remove(surfaceBytes(it->second.pixels));
+            it = kept.erase(it);
+        }
+    }
+}
+
 void KeptBackdrops::clear()
 {
     for (auto& kept : m_kept) {
@@ -290,7 +301,7 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
                 copyPixels(PixelView::of(finished), region, pixels, written);
                 cairo_surface_mark_dirty_rectangle(state.baseSurface(), written.x, written.y, written.width, written.height);
             }
-            kept.countReuse();
+            kept.countReuse(Kind::Finished);
             state.forgetKnownPixels();
             return;
         }
@@ -303,7 +314,7 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
             // Drawn at another alpha than before over what has not changed: the kept blur is
             // composited again, over the picture under it as each row of that is copied.
             compositeOverPendingCopy(state, PixelView::of(blur), region, pixels, written, coverage, alpha);
-            kept.countReuse();
+            kept.countReuse(Kind::Blur);
         } else {
             state.flushPending();
             LowResImage small = blurOf(state, pixels, sampled, factor, sigma, layer);
@@ -332,7 +343,7 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
     SurfaceHandle blurred;
     cairo_surface_t* finished = kept.reusable(node.layer, region, Kind::Blur);
     if (finished) {
-        kept.countReuse();
+        kept.countReuse(Kind::Blur);
     } else {
         kept.forget(node.layer, Kind::Blur);
         if (kept.worthKeeping(node.layer, Kind::Blur) && state.drawsWhole(sampled))

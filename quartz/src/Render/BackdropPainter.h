@@ -80,7 +80,8 @@ public:
     bool worthKeeping(const CALayer* layer, Kind kind) const { return m_plan.worth(kind).count(layer) > 0; }
     void keep(const CALayer*, const IntRect& region, SurfaceHandle pixels, Kind);
     void forget(const CALayer*, Kind);
-    // Ends the frame: `drawn` tells whether a layer was drawn in it.
+    // Ends the frame: `drawn` tells whether a layer was drawn in it. What is still current stays,
+    // even over the budget: see trim.
     template<typename Drawn> void endFrame(Drawn drawn)
     {
         for (Kind kind : { Kind::Finished, Kind::Blur }) {
@@ -93,7 +94,7 @@ public:
                 // Once the finished pixels stand for a backdrop, its blur waits only for the
                 // next change of alpha, which may be far off: it is made again then.
                 bool spare = kind == Kind::Blur && m_plan.reusedFinished.count(layer);
-                if (current && !spare && drawn(layer) && !m_budget.over())
+                if (current && !spare && drawn(layer))
                     return false;
                 m_budget.remove(surfaceBytes(entry.second.pixels));
                 return true;
@@ -102,11 +103,22 @@ public:
         }
         m_plan = {};
     }
+    // Gives up kept pixels, blurs before finished pixels, while the caches are over the budget.
+    // Called once every other cache has been trimmed: a backdrop given up is drawn again with
+    // everything it samples (the whole screen under the overlay), which costs more than making
+    // again anything the other caches hold.
+    void trim();
     void clear();
 
-    // How many times a backdrop was drawn from its kept pixels.
+    // How many times a backdrop was drawn from its kept pixels of either kind, and of them how
+    // many times it was filled from its finished pixels.
     std::size_t reuses() const { return m_reuses; }
-    void countReuse() { ++m_reuses; }
+    std::size_t copies() const { return m_copies; }
+    void countReuse(Kind kind)
+    {
+        ++m_reuses;
+        m_copies += kind == Kind::Finished ? 1 : 0;
+    }
 
 private:
     struct Kept {
@@ -120,6 +132,7 @@ private:
     std::unordered_set<const CALayer*> m_made[2];
     Plan m_plan;
     std::size_t m_reuses { 0 };
+    std::size_t m_copies { 0 };
 };
 
 struct BlurCache : SurfaceCache<std::uint64_t, LowResImage, &lowResBytes> {
