@@ -51,15 +51,20 @@ namespace {
 
     // Eight pixels at a time, split into their even channels (blue and red) and their odd ones
     // (green and alpha), each channel in a 16-bit lane, by masks and shifts: unpacking by
-    // shuffles, which processors run on a single port, made the loop a quarter slower.
-    // Eight transparent pixels leave what is under them, whatever the weight: the weighted
-    // source is zero and the destination's weight 255, which multiplies exactly.
+    // shuffles, which processors run on a single port, made the loop a quarter slower. One
+    // shuffle does place each pixel's weighted alpha in both lanes of its pair, in place of two
+    // shifts and a mask. Every product is at most 255, so the products are packed back into
+    // bytes before they are summed, and the sum saturates at 255 byte by byte, as the pixel
+    // library's addition does. Eight transparent pixels leave what is under them, whatever the
+    // weight: the weighted source is zero and the destination's weight 255, which multiplies
+    // exactly.
     __attribute__((target("avx2"))) void overRowAVX2(
         const std::uint32_t* from, const std::uint32_t* under, std::uint32_t* out, int count, std::uint32_t weight)
     {
         const __m256i lowBytes = _mm256_set1_epi16(0x00ff);
-        const __m256i highHalves = _mm256_set1_epi32(static_cast<int>(0xffff0000u));
-        const __m256i full = _mm256_set1_epi16(255);
+        // Byte 2 of each pixel (its weighted alpha in the odd lanes) into bytes 0 and 2.
+        const __m256i alphas = _mm256_setr_epi8(
+            2, -1, 2, -1, 6, -1, 6, -1, 10, -1, 10, -1, 14, -1, 14, -1, 2, -1, 2, -1, 6, -1, 6, -1, 10, -1, 10, -1, 14, -1, 14, -1);
         const __m256i w = _mm256_set1_epi16(static_cast<short>(weight));
         int x = 0;
         for (; x + 8 <= count; x += 8) {
@@ -71,15 +76,13 @@ namespace {
             }
             __m256i sEven = multiplyChannels(_mm256_and_si256(s, lowBytes), w);
             __m256i sOdd = multiplyChannels(_mm256_srli_epi16(s, 8), w);
-            // Each pixel's weighted alpha, the upper lane of its odd pair, in both of its lanes.
-            __m256i alpha = _mm256_or_si256(_mm256_srli_epi32(sOdd, 16), _mm256_and_si256(sOdd, highHalves));
-            __m256i inverse = _mm256_sub_epi16(full, alpha);
+            // 255 minus the weighted alpha, which is at most 255.
+            __m256i inverse = _mm256_xor_si256(_mm256_shuffle_epi8(sOdd, alphas), lowBytes);
             __m256i dEven = multiplyChannels(_mm256_and_si256(d, lowBytes), inverse);
             __m256i dOdd = multiplyChannels(_mm256_srli_epi16(d, 8), inverse);
-            // The sums saturate at 255, as the pixel library's addition does.
-            __m256i even = _mm256_min_epu16(_mm256_add_epi16(dEven, sEven), full);
-            __m256i odd = _mm256_min_epu16(_mm256_add_epi16(dOdd, sOdd), full);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_or_si256(even, _mm256_slli_epi16(odd, 8)));
+            __m256i weighted = _mm256_or_si256(sEven, _mm256_slli_epi16(sOdd, 8));
+            __m256i left = _mm256_or_si256(dEven, _mm256_slli_epi16(dOdd, 8));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_adds_epu8(left, weighted));
         }
         overRowPortable(from + x, under + x, out + x, count - x, weight);
     }
