@@ -83,6 +83,41 @@ struct Surface {
     }
 };
 
+// Two overlapping translucent shapes, so that a group of them differs from each painted alone.
+void drawGroupContent(cairo_t* cr)
+{
+    cairo_set_source_rgba(cr, 0.9, 0.2, 0.1, 0.8);
+    cairo_rectangle(cr, 4, 5, 12.5, 10);
+    cairo_fill(cr);
+    cairo_set_source_rgba(cr, 0.1, 0.3, 0.9, 0.6);
+    cairo_arc(cr, 18, 14, 7.3, 0, 6.3);
+    cairo_fill(cr);
+}
+
+// The transform the groups below are drawn through: three device pixels a point, moved off the
+// origin.
+void place(cairo_t* cr)
+{
+    cairo_scale(cr, 3, 3);
+    cairo_translate(cr, 1, 2);
+}
+
+// What cairo alone draws: that group, clipped to the rounded rectangle, painted at the alpha.
+void paintGroupWithCairo(cairo_surface_t* target, const CGRect& clip, double radius, double alpha)
+{
+    cairo_t* plain = cairo_create(target);
+    place(plain);
+    cairo_new_path(plain);
+    addRoundedRectPath(plain, clip, radius);
+    cairo_clip(plain);
+    cairo_push_group(plain);
+    drawGroupContent(plain);
+    cairo_pop_group_to_source(plain);
+    cairo_paint_with_alpha(plain, alpha);
+    cairo_destroy(plain);
+    cairo_surface_flush(target);
+}
+
 class AlphaComposite : public rendertest::BothVectorCodes { };
 
 INSTANTIATE_TEST_SUITE_P(VectorCode, AlphaComposite, rendertest::vectorCodes(), rendertest::vectorCodeName);
@@ -179,31 +214,8 @@ TEST_P(AlphaComposite, RenderStatePaintsGroupsAsCairoDoes)
             expected.fillRandomly(random);
             Surface drawn(CAIRO_FORMAT_RGB24, 120, 90);
             drawn.copyFrom(expected);
-            // Two overlapping translucent squares, so that the group differs from each painted alone.
-            auto drawGroupContent = [](cairo_t* cr) {
-                cairo_set_source_rgba(cr, 0.9, 0.2, 0.1, 0.8);
-                cairo_rectangle(cr, 4, 5, 12.5, 10);
-                cairo_fill(cr);
-                cairo_set_source_rgba(cr, 0.1, 0.3, 0.9, 0.6);
-                cairo_arc(cr, 18, 14, 7.3, 0, 6.3);
-                cairo_fill(cr);
-            };
-            auto place = [&](cairo_t* cr) {
-                cairo_scale(cr, 3, 3);
-                cairo_translate(cr, 1, 2);
-            };
 
-            cairo_t* plain = cairo_create(expected.surface);
-            place(plain);
-            cairo_new_path(plain);
-            addRoundedRectPath(plain, c.clip, c.radius);
-            cairo_clip(plain);
-            cairo_push_group(plain);
-            drawGroupContent(plain);
-            cairo_pop_group_to_source(plain);
-            cairo_paint_with_alpha(plain, alpha);
-            cairo_destroy(plain);
-            cairo_surface_flush(expected.surface);
+            paintGroupWithCairo(expected.surface, c.clip, c.radius, alpha);
 
             CompositorCaches caches(1 << 20);
             cairo_t* cr = cairo_create(drawn.surface);
@@ -251,36 +263,18 @@ TEST_P(AlphaComposite, AGroupOverAWaitingCopyIsTheCopyThenTheGroup)
             // The kept pixels, whose pixel (0, 0) lies at the device pixel (2, 1).
             Surface kept(CAIRO_FORMAT_RGB24, 118, 89);
             kept.fillRandomly(random);
-            auto drawGroupContent = [](cairo_t* cr) {
-                cairo_set_source_rgba(cr, 0.9, 0.2, 0.1, 0.8);
-                cairo_rectangle(cr, 4, 5, 12.5, 10);
-                cairo_fill(cr);
-                cairo_set_source_rgba(cr, 0.1, 0.3, 0.9, 0.6);
-                cairo_arc(cr, 22, 14, 7.3, 0, 6.3);
-                cairo_fill(cr);
-            };
 
-            cairo_t* plain = cairo_create(expected.surface);
-            cairo_set_source_surface(plain, kept.surface, 2, 1);
-            cairo_set_operator(plain, CAIRO_OPERATOR_SOURCE);
-            cairo_rectangle(plain, c.copied.x, c.copied.y, c.copied.width, c.copied.height);
-            cairo_fill(plain);
-            cairo_set_operator(plain, CAIRO_OPERATOR_OVER);
-            cairo_scale(plain, 3, 3);
-            cairo_translate(plain, 1, 2);
-            cairo_rectangle(plain, clip.origin.x, clip.origin.y, clip.size.width, clip.size.height);
-            cairo_clip(plain);
-            cairo_push_group(plain);
-            drawGroupContent(plain);
-            cairo_pop_group_to_source(plain);
-            cairo_paint_with_alpha(plain, alpha);
-            cairo_destroy(plain);
-            cairo_surface_flush(expected.surface);
+            cairo_t* copying = cairo_create(expected.surface);
+            cairo_set_source_surface(copying, kept.surface, 2, 1);
+            cairo_set_operator(copying, CAIRO_OPERATOR_SOURCE);
+            cairo_rectangle(copying, c.copied.x, c.copied.y, c.copied.width, c.copied.height);
+            cairo_fill(copying);
+            cairo_destroy(copying);
+            paintGroupWithCairo(expected.surface, clip, 0, alpha);
 
             CompositorCaches caches(1 << 20);
             cairo_t* cr = cairo_create(drawn.surface);
-            cairo_scale(cr, 3, 3);
-            cairo_translate(cr, 1, 2);
+            place(cr);
             {
                 RenderState state(cr, caches);
                 state.clipToRoundedRect(clip, 0);
