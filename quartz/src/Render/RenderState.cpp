@@ -279,7 +279,8 @@ bool RenderState::paintGroupDirectly(cairo_pattern_t* group, double alpha)
         return false;
     region = region.intersection({ originX, originY, source.width, source.height }).intersection(dest.bounds());
     // What waits to be copied under the group (a backdrop's kept pixels behind a fading card)
-    // is copied a row at a time, each row just before the group is painted over it.
+    // is made a row at a time with the group: where the group covers it, the group is painted
+    // over the kept pixels as they are read, and the frame is written once.
     PendingCopy copy = takePendingCopy();
     flushPending();
     int top = region.y, bottom = region.maxY();

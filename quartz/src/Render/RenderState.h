@@ -174,8 +174,8 @@ public:
 
 private:
     // Paints the group over the destination as cairo would, where that can be done pixel by
-    // pixel, the copy waiting under it made row by row as it goes; false where cairo must (see
-    // AlphaComposite.h), with what waits left waiting.
+    // pixel, the copy waiting under it made in the same pass, row by row; false where cairo
+    // must (see AlphaComposite.h), with what waits left waiting.
     bool paintGroupDirectly(cairo_pattern_t*, double alpha);
 
     cairo_t* m_cairo;
