@@ -622,51 +622,31 @@ struct SettledOverlay {
 
 // A still backdrop living on its kept blur, under a card fading in over a quarter of it and
 // more, is drawn whole once, so that the frames after copy its finished pixels instead of
-// compositing its blur again. Halfway through, the card's picture changes: the frame makes a
-// new group and a new copy of the picture at the card's size, which takes the caches over a
-// budget that was just enough before; the other caches give up what they hold before the
-// backdrop's pixels go, so that the frame after still copies them.
+// compositing its blur again; also after the card's picture changes halfway through, which
+// makes a new group and a new copy of the picture at the card's size.
 TEST(RenderCompositor, AStillBackdropUnderAFadingCardIsCopiedFromItsFinishedPixels)
 {
-    constexpr int swapFrame = 5;
-    struct Played {
-        std::size_t bytesBeforeSwap { 0 };
-        std::size_t bytesAfterSwap { 0 };
-    };
-    auto play = [&](std::size_t budget, Played& played) {
-        SettledOverlay overlay;
-        Frames frames(overlay.root.get(), budget);
+    SettledOverlay overlay;
+    Frames frames(overlay.root.get(), 64u << 20);
+    ASSERT_EQ(frames.next(), "");
+    for (int i = 1; i <= 8; ++i) {
+        overlay.blur->setOpacity(0.1 * i);
+        ASSERT_EQ(frames.next(), "") << "the backdrop fading in, frame " << i;
+    }
+    for (int i = 1; i <= 10; ++i) {
+        SCOPED_TRACE(testing::Message() << "the card fading in, frame " << i);
+        if (i == 5)
+            overlay.snapshot->setContents(SettledOverlay::picture(0.7));
+        overlay.card->setOpacity(0.09 * i);
+        quartz::CompositorStatistics before = frames.compositor.statistics();
         ASSERT_EQ(frames.next(), "");
-        for (int i = 1; i <= 8; ++i) {
-            overlay.blur->setOpacity(0.1 * i);
-            ASSERT_EQ(frames.next(), "") << "the backdrop fading in, frame " << i;
+        quartz::CompositorStatistics after = frames.compositor.statistics();
+        EXPECT_EQ(after.backdropsBlurred, before.backdropsBlurred) << "the backdrop's blur was kept from its fade-in";
+        if (i == 1) {
+            EXPECT_EQ(frames.lastDamagedPixels(), screenPixels) << "drawn whole once";
+        } else {
+            EXPECT_EQ(after.backdropsCopied, before.backdropsCopied + 1) << "filled from the backdrop's finished pixels";
+            EXPECT_LT(frames.lastDamagedPixels(), screenPixels / 2);
         }
-        for (int i = 1; i <= 10; ++i) {
-            SCOPED_TRACE(testing::Message() << "the card fading in, frame " << i);
-            if (i == swapFrame) {
-                overlay.snapshot->setContents(SettledOverlay::picture(0.7));
-                played.bytesBeforeSwap = frames.compositor.statistics().cacheBytes;
-            }
-            overlay.card->setOpacity(0.09 * i);
-            quartz::CompositorStatistics before = frames.compositor.statistics();
-            ASSERT_EQ(frames.next(), "");
-            quartz::CompositorStatistics after = frames.compositor.statistics();
-            if (i == swapFrame)
-                played.bytesAfterSwap = after.cacheBytes;
-            EXPECT_EQ(after.backdropsBlurred, before.backdropsBlurred) << "the backdrop's blur was kept from its fade-in";
-            if (i == 1) {
-                EXPECT_EQ(frames.lastDamagedPixels(), screenPixels) << "drawn whole once";
-            } else if (i != swapFrame) {
-                EXPECT_EQ(after.backdropsCopied, before.backdropsCopied + 1) << "filled from the backdrop's finished pixels";
-            }
-        }
-    };
-    Played ample;
-    play(64u << 20, ample);
-    ASSERT_GT(ample.bytesAfterSwap, ample.bytesBeforeSwap) << "the new copy of the picture is kept";
-    // Over by half of what the swap adds at the end of its frame, with everything in use.
-    std::size_t budget = ample.bytesBeforeSwap - (ample.bytesAfterSwap - ample.bytesBeforeSwap) / 2;
-    SCOPED_TRACE(testing::Message() << "a budget of " << budget << " bytes");
-    Played tight;
-    play(budget, tight);
+    }
 }

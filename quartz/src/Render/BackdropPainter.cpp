@@ -231,17 +231,6 @@ void KeptBackdrops::forget(const CALayer* layer, Kind kind)
     m_made[index(kind)].erase(layer);
 }
 
-void KeptBackdrops::trim()
-{
-    for (Kind kind : { Kind::Blur, Kind::Finished }) {
-        auto& kept = m_kept[index(kind)];
-        for (auto it = kept.begin(); it != kept.end() && m_budget.over();) {
-            m_budget.remove(surfaceBytes(it->second.pixels));
-            it = kept.erase(it);
-        }
-    }
-}
-
 void KeptBackdrops::clear()
 {
     for (auto& kept : m_kept) {

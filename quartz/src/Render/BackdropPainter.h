@@ -80,8 +80,7 @@ public:
     bool worthKeeping(const CALayer* layer, Kind kind) const { return m_plan.worth(kind).count(layer) > 0; }
     void keep(const CALayer*, const IntRect& region, SurfaceHandle pixels, Kind);
     void forget(const CALayer*, Kind);
-    // Ends the frame: `drawn` tells whether a layer was drawn in it. What is still current stays,
-    // even over the budget: see trim.
+    // Ends the frame: `drawn` tells whether a layer was drawn in it.
     template<typename Drawn> void endFrame(Drawn drawn)
     {
         for (Kind kind : { Kind::Finished, Kind::Blur }) {
@@ -94,7 +93,7 @@ public:
                 // Once the finished pixels stand for a backdrop, its blur waits only for the
                 // next change of alpha, which may be far off: it is made again then.
                 bool spare = kind == Kind::Blur && m_plan.reusedFinished.count(layer);
-                if (current && !spare && drawn(layer))
+                if (current && !spare && drawn(layer) && !m_budget.over())
                     return false;
                 m_budget.remove(surfaceBytes(entry.second.pixels));
                 return true;
@@ -103,11 +102,6 @@ public:
         }
         m_plan = {};
     }
-    // Gives up kept pixels, blurs before finished pixels, while the caches are over the budget.
-    // Called once every other cache has been trimmed: a backdrop given up is drawn again with
-    // everything it samples (the whole screen under the overlay), which costs more than making
-    // again anything the other caches hold.
-    void trim();
     void clear();
 
     // How many times a backdrop was drawn from its kept pixels of either kind, and of them how

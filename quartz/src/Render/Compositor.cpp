@@ -57,12 +57,10 @@ Compositor::~Compositor() = default;
 
 void Compositor::endFrame(const render::FrameRecord* record)
 {
-    // The frame is over: what was kept for layers no longer drawn is given back, then the caches
-    // are trimmed to their budget, the kept backdrops last. Images it put out of the most recent
-    // few are packed on the clock's idle time, not here.
+    // The frame is over: what was kept for layers no longer drawn is given back. Images it put
+    // out of the most recent few are packed on the clock's idle time, not here.
     m_caches->backdrops.endFrame([&](const CALayer* layer) { return record && record->find(layer); });
     m_caches->endFrame();
-    m_caches->backdrops.trim();
     ++m_statistics.frames;
 }
 
