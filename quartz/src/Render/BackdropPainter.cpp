@@ -290,7 +290,7 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
                 copyPixels(PixelView::of(finished), region, pixels, written);
                 cairo_surface_mark_dirty_rectangle(state.baseSurface(), written.x, written.y, written.width, written.height);
             }
-            kept.countReuse(Kind::Finished);
+            kept.countReuse();
             state.forgetKnownPixels();
             return;
         }
@@ -303,7 +303,7 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
             // Drawn at another alpha than before over what has not changed: the kept blur is
             // composited again, over the picture under it as each row of that is copied.
             compositeOverPendingCopy(state, PixelView::of(blur), region, pixels, written, coverage, alpha);
-            kept.countReuse(Kind::Blur);
+            kept.countReuse();
         } else {
             state.flushPending();
             LowResImage small = blurOf(state, pixels, sampled, factor, sigma, layer);
@@ -332,7 +332,7 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
     SurfaceHandle blurred;
     cairo_surface_t* finished = kept.reusable(node.layer, region, Kind::Blur);
     if (finished) {
-        kept.countReuse(Kind::Blur);
+        kept.countReuse();
     } else {
         kept.forget(node.layer, Kind::Blur);
         if (kept.worthKeeping(node.layer, Kind::Blur) && state.drawsWhole(sampled))

@@ -104,15 +104,9 @@ public:
     }
     void clear();
 
-    // How many times a backdrop was drawn from its kept pixels of either kind, and of them how
-    // many times it was filled from its finished pixels.
+    // How many times a backdrop was drawn from its kept pixels.
     std::size_t reuses() const { return m_reuses; }
-    std::size_t copies() const { return m_copies; }
-    void countReuse(Kind kind)
-    {
-        ++m_reuses;
-        m_copies += kind == Kind::Finished ? 1 : 0;
-    }
+    void countReuse() { ++m_reuses; }
 
 private:
     struct Kept {
@@ -126,7 +120,6 @@ private:
     std::unordered_set<const CALayer*> m_made[2];
     Plan m_plan;
     std::size_t m_reuses { 0 };
-    std::size_t m_copies { 0 };
 };
 
 struct BlurCache : SurfaceCache<std::uint64_t, LowResImage, &lowResBytes> {

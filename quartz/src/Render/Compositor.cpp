@@ -257,7 +257,6 @@ CompositorStatistics Compositor::statistics() const
     s.groupsDrawn = m_caches->groups.groupsDrawn();
     s.backdropsBlurred = m_caches->blurs.blurred;
     s.backdropsReused = m_caches->backdrops.reuses();
-    s.backdropsCopied = m_caches->backdrops.copies();
     s.cacheBytes = m_caches->bytes();
     s.peakCacheBytes = m_caches->budget.peakBytes();
     return s;

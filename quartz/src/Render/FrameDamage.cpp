@@ -269,18 +269,6 @@ namespace {
         int now;
     };
 
-    // Whether the changes cover at least a quarter of the rectangle (overlapping changes count
-    // twice: this only decides how much to draw, never what).
-    bool coversAQuarter(const std::vector<Change>& changes, const IntRect& rect)
-    {
-        auto area
-            = [](const IntRect& r) { return r.isEmpty() ? 0 : static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height); };
-        std::size_t covered = 0;
-        for (const Change& change : changes)
-            covered += area(change.rect.intersection(rect));
-        return covered >= area(rect) / 4;
-    }
-
     // Merges the rectangles until no two overlap, so that every pixel is drawn once; many small
     // ones become their bounding box.
     std::vector<IntRect> disjoint(std::vector<IntRect> rects)
@@ -409,7 +397,6 @@ FrameDamage damageBetween(const FrameRecord& before, const FrameRecord& now, con
     // which no backdrop reads as a change.
     std::unordered_set<const CALayer*> redrawn;
     std::unordered_set<const CALayer*> widened;
-    std::unordered_set<const CALayer*> drawnWhole;
     bool grew = true;
     while (grew) {
         grew = false;
@@ -442,16 +429,6 @@ FrameDamage damageBetween(const FrameRecord& before, const FrameRecord& now, con
             if (behind || (!reusable && (over || !same))) {
                 changes.push_back({ drawn.sampled, old ? old->order : -1, drawn.order });
                 redrawn.insert(drawn.layer);
-                grew = true;
-            } else if (same && drawn.direct && !kept(drawn.layer, drawn.extent, Kind::Finished) && !drawnWhole.count(drawn.layer)
-                && coversAQuarter(changes, drawn.extent)) {
-                // A still backdrop that lives on its kept blur (its alpha stopped changing in a
-                // frame that did not draw all of it) composites that blur again under every
-                // damage over it. Once much of it is damaged (a card fading over it), it is drawn
-                // whole from the blur, the same pixels again, so that its finished pixels are
-                // kept and the frames after copy them.
-                changes.push_back({ drawn.extent, -1, -1 });
-                drawnWhole.insert(drawn.layer);
                 grew = true;
             }
         }

@@ -6,10 +6,7 @@
 // where, at what alpha, through what clip, placed where among its siblings) its old and its new
 // extent, a shadow's with the whole reach of its blur. A backdrop reads what lies behind it as far as its
 // blur samples: where damage behind it touches that, the backdrop and everything it samples are
-// drawn again; where damage lies only over it, the backdrop's kept pixels stand for it. A still
-// backdrop that has only its blur kept (its alpha stopped changing in a frame that did not draw
-// all of it) is drawn whole once a quarter of it is damaged, so that its finished pixels are
-// kept from then on.
+// drawn again; where damage lies only over it, the backdrop's kept pixels stand for it.
 
 #include "BackdropPainter.h"
 #include "Pixels.h"

@@ -65,12 +65,10 @@ struct CompositorStatistics {
     std::size_t scaledCopiesMade { 0 };
     // Subtrees drawn into groups or pictures and kept (each one a subtree drawn anew).
     std::size_t groupsDrawn { 0 };
-    // Backdrops whose pixels were reduced and blurred, not taken from a blur made before;
-    // backdrops drawn from what was kept of them (their finished pixels, or their blur composited
-    // again); and of those, the ones filled from their finished pixels.
+    // Backdrops whose pixels were reduced and blurred, not taken from a blur made before, and
+    // backdrops filled from their kept finished pixels.
     std::size_t backdropsBlurred { 0 };
     std::size_t backdropsReused { 0 };
-    std::size_t backdropsCopied { 0 };
     // The bytes the caches hold now, and the most they held at once.
     std::size_t cacheBytes { 0 };
     std::size_t peakCacheBytes { 0 };
