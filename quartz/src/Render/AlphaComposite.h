@@ -27,7 +27,15 @@ std::uint32_t cairoAlphaWeight(double alpha);
 // opaque source every pixel's alpha reads as 255, as in cairo.
 void paintOverAtAlpha(const PixelView& source, int originX, int originY, const PixelView& dest, IntRect region, double alpha);
 
-// The same through a coverage of 8-bit values, one a pixel (`coverage` points at the value of
+// The same painted over the pixels of `under` instead of the destination's own, written into
+// the destination: what copying `under` into the region and then painting over it gives, in one
+// pass. `under`'s pixel (0, 0) lies at the device pixel (underX, underY). The source, `under`
+// and the destination must each hold the whole region (nothing is written otherwise), and every
+// pixel of it is written.
+void paintOverAtAlphaOnto(const PixelView& source, int originX, int originY, const PixelView& under, int underX, int underY,
+    const PixelView& dest, const IntRect& region, double alpha);
+
+// Painting at an alpha through a coverage of 8-bit values, one a pixel (`coverage` points at the value of
 // the region's top-left pixel, rows `coverageStride` bytes apart), as cairo paints at an alpha
 // through a clip whose coverage that is: each pixel at the alpha's weight times its coverage,
 // rounded as cairo's spans round it. `region` must lie inside the source and the destination.
