@@ -58,6 +58,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -432,13 +433,16 @@ public:
         , m_frames(m_names.size())
         , m_copies(m_names.size())
         , m_damaged(m_names.size())
+        , m_cpu(m_names.size())
     {
     }
 
     // Times the frame, then one copy, both for the phase.
     void frame(std::size_t phase, Framebuffer& framebuffer)
     {
+        double cpuBefore = processCPUSeconds();
         double seconds = framebuffer.draw();
+        m_cpu[phase] += processCPUSeconds() - cpuBefore;
         m_frames[phase].push_back(seconds);
         double damaged = 0;
         for (const CGRect& rect : framebuffer.compositor().lastDamage())
@@ -463,6 +467,8 @@ public:
             double copy = median(m_copies[i]);
             state.counters[m_names[i] + "_x_memcpy"] = mean / copy;
             state.counters[m_names[i] + "_ms"] = mean * 1e3;
+            // The processor time of the mean frame, the compositor's threads' included.
+            state.counters[m_names[i] + "_cpu_ms"] = m_cpu[i] / static_cast<double>(m_frames[i].size()) * 1e3;
             state.counters[m_names[i] + "_frames"] = static_cast<double>(m_frames[i].size()) / static_cast<double>(state.iterations());
             // The share of the screen drawn again, on average.
             state.counters[m_names[i] + "_damaged"] = m_damaged[i] / static_cast<double>(m_frames[i].size());
@@ -472,6 +478,14 @@ public:
     }
 
 private:
+    // What all of the process's threads have run so far.
+    static double processCPUSeconds()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    }
+
     static double median(std::vector<double> samples)
     {
         if (samples.empty())
@@ -484,6 +498,7 @@ private:
     std::vector<std::vector<double>> m_frames;
     std::vector<std::vector<double>> m_copies;
     std::vector<double> m_damaged;
+    std::vector<double> m_cpu;
     bench::FramebufferCopy m_copy;
 };
 

@@ -131,6 +131,7 @@ TEST_P(AlphaComposite, GivesCairosBytesForEveryAlphaFormatAndRegion)
         // Where the source's pixel (0, 0) lies in the destination, and the region painted.
         int originX, originY;
         IntRect region;
+        cairo_format_t source { CAIRO_FORMAT_ARGB32 };
     };
     const Case cases[] = {
         { CAIRO_FORMAT_ARGB32, 0, 0, { 0, 0, 61, 9 } },
@@ -140,13 +141,16 @@ TEST_P(AlphaComposite, GivesCairosBytesForEveryAlphaFormatAndRegion)
         { CAIRO_FORMAT_ARGB32, 5, 3, { 13, 5, 9, 3 } },
         // A region reaching past the source on every side.
         { CAIRO_FORMAT_RGB24, 7, 2, { 0, 0, 70, 12 } },
+        // An opaque source (a backdrop's blur) whose alpha bytes hold 0 as often as 255.
+        { CAIRO_FORMAT_ARGB32, 3, 1, { 2, 0, 60, 10 }, CAIRO_FORMAT_RGB24 },
+        { CAIRO_FORMAT_RGB24, 0, 0, { 0, 0, 61, 9 }, CAIRO_FORMAT_RGB24 },
     };
     for (const Case& c : cases) {
         for (double alpha : alphas) {
-            SCOPED_TRACE(testing::Message() << "destination format " << c.dest << ", origin " << c.originX << "," << c.originY
-                                            << ", region " << c.region.x << "," << c.region.y << " " << c.region.width << "x"
-                                            << c.region.height << ", alpha " << alpha);
-            Surface source(CAIRO_FORMAT_ARGB32, 53, 8);
+            SCOPED_TRACE(testing::Message() << "source format " << c.source << ", destination format " << c.dest << ", origin " << c.originX
+                                            << "," << c.originY << ", region " << c.region.x << "," << c.region.y << " " << c.region.width
+                                            << "x" << c.region.height << ", alpha " << alpha);
+            Surface source(c.source, 53, 8);
             source.fillRandomly(random);
             // Runs of clear pixels, which the wide code passes over eight at a time.
             for (int y : { 2, 5 })

@@ -34,10 +34,13 @@ namespace {
     }
 
     // Each pixel of `from` over the pixel of `under` beside it, into `out` (which may be `under`).
-    void overRowPortable(const std::uint32_t* from, const std::uint32_t* under, std::uint32_t* out, int count, std::uint32_t weight)
+    // `fill` is ORed into every source pixel: 0xff000000 where the source is opaque, whose alpha
+    // byte cairo reads as 255 whatever it holds.
+    void overRowPortable(
+        const std::uint32_t* from, const std::uint32_t* under, std::uint32_t* out, int count, std::uint32_t weight, std::uint32_t fill)
     {
         for (int x = 0; x < count; ++x)
-            out[x] = overPixel(from[x], under[x], weight);
+            out[x] = overPixel(from[x] | fill, under[x], weight);
     }
 
 #if defined(NIMBREL_HAVE_AVX2_KERNEL)
@@ -59,8 +62,9 @@ namespace {
     // weight: the weighted source is zero and the destination's weight 255, which multiplies
     // exactly.
     __attribute__((target("avx2"))) void overRowAVX2(
-        const std::uint32_t* from, const std::uint32_t* under, std::uint32_t* out, int count, std::uint32_t weight)
+        const std::uint32_t* from, const std::uint32_t* under, std::uint32_t* out, int count, std::uint32_t weight, std::uint32_t fill)
     {
+        const __m256i filled = _mm256_set1_epi32(static_cast<int>(fill));
         const __m256i lowBytes = _mm256_set1_epi16(0x00ff);
         // Byte 2 of each pixel (its weighted alpha in the odd lanes) into bytes 0 and 2.
         const __m256i alphas = _mm256_setr_epi8(
@@ -68,7 +72,7 @@ namespace {
         const __m256i w = _mm256_set1_epi16(static_cast<short>(weight));
         int x = 0;
         for (; x + 8 <= count; x += 8) {
-            __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x));
+            __m256i s = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x)), filled);
             __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + x));
             if (_mm256_testz_si256(s, s)) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), d);
@@ -84,26 +88,45 @@ namespace {
             __m256i left = _mm256_or_si256(dEven, _mm256_slli_epi16(dOdd, 8));
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_adds_epu8(left, weighted));
         }
-        overRowPortable(from + x, under + x, out + x, count - x, weight);
+        overRowPortable(from + x, under + x, out + x, count - x, weight, fill);
     }
 #endif
 
-    void overRow(const std::uint32_t* from, const std::uint32_t* under, std::uint32_t* out, int count, std::uint32_t weight)
+    void overRow(
+        const std::uint32_t* from, const std::uint32_t* under, std::uint32_t* out, int count, std::uint32_t weight, std::uint32_t fill)
     {
 #if defined(NIMBREL_HAVE_AVX2_KERNEL)
         if (wideVectorCodeInUse()) {
-            overRowAVX2(from, under, out, count, weight);
+            overRowAVX2(from, under, out, count, weight, fill);
             return;
         }
 #endif
-        overRowPortable(from, under, out, count, weight);
+        overRowPortable(from, under, out, count, weight, fill);
+    }
+
+    // A row of the source painted over the destination's at the weight.
+    void paintRow(const std::uint32_t* from, std::uint32_t* out, int count, std::uint32_t weight, bool opaqueSource, bool opaqueDest)
+    {
+        std::uint32_t fill = opaqueSource ? 0xff000000u : 0;
+        if (!opaqueSource || weight != 255) {
+            overRow(from, out, out, count, weight, fill);
+            return;
+        }
+        // An opaque source painted whole is copied: its bytes as they are into an opaque
+        // destination, its alpha made 255 in one with alpha.
+        if (opaqueDest) {
+            std::memcpy(out, from, static_cast<std::size_t>(count) * sizeof(std::uint32_t));
+            return;
+        }
+        for (int x = 0; x < count; ++x)
+            out[x] = from[x] | fill;
     }
 
     // The region within the source and the destination, and the weight; empty when nothing is
     // painted.
     IntRect paintedRegion(const PixelView& source, int originX, int originY, const PixelView& dest, IntRect region, std::uint32_t weight)
     {
-        if (!source.data || source.opaque || !dest.data || weight == 0)
+        if (!source.data || !dest.data || weight == 0)
             return {};
         IntRect placed { originX, originY, source.width, source.height };
         return region.intersection(placed).intersection(dest.bounds());
@@ -123,8 +146,7 @@ void paintOverAtAlpha(const PixelView& source, int originX, int originY, const P
     region = paintedRegion(source, originX, originY, dest, region, weight);
     for (int y = region.y; y < region.maxY(); ++y) {
         const std::uint32_t* from = source.row(y - originY) + (region.x - originX);
-        std::uint32_t* out = dest.row(y) + region.x;
-        overRow(from, out, out, region.width, weight);
+        paintRow(from, dest.row(y) + region.x, region.width, weight, source.opaque, dest.opaque);
     }
 }
 
@@ -133,7 +155,7 @@ void paintOverAtAlphaOnto(const PixelView& source, int originX, int originY, con
 {
     IntRect placed { originX, originY, source.width, source.height };
     IntRect placedUnder { underX, underY, under.width, under.height };
-    if (!source.data || source.opaque || !under.data || !dest.data || region.isEmpty()
+    if (!source.data || !under.data || !dest.data || region.isEmpty()
         || !(region.intersection(placed).intersection(placedUnder).intersection(dest.bounds()) == region))
         return;
     std::uint32_t weight = cairoAlphaWeight(alpha);
@@ -143,8 +165,42 @@ void paintOverAtAlphaOnto(const PixelView& source, int originX, int originY, con
         std::uint32_t* out = dest.row(y) + region.x;
         if (weight == 0)
             std::memcpy(out, below, static_cast<std::size_t>(region.width) * sizeof(std::uint32_t));
+        else if (source.opaque && weight == 255)
+            paintRow(from, out, region.width, weight, true, dest.opaque);
         else
-            overRow(from, below, out, region.width, weight);
+            overRow(from, below, out, region.width, weight, source.opaque ? 0xff000000u : 0);
+    }
+}
+
+void paintOverThroughCoverage(const PixelView& source, int originX, int originY, const PixelView& dest, const IntRect& region, double alpha,
+    const std::uint8_t* coverage, int coverageStride)
+{
+    std::uint32_t weight = cairoAlphaWeight(alpha);
+    if (!source.data || !dest.data || region.isEmpty() || weight == 0)
+        return;
+    std::uint32_t fill = source.opaque ? 0xff000000u : 0;
+    for (int y = region.y; y < region.maxY(); ++y) {
+        const std::uint32_t* from = source.row(y - originY) + (region.x - originX);
+        std::uint32_t* out = dest.row(y) + region.x;
+        const std::uint8_t* covered = coverage + static_cast<std::ptrdiff_t>(y - region.y) * coverageStride;
+        int x = 0;
+        while (x < region.width) {
+            // Runs covered whole take the constant weight's vector loop.
+            int run = x;
+            while (run < region.width && covered[run] == 255)
+                ++run;
+            if (run > x) {
+                paintRow(from + x, out + x, run - x, weight, source.opaque, dest.opaque);
+                x = run;
+                continue;
+            }
+            // The product rounded with 127, not 128, as cairo's spans give it.
+            std::uint32_t t = covered[x] * weight + 0x7f;
+            std::uint32_t k = ((t >> 8) + t) >> 8;
+            if (k > 0)
+                out[x] = overPixel(from[x] | fill, out[x], k);
+            ++x;
+        }
     }
 }
 

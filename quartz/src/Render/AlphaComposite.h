@@ -23,8 +23,8 @@ std::uint32_t cairoAlphaWeight(double alpha);
 
 // Paints `source` over `dest` within `region` (device pixels of dest) at the alpha. The source's
 // pixel (0, 0) lies at the device pixel (originX, originY); outside the source nothing is
-// painted, as cairo leaves the destination alone where a surface pattern has no pixels. The
-// source is one with alpha (a group's surface); an opaque one paints nothing.
+// painted, as cairo leaves the destination alone where a surface pattern has no pixels. In an
+// opaque source every pixel's alpha reads as 255, as in cairo.
 void paintOverAtAlpha(const PixelView& source, int originX, int originY, const PixelView& dest, IntRect region, double alpha);
 
 // The same painted over the pixels of `under` instead of the destination's own, written into
@@ -34,5 +34,12 @@ void paintOverAtAlpha(const PixelView& source, int originX, int originY, const P
 // pixel of it is written.
 void paintOverAtAlphaOnto(const PixelView& source, int originX, int originY, const PixelView& under, int underX, int underY,
     const PixelView& dest, const IntRect& region, double alpha);
+
+// Painting at an alpha through a coverage of 8-bit values, one a pixel (`coverage` points at the value of
+// the region's top-left pixel, rows `coverageStride` bytes apart), as cairo paints at an alpha
+// through a clip whose coverage that is: each pixel at the alpha's weight times its coverage,
+// rounded as cairo's spans round it. `region` must lie inside the source and the destination.
+void paintOverThroughCoverage(const PixelView& source, int originX, int originY, const PixelView& dest, const IntRect& region, double alpha,
+    const std::uint8_t* coverage, int coverageStride);
 
 }

@@ -4,32 +4,74 @@
 #include "Blur.h"
 #include "CompositorCaches.h"
 #include "LayerPainting.h"
+#include "RoundedPaint.h"
 #include "Signature.h"
 #include "Upsample.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace quartz::render {
 
 namespace {
 
+    const cairo_user_data_key_t unclearedKey {};
+
+    // An image surface whose pixels are left as the allocator hands them over, for a maker that
+    // writes every one of them at once: cairo clears a new surface's buffer, which for what a
+    // backdrop makes each frame (what lies behind it, its blur stretched back) was a pass over
+    // megabytes that were written again right after. Empty on failure.
+    SurfaceHandle createUnclearedSurface(cairo_format_t format, int width, int height)
+    {
+        int stride = cairo_format_stride_for_width(format, width);
+        if (width <= 0 || height <= 0 || stride <= 0)
+            return {};
+        std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+        auto* pixels = static_cast<unsigned char*>(std::malloc(bytes));
+        if (!pixels)
+            return {};
+        SurfaceHandle surface(cairo_image_surface_create_for_data(pixels, format, width, height, stride));
+        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS
+            || cairo_surface_set_user_data(surface.get(), &unclearedKey, pixels, std::free) != CAIRO_STATUS_SUCCESS) {
+            surface.reset();
+            std::free(pixels);
+            return {};
+        }
+        return surface;
+    }
+
     // What lies behind the region when translucent ancestors are being drawn into groups: the
     // destination with each group's drawing so far laid over it at the group's alpha. The
     // surface's pixel (0, 0) is the region's top-left device pixel; empty on failure.
-    SurfaceHandle flattenBehind(const RenderState& state, const IntRect& region)
+    SurfaceHandle flattenBehind(RenderState& state, const IntRect& region)
     {
-        SurfaceHandle flat = createImageSurface(CAIRO_FORMAT_ARGB32, region.width, region.height);
+        SurfaceHandle flat = createUnclearedSurface(CAIRO_FORMAT_ARGB32, region.width, region.height);
         if (!flat)
             return flat;
+        // The destination's pixels are copied as cairo's source operator copies them (an
+        // opaque frame's alpha byte reads as 255), in bands of rows.
+        PixelView base = PixelView::of(state.baseSurface());
+        PixelView into = PixelView::of(flat.get());
+        if (!base.data || !into.data)
+            return {};
+        state.caches().bands.run(0, region.height, static_cast<std::size_t>(region.width), [&](int top, int bottom) {
+            for (int y = top; y < bottom; ++y) {
+                const std::uint32_t* from = base.row(region.y + y) + region.x;
+                std::uint32_t* to = into.row(y);
+                if (base.opaque) {
+                    for (int x = 0; x < region.width; ++x)
+                        to[x] = from[x] | 0xff000000u;
+                } else {
+                    std::memcpy(to, from, static_cast<std::size_t>(region.width) * sizeof(std::uint32_t));
+                }
+            }
+        });
+        cairo_surface_mark_dirty(flat.get());
         ContextHandle owner(cairo_create(flat.get()));
         cairo_t* cr = owner.get();
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_surface(cr, state.baseSurface(), -region.x, -region.y);
-        cairo_paint(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
         for (const GroupRecord& group : state.groups()) {
             // A group's surface carries a device offset, so at -region it lands where it draws.
             cairo_surface_flush(group.surface);
@@ -67,8 +109,9 @@ namespace {
         return s.result();
     }
 
-    // The reduced and adjusted image of the sampled area, taken from a blur made before of the
-    // same known pixels when there is one.
+    // The reduced and adjusted image of the sampled area of the frame, taken from a blur made
+    // before of the same known pixels when there is one. What waits to be written into the frame
+    // is written first when the frame is read.
     LowResImage blurOf(
         RenderState& state, const PixelView& source, const IntRect& sampled, int factor, double sigma, const CABackdropLayer& layer)
     {
@@ -76,7 +119,8 @@ namespace {
         bool knownUnder = known.valid && sampled.intersection(known.rect).width == sampled.width
             && sampled.intersection(known.rect).height == sampled.height;
         if (!knownUnder) {
-            LowResImage small = downsample(source, sampled, factor);
+            state.flushPending();
+            LowResImage small = downsample(source, sampled, factor, &state.caches().bands);
             adjust(state, small, layer, sigma);
             return small;
         }
@@ -84,7 +128,8 @@ namespace {
         BlurCache& blurs = state.caches().blurs;
         if (const LowResImage* kept = blurs.find(key))
             return *kept;
-        LowResImage small = downsample(source, sampled, factor);
+        state.flushPending();
+        LowResImage small = downsample(source, sampled, factor, &state.caches().bands);
         adjust(state, small, layer, sigma);
         blurs.insert(key, small);
         while (blurs.size() > keptBlurCount)
@@ -114,28 +159,33 @@ namespace {
         if (!kept.worthKeeping(layer, Kind::Finished) || !readAll || !state.drawsWhole(region))
             return;
         state.caches().budget.makeRoom(region.surfaceBytes());
-        SurfaceHandle copy = createImageSurface(pixels.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, region.width, region.height);
+        SurfaceHandle copy = createUnclearedSurface(pixels.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, region.width, region.height);
         if (!copy)
             return;
         PixelView to = PixelView::of(copy.get());
         std::size_t bytes = static_cast<std::size_t>(region.width) * sizeof(std::uint32_t);
-        for (int y = 0; y < region.height; ++y)
-            std::memcpy(to.row(y), pixels.row(region.y + y) + region.x, bytes);
+        state.caches().bands.run(0, region.height, static_cast<std::size_t>(region.width), [&](int top, int bottom) {
+            for (int y = top; y < bottom; ++y)
+                std::memcpy(to.row(y), pixels.row(region.y + y) + region.x, bytes);
+        });
         cairo_surface_mark_dirty(copy.get());
         kept.keep(layer, region, std::move(copy), Kind::Finished);
     }
 
     // The small image stretched back over the region, in a buffer of the region's size.
-    SurfaceHandle stretchedOver(const LowResImage& small, const IntRect& region)
+    SurfaceHandle stretchedOver(RowBands& bands, const LowResImage& small, const IntRect& region)
     {
-        SurfaceHandle buffer = createImageSurface(small.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, region.width, region.height);
+        // The stretch writes every pixel of the buffer, which is not cleared first.
+        if (small.isEmpty())
+            return {};
+        SurfaceHandle buffer = createUnclearedSurface(small.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, region.width, region.height);
         if (!buffer)
             return buffer;
         LowResImage placed = small;
         placed.originX = small.originX - region.x;
         placed.originY = small.originY - region.y;
         PixelView pixels = PixelView::of(buffer.get());
-        upsampleInto(placed, pixels, pixels.bounds(), UpsampleMode::Replace);
+        upsampleInto(placed, pixels, pixels.bounds(), UpsampleMode::Replace, nullptr, 1, &bands);
         cairo_surface_mark_dirty(buffer.get());
         return buffer;
     }
@@ -162,7 +212,7 @@ namespace {
         // Known pixels are those of the destination itself, not of a group's flattening.
         LowResImage small;
         if (behind) {
-            small = downsample(source, sourceRegion, factor);
+            small = downsample(source, sourceRegion, factor, &state.caches().bands);
             behind.reset();
             adjust(state, small, layer, sigma);
         } else {
@@ -171,7 +221,7 @@ namespace {
         // The small image stands for the sampled area in device pixels.
         small.originX = sampled.x;
         small.originY = sampled.y;
-        return stretchedOver(small, region);
+        return stretchedOver(state.caches().bands, small, region);
     }
 
     // Composites the kept blur over the region's damage `written`, as compositeStretched does.
@@ -183,15 +233,22 @@ namespace {
     {
         RenderState::PendingCopy copy = state.takePendingCopy();
         if (!copy) {
+            // A clear may wait without a copy: it goes first.
+            state.flushPending();
             compositeStretched(stretched, region, stretched.opaque, dest, written, &coverage, alpha);
             return;
         }
+        // Each row is copied and mixed from the kept pixels alone, so bands of rows are shared
+        // with the compositor's threads.
         int top = std::min(copy.region.y, written.y), bottom = std::max(copy.region.maxY(), written.maxY());
-        for (int y = top; y < bottom; ++y) {
-            copy.copyRow(dest, y);
-            if (y >= written.y && y < written.maxY())
-                compositeStretched(stretched, region, stretched.opaque, dest, { written.x, y, written.width, 1 }, &coverage, alpha);
-        }
+        auto width = static_cast<std::size_t>(std::max(copy.region.width, written.width));
+        state.caches().bands.run(top, bottom, width, [&](int from, int to) {
+            for (int y = from; y < to; ++y) {
+                copy.copyRow(dest, y);
+                if (y >= written.y && y < written.maxY())
+                    compositeStretched(stretched, region, stretched.opaque, dest, { written.x, y, written.width, 1 }, &coverage, alpha);
+            }
+        });
         const IntRect& copied = copy.region;
         cairo_surface_mark_dirty_rectangle(state.baseSurface(), copied.x, copied.y, copied.width, copied.height);
     }
@@ -305,21 +362,22 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
             compositeOverPendingCopy(state, PixelView::of(blur), region, pixels, written, coverage, alpha);
             kept.countReuse();
         } else {
-            state.flushPending();
             LowResImage small = blurOf(state, pixels, sampled, factor, sigma, layer);
             if (kept.worthKeeping(node.layer, Kind::Blur) && state.drawsWhole(sampled)) {
                 // An alpha that changes from frame to frame: the blur is kept at full size, to be
-                // composited again in the next frame.
+                // composited again in the next frame, the first time as well over the picture
+                // under it as each row of that is copied.
                 kept.forget(node.layer, Kind::Blur);
                 state.caches().budget.makeRoom(region.surfaceBytes());
-                SurfaceHandle stretched = stretchedOver(small, region);
+                SurfaceHandle stretched = stretchedOver(state.caches().bands, small, region);
                 if (!stretched)
                     return;
                 PixelView view = PixelView::of(stretched.get());
-                compositeStretched(view, region, view.opaque, pixels, written, &coverage, alpha);
+                compositeOverPendingCopy(state, view, region, pixels, written, coverage, alpha);
                 kept.keep(node.layer, region, std::move(stretched), Kind::Blur);
             } else {
-                upsampleInto(small, pixels, written, UpsampleMode::Over, &coverage, alpha);
+                state.flushPending();
+                upsampleInto(small, pixels, written, UpsampleMode::Over, &coverage, alpha, &state.caches().bands);
             }
         }
         cairo_surface_mark_dirty_rectangle(state.baseSurface(), written.x, written.y, written.width, written.height);
@@ -343,15 +401,7 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
         finished = blurred.get();
     }
 
-    cairo_t* cr = state.cairo();
-    cairo_save(cr);
-    cairo_new_path(cr);
-    addRoundedRectPath(cr, bounds, p.cornerRadius);
-    cairo_clip(cr);
-    cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, finished, region.x, region.y);
-    cairo_paint_with_alpha(cr, std::min(alpha, 1.0));
-    cairo_restore(cr);
+    paintThroughRoundedBounds(state, bounds, p.cornerRadius, finished, region.x, region.y, alpha);
     state.forgetKnownPixels();
     // Kept only when this pass read all it samples as the frame holds it.
     if (blurred && kept.worthKeeping(node.layer, Kind::Blur) && state.drawsWhole(sampled))

@@ -1,6 +1,7 @@
 #include "Blur.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -59,6 +60,56 @@ namespace {
         }
     }
 
+    // Large blocks read every second or fourth row only: they come before a blur of several of
+    // their own widths, which hides the difference, and reading is most of the cost.
+    int rowStepOf(int factor) { return factor >= 16 ? 4 : factor >= 8 ? 2 : 1; }
+
+    // The block rows [top, bottom) of the reduced image of the region. Each block row first sums
+    // its source rows into one row of byte sums, byte by byte (a loop the compiler turns into
+    // vector adds; 16 bits hold the sum of 257 rows), then sums the columns of each block channel
+    // by channel. Whether every block came out opaque.
+    bool averageBlockRows(const PixelView& source, const IntRect& region, LowResImage& result, int top, int bottom)
+    {
+        constexpr int alphaByte = std::endian::native == std::endian::little ? 3 : 0;
+        int factor = result.factor;
+        int rowStep = rowStepOf(factor);
+        std::size_t rowBytes = static_cast<std::size_t>(region.width) * 4;
+        std::vector<std::uint16_t> sums(rowBytes);
+        bool allOpaque = true;
+        for (int by = top; by < bottom; ++by) {
+            std::fill(sums.begin(), sums.end(), 0);
+            int firstRow = region.y + by * factor;
+            int lastRow = std::min(firstRow + factor, region.maxY());
+            int rows = 0;
+            for (int y = std::min(firstRow + rowStep / 2, lastRow - 1); y < lastRow; y += rowStep, ++rows) {
+                const unsigned char* in = reinterpret_cast<const unsigned char*>(source.row(y) + region.x);
+                std::uint16_t* sum = sums.data();
+                for (std::size_t i = 0; i < rowBytes; ++i)
+                    sum[i] = static_cast<std::uint16_t>(sum[i] + in[i]);
+            }
+            std::uint32_t* out = result.row(by);
+            for (int bx = 0; bx < result.width; ++bx) {
+                int firstColumn = bx * factor;
+                int columns = std::min(factor, region.width - firstColumn);
+                std::uint32_t total[4] {};
+                const std::uint16_t* block = sums.data() + static_cast<std::size_t>(firstColumn) * 4;
+                for (int x = 0; x < columns; ++x) {
+                    for (int c = 0; c < 4; ++c)
+                        total[c] += block[4 * x + c];
+                }
+                std::uint32_t count = static_cast<std::uint32_t>(rows * columns);
+                unsigned char averaged[4];
+                for (int c = 0; c < 4; ++c)
+                    averaged[c] = static_cast<unsigned char>((total[c] + count / 2) / count);
+                if (source.opaque)
+                    averaged[alphaByte] = 0xff;
+                allOpaque = allOpaque && averaged[alphaByte] == 0xff;
+                std::memcpy(out + bx, averaged, 4);
+            }
+        }
+        return allOpaque;
+    }
+
 }
 
 int blurDownsampleFactor(double sigma)
@@ -80,7 +131,7 @@ double lowResolutionSigma(double sigma, int factor)
     return remaining > 0 ? std::sqrt(remaining / f2) : 0;
 }
 
-LowResImage downsample(const PixelView& source, IntRect region, int factor)
+LowResImage downsample(const PixelView& source, IntRect region, int factor, RowBands* bands)
 {
     LowResImage result;
     region = region.intersection(source.bounds());
@@ -91,52 +142,20 @@ LowResImage downsample(const PixelView& source, IntRect region, int factor)
     result.originY = region.y;
     result.width = (region.width + factor - 1) / factor;
     result.height = (region.height + factor - 1) / factor;
-    result.opaque = source.opaque;
     result.pixels.resize(static_cast<std::size_t>(result.width) * result.height);
 
-    // Each block row first sums its source rows into one row of byte sums, byte by byte (a
-    // loop the compiler turns into vector adds; 16 bits hold the sum of 257 rows), then sums
-    // the columns of each block channel by channel.
-    //
-    // Large blocks read every second or fourth row only: they come before a blur of several
-    // of their own widths, which hides the difference, and reading is most of the cost.
-    constexpr int alphaByte = std::endian::native == std::endian::little ? 3 : 0;
-    int rowStep = factor >= 16 ? 4 : factor >= 8 ? 2 : 1;
-    std::size_t rowBytes = static_cast<std::size_t>(region.width) * 4;
-    std::vector<std::uint16_t> sums(rowBytes);
-    bool allOpaque = true;
-    for (int by = 0; by < result.height; ++by) {
-        std::fill(sums.begin(), sums.end(), 0);
-        int firstRow = region.y + by * factor;
-        int lastRow = std::min(firstRow + factor, region.maxY());
-        int rows = 0;
-        for (int y = std::min(firstRow + rowStep / 2, lastRow - 1); y < lastRow; y += rowStep, ++rows) {
-            const unsigned char* in = reinterpret_cast<const unsigned char*>(source.row(y) + region.x);
-            std::uint16_t* sum = sums.data();
-            for (std::size_t i = 0; i < rowBytes; ++i)
-                sum[i] = static_cast<std::uint16_t>(sum[i] + in[i]);
-        }
-        std::uint32_t* out = result.row(by);
-        for (int bx = 0; bx < result.width; ++bx) {
-            int firstColumn = bx * factor;
-            int columns = std::min(factor, region.width - firstColumn);
-            std::uint32_t total[4] {};
-            const std::uint16_t* block = sums.data() + static_cast<std::size_t>(firstColumn) * 4;
-            for (int x = 0; x < columns; ++x) {
-                for (int c = 0; c < 4; ++c)
-                    total[c] += block[4 * x + c];
-            }
-            std::uint32_t count = static_cast<std::uint32_t>(rows * columns);
-            unsigned char averaged[4];
-            for (int c = 0; c < 4; ++c)
-                averaged[c] = static_cast<unsigned char>((total[c] + count / 2) / count);
-            if (source.opaque)
-                averaged[alphaByte] = 0xff;
-            allOpaque = allOpaque && averaged[alphaByte] == 0xff;
-            std::memcpy(out + bx, averaged, 4);
-        }
-    }
-    result.opaque = allOpaque;
+    // Each block row reads its own source rows alone: bands of them may be shared.
+    std::atomic<bool> allOpaque { true };
+    auto band = [&](int top, int bottom) {
+        if (!averageBlockRows(source, region, result, top, bottom))
+            allOpaque.store(false, std::memory_order_relaxed);
+    };
+    std::size_t readPerBlockRow = static_cast<std::size_t>(region.width) * static_cast<std::size_t>(factor / rowStepOf(factor));
+    if (bands)
+        bands->run(0, result.height, readPerBlockRow, band);
+    else
+        band(0, result.height);
+    result.opaque = allOpaque.load(std::memory_order_relaxed);
     return result;
 }
 

@@ -14,6 +14,7 @@
 // All sizes here are device pixels.
 
 #include "Pixels.h"
+#include "RowBands.h"
 
 #include <quartz/CGColor.h>
 
@@ -50,8 +51,9 @@ double lowResolutionSigma(double sigma, int factor);
 
 // Averages `factor` by `factor` blocks of the region of the source (the part of it inside the
 // source). Blocks cut by the region's right and bottom edges average the pixels they have.
-// Factors from 1 to 256; an empty image for others.
-LowResImage downsample(const PixelView& source, IntRect region, int factor);
+// Factors from 1 to 256; an empty image for others. Given bands, the block rows are shared among
+// their threads.
+LowResImage downsample(const PixelView& source, IntRect region, int factor, RowBands* bands = nullptr);
 
 // The widths of `passes` box filters whose succession comes closest to a Gaussian of this
 // standard deviation: odd widths, the smaller ones first, differing by 2 at most.

@@ -93,6 +93,8 @@ bool Compositor::renderFrame(CALayer* layer, CGContext* context)
     m_lastDamage.clear();
     if (!layer || !context)
         return false;
+    // A target drawn frame after frame shares its largest pixel loops with a few threads.
+    m_caches->bands.start();
     CGImage* image = context->image();
     bool sameImage = m_frame->image.get() == image && m_frame->version == imageVersion(*image);
     // Reached for drawing (which counts as a change of the image) only once there is damage.

@@ -9,6 +9,7 @@
 #include "BackdropPainter.h"
 #include "GroupCache.h"
 #include "RenderTree.h"
+#include "RowBands.h"
 #include "ScaledImageCache.h"
 #include "ShadowPainter.h"
 #include "ShapeMasks.h"
@@ -73,6 +74,8 @@ struct CompositorCaches {
     KeptBackdrops backdrops { budget };
     // A few small layouts, outside the budget.
     TextLines lines;
+    // The threads that share the rows of the largest pixel loops.
+    RowBands bands;
 };
 
 }

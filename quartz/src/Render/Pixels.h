@@ -10,6 +10,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -70,6 +71,19 @@ struct PixelView {
         return view;
     }
 };
+
+// The surface's device offset in whole pixels: the device pixel (x, y) is the surface's pixel
+// (x + offsetX, y + offsetY). False when the offset falls between pixels or past any image.
+inline bool wholeDeviceOffset(cairo_surface_t* surface, int& offsetX, int& offsetY)
+{
+    double x, y;
+    cairo_surface_get_device_offset(surface, &x, &y);
+    if (x != std::floor(x) || y != std::floor(y) || std::abs(x) > 1 << 24 || std::abs(y) > 1 << 24)
+        return false;
+    offsetX = static_cast<int>(x);
+    offsetY = static_cast<int>(y);
+    return true;
+}
 
 inline constexpr std::uint32_t alphaOf(std::uint32_t pixel) { return pixel >> 24; }
 

@@ -2,6 +2,7 @@
 
 #include "../CairoHandles.h"
 #include "AlphaComposite.h"
+#include "CompositorCaches.h"
 #include "LayerPainting.h"
 
 #include <algorithm>
@@ -38,13 +39,12 @@ namespace {
         if (placed.xx != transform.xx || placed.yx != transform.yx || placed.xy != transform.xy || placed.yy != transform.yy
             || placed.x0 != transform.x0 || placed.y0 != transform.y0)
             return false;
-        double offsetX, offsetY;
-        cairo_surface_get_device_offset(surface, &offsetX, &offsetY);
-        if (offsetX != std::floor(offsetX) || offsetY != std::floor(offsetY) || std::abs(offsetX) > 1 << 24 || std::abs(offsetY) > 1 << 24)
+        int offsetX = 0, offsetY = 0;
+        if (!wholeDeviceOffset(surface, offsetX, offsetY))
             return false;
         pixels = PixelView::of(surface);
-        originX = -static_cast<int>(offsetX);
-        originY = -static_cast<int>(offsetY);
+        originX = -offsetX;
+        originY = -offsetY;
         return pixels.data != nullptr;
     }
 
@@ -288,24 +288,28 @@ bool RenderState::paintGroupDirectly(cairo_pattern_t* group, double alpha)
         top = region.isEmpty() ? copy.region.y : std::min(top, copy.region.y);
         bottom = region.isEmpty() ? copy.region.maxY() : std::max(bottom, copy.region.maxY());
     }
-    for (int y = top; y < bottom; ++y) {
-        IntRect painted = y >= region.y && y < region.maxY() ? IntRect { region.x, y, region.width, 1 } : IntRect {};
-        IntRect copied
-            = copy && y >= copy.region.y && y < copy.region.maxY() ? IntRect { copy.region.x, y, copy.region.width, 1 } : IntRect {};
-        IntRect both = painted.intersection(copied);
-        if (both.isEmpty()) {
-            copy.copySpan(dest, y, copied.x, copied.maxX());
-            paintOverAtAlpha(source, originX, originY, dest, painted, alpha);
-            continue;
+    // Every row from the group's pixels and the copy's alone: bands of rows go to the threads.
+    auto width = static_cast<std::size_t>(std::max(region.width, copy ? copy.region.width : 0));
+    m_caches.bands.run(top, bottom, width, [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            IntRect painted = y >= region.y && y < region.maxY() ? IntRect { region.x, y, region.width, 1 } : IntRect {};
+            IntRect copied
+                = copy && y >= copy.region.y && y < copy.region.maxY() ? IntRect { copy.region.x, y, copy.region.width, 1 } : IntRect {};
+            IntRect both = painted.intersection(copied);
+            if (both.isEmpty()) {
+                copy.copySpan(dest, y, copied.x, copied.maxX());
+                paintOverAtAlpha(source, originX, originY, dest, painted, alpha);
+                continue;
+            }
+            // Where the group lies over the copy, both are made in one pass; on either side, the
+            // copy alone or the group painted over what the frame holds.
+            copy.copySpan(dest, y, copied.x, both.x);
+            copy.copySpan(dest, y, both.maxX(), copied.maxX());
+            paintOverAtAlphaOnto(source, originX, originY, copy.pixels, copy.originX, copy.originY, dest, both, alpha);
+            paintOverAtAlpha(source, originX, originY, dest, { painted.x, y, both.x - painted.x, 1 }, alpha);
+            paintOverAtAlpha(source, originX, originY, dest, { both.maxX(), y, painted.maxX() - both.maxX(), 1 }, alpha);
         }
-        // Where the group lies over the copy, both are made in one pass; on either side, the
-        // copy alone or the group painted over what the frame holds.
-        copy.copySpan(dest, y, copied.x, both.x);
-        copy.copySpan(dest, y, both.maxX(), copied.maxX());
-        paintOverAtAlphaOnto(source, originX, originY, copy.pixels, copy.originX, copy.originY, dest, both, alpha);
-        paintOverAtAlpha(source, originX, originY, dest, { painted.x, y, both.x - painted.x, 1 }, alpha);
-        paintOverAtAlpha(source, originX, originY, dest, { both.maxX(), y, painted.maxX() - both.maxX(), 1 }, alpha);
-    }
+    });
     if (copy)
         cairo_surface_mark_dirty_rectangle(m_base, copy.region.x, copy.region.y, copy.region.width, copy.region.height);
     if (!region.isEmpty())
@@ -389,17 +393,22 @@ void RenderState::flushPending()
     if (m_pendingClear.isEmpty() && !m_pendingCopy)
         return;
     PixelView dest = PixelView::of(m_base);
+    // Both may cover the screen: their rows are shared with the threads.
     if (!m_pendingClear.isEmpty()) {
         const IntRect& r = m_pendingClear;
-        for (int y = r.y; y < r.maxY(); ++y)
-            std::memset(dest.row(y) + r.x, 0, static_cast<std::size_t>(r.width) * sizeof(std::uint32_t));
+        m_caches.bands.run(r.y, r.maxY(), static_cast<std::size_t>(r.width), [&](int top, int bottom) {
+            for (int y = top; y < bottom; ++y)
+                std::memset(dest.row(y) + r.x, 0, static_cast<std::size_t>(r.width) * sizeof(std::uint32_t));
+        });
         cairo_surface_mark_dirty_rectangle(m_base, r.x, r.y, r.width, r.height);
         m_pendingClear = {};
     }
     if (m_pendingCopy) {
         const IntRect& r = m_pendingCopy.region;
-        for (int y = r.y; y < r.maxY(); ++y)
-            m_pendingCopy.copyRow(dest, y);
+        m_caches.bands.run(r.y, r.maxY(), static_cast<std::size_t>(r.width), [&](int top, int bottom) {
+            for (int y = top; y < bottom; ++y)
+                m_pendingCopy.copyRow(dest, y);
+        });
         cairo_surface_mark_dirty_rectangle(m_base, r.x, r.y, r.width, r.height);
         m_pendingCopy = {};
     }

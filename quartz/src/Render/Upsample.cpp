@@ -338,9 +338,63 @@ namespace {
             out[x] = overPixel(from[x], out[x], k);
     }
 
+    // Rows [top, bottom) of upsampleInto, whose checks they follow: `area` is what the image
+    // stands for, `region` the part of it written.
+    void stretchRows(const LowResImage& image, const IntRect& area, const PixelView& dest, const IntRect& region, UpsampleMode mode,
+        const DeviceClip* clip, std::uint32_t alpha255, int top, int bottom)
+    {
+        int factor = image.factor;
+        std::vector<std::uint32_t> mixed(static_cast<std::size_t>(image.width));
+        std::vector<std::uint32_t> expanded(static_cast<std::size_t>(region.width));
+        for (int y = top; y < bottom; ++y) {
+            // The row's place between the samples' centres, in 128ths.
+            double v = (y + 0.5 - image.originY) / factor - 0.5;
+            int i = static_cast<int>(std::floor(v));
+            int weight = static_cast<int>(std::lround((v - i) * 128));
+            mixRows(image.row(std::clamp(i, 0, image.height - 1)), image.row(std::clamp(i + 1, 0, image.height - 1)), image.width, weight,
+                mixed.data());
+            std::uint32_t* out = dest.row(y);
+            auto stretch = [&](int x0, int x1, std::uint32_t* into, int mix = -1) {
+                stretchRow(mixed.data(), image.width, factor, x0 - area.x, x1 - area.x, into, mix);
+            };
+
+            if (mode == UpsampleMode::Replace) {
+                stretch(region.x, region.maxX(), out + region.x);
+                continue;
+            }
+            DeviceClip::RowSpans spans = spansOf(clip, y, region);
+            if (spans.end <= spans.start)
+                continue;
+
+            // The edges, pixel by pixel with their own coverage.
+            auto compositeEdge = [&](int x0, int x1) {
+                if (x1 <= x0)
+                    return;
+                stretch(x0, x1, expanded.data());
+                overEdge(expanded.data(), out, x0, x1, y, clip, alpha255);
+            };
+            compositeEdge(spans.start, spans.fullStart);
+            // The middle, at one coverage: an opaque blur is written or mixed straight into the row.
+            std::uint32_t middle = divide255(spans.middle * alpha255);
+            int width = spans.fullEnd - spans.fullStart;
+            if (middle > 0 && width > 0) {
+                if (image.opaque && middle == 255) {
+                    stretch(spans.fullStart, spans.fullEnd, out + spans.fullStart);
+                } else if (image.opaque) {
+                    stretch(spans.fullStart, spans.fullEnd, out + spans.fullStart, mixWeight(middle));
+                } else {
+                    stretch(spans.fullStart, spans.fullEnd, expanded.data());
+                    overSpan(expanded.data(), out + spans.fullStart, width, middle);
+                }
+            }
+            compositeEdge(spans.fullEnd, spans.end);
+        }
+    }
+
 }
 
-void upsampleInto(const LowResImage& image, const PixelView& dest, IntRect region, UpsampleMode mode, const DeviceClip* clip, double alpha)
+void upsampleInto(const LowResImage& image, const PixelView& dest, IntRect region, UpsampleMode mode, const DeviceClip* clip, double alpha,
+    RowBands* bands)
 {
     if (image.isEmpty() || !dest.data)
         return;
@@ -354,52 +408,12 @@ void upsampleInto(const LowResImage& image, const PixelView& dest, IntRect regio
     if (mode == UpsampleMode::Over && alpha255 == 0)
         return;
 
-    std::vector<std::uint32_t> mixed(static_cast<std::size_t>(image.width));
-    std::vector<std::uint32_t> expanded(static_cast<std::size_t>(region.width));
-    int factor = image.factor;
-    for (int y = region.y; y < region.maxY(); ++y) {
-        // The row's place between the samples' centres, in 128ths.
-        double v = (y + 0.5 - image.originY) / factor - 0.5;
-        int i = static_cast<int>(std::floor(v));
-        int weight = static_cast<int>(std::lround((v - i) * 128));
-        mixRows(image.row(std::clamp(i, 0, image.height - 1)), image.row(std::clamp(i + 1, 0, image.height - 1)), image.width, weight,
-            mixed.data());
-        std::uint32_t* out = dest.row(y);
-        auto stretch = [&](int x0, int x1, std::uint32_t* into, int mix = -1) {
-            stretchRow(mixed.data(), image.width, factor, x0 - area.x, x1 - area.x, into, mix);
-        };
-
-        if (mode == UpsampleMode::Replace) {
-            stretch(region.x, region.maxX(), out + region.x);
-            continue;
-        }
-        DeviceClip::RowSpans spans = spansOf(clip, y, region);
-        if (spans.end <= spans.start)
-            continue;
-
-        // The edges, pixel by pixel with their own coverage.
-        auto compositeEdge = [&](int x0, int x1) {
-            if (x1 <= x0)
-                return;
-            stretch(x0, x1, expanded.data());
-            overEdge(expanded.data(), out, x0, x1, y, clip, alpha255);
-        };
-        compositeEdge(spans.start, spans.fullStart);
-        // The middle, at one coverage: an opaque blur is written or mixed straight into the row.
-        std::uint32_t middle = divide255(spans.middle * alpha255);
-        int width = spans.fullEnd - spans.fullStart;
-        if (middle > 0 && width > 0) {
-            if (image.opaque && middle == 255) {
-                stretch(spans.fullStart, spans.fullEnd, out + spans.fullStart);
-            } else if (image.opaque) {
-                stretch(spans.fullStart, spans.fullEnd, out + spans.fullStart, mixWeight(middle));
-            } else {
-                stretch(spans.fullStart, spans.fullEnd, expanded.data());
-                overSpan(expanded.data(), out + spans.fullStart, width, middle);
-            }
-        }
-        compositeEdge(spans.fullEnd, spans.end);
-    }
+    // Each output row comes from two rows of the small image alone: bands of rows may be shared.
+    auto band = [&](int top, int bottom) { stretchRows(image, area, dest, region, mode, clip, alpha255, top, bottom); };
+    if (bands)
+        bands->run(region.y, region.maxY(), static_cast<std::size_t>(region.width), band);
+    else
+        band(region.y, region.maxY());
 }
 
 void compositeStretched(const PixelView& stretched, const IntRect& stretchedRect, bool opaque, const PixelView& dest, IntRect region,

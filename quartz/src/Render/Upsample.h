@@ -8,6 +8,7 @@
 
 #include "Blur.h"
 #include "DeviceClip.h"
+#include "RowBands.h"
 #include "VectorCode.h"
 
 namespace quartz::render {
@@ -21,9 +22,9 @@ enum class UpsampleMode {
 
 // Writes the stretched image into `dest` over `region`, which must lie inside the area the
 // image stands for (its origin plus its size times its factor) and inside dest. The clip may be
-// null for full coverage.
-void upsampleInto(
-    const LowResImage&, const PixelView& dest, IntRect region, UpsampleMode, const DeviceClip* clip = nullptr, double alpha = 1);
+// null for full coverage. Given bands, the rows are shared among their threads.
+void upsampleInto(const LowResImage&, const PixelView& dest, IntRect region, UpsampleMode, const DeviceClip* clip = nullptr,
+    double alpha = 1, RowBands* bands = nullptr);
 
 // Composites pixels that upsampleInto wrote in Replace mode (`stretched`, whose pixel (0, 0) is
 // the device pixel at `stretchedRect`'s origin; opaque when its image was) into `dest` over
