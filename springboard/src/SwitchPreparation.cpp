@@ -1,0 +1,49 @@
+#include "SwitchPreparation.h"
+
+#include <quartz/Clock.h>
+#include <quartz/Image.h>
+#include <springboard/ApplicationIcon.h>
+#include <springboard/SBAppScreenView.h>
+#include <uikit/Graphics/UIGraphics.h>
+#include <uikit/UIScreen.h>
+#include <uikit/UIWindow.h>
+
+namespace springboard {
+
+namespace {
+
+    // The extension's format; this SpringBoard draws every format alike.
+    constexpr int switcherIconFormat = 12;
+
+    void prepare(SBAppScreenView* screen)
+    {
+        UIScreen* mainScreen = UIScreen::mainScreen();
+        CGSize size = mainScreen->bounds().size;
+        double scale = mainScreen->scale();
+        SBApplication* application = screen->application();
+        if (application && application->bundleIdentifier())
+            applicationIconImage(application->bundleIdentifier(), switcherIconFormat, scale);
+        // A picture of the whole screen, as the switcher takes it; a screen no longer on a
+        // window, or hidden, would not be drawn as it will be.
+        if (screen->window() && !screen->isHidden()) {
+            UIGraphicsBeginImageContextWithOptions(size, false, scale);
+            uikit::drawViewHierarchyInRect(screen, CGRectMake(0, 0, size.width, size.height), true);
+            UIGraphicsEndImageContext();
+        }
+        // The picture's buffer, given back, is cleared now for the next one.
+        CGImage::prepareBuffer(size, scale);
+    }
+
+}
+
+void prepareForSwitching(SBAppScreenView* screen)
+{
+    if (!screen)
+        return;
+    CAClock::shared().scheduleWhenIdle([weak = WeakRef<SBAppScreenView>(screen)] {
+        if (Ref<SBAppScreenView> shown = weak.strong())
+            prepare(shown.get());
+    });
+}
+
+}
