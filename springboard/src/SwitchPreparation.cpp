@@ -23,9 +23,11 @@ namespace {
         SBApplication* application = screen->application();
         if (application && application->bundleIdentifier())
             applicationIconImage(application->bundleIdentifier(), switcherIconFormat, scale);
-        // A picture of the whole screen, as the switcher takes it; a screen no longer on a
-        // window, or hidden, would not be drawn as it will be.
-        if (screen->window() && !screen->isHidden()) {
+        // A picture of the whole screen, as the switcher takes it, where no display draws the
+        // window: a display's last frame shows the screen, and the switcher's picture is copied
+        // from it. A screen no longer on a window, or hidden, would not be drawn as it will be.
+        UIWindow* window = screen->window();
+        if (window && !window->frameCompositor() && !screen->isHidden()) {
             UIGraphicsBeginImageContextWithOptions(size, false, scale);
             uikit::drawViewHierarchyInRect(screen, CGRectMake(0, 0, size.width, size.height), true);
             UIGraphicsEndImageContext();

@@ -8,9 +8,11 @@
 //   icons asked for last);
 // - one blank screen-sized buffer for the picture the switcher takes of it (the one left ready
 //   at start may have gone to the display's framebuffer or to an earlier picture);
-// - the masks of the screen's rounded shapes and the glyphs of its text, which a picture of it
-//   makes the first time it is drawn: one picture is drawn, as the switcher will draw it, and
-//   let go. The masks stay in the window's compositor for its snapshots, under its budget.
+// - where no display draws the window (a display's last frame shows the screen, and the
+//   switcher's picture is copied from it), the masks of the screen's rounded shapes and the
+//   glyphs of its text, which a picture of it makes the first time it is drawn: one picture is
+//   drawn, as the switcher will draw it, and let go. The masks stay in the window's compositor
+//   for its snapshots, under its budget.
 //
 //     springboard::prepareForSwitching(screen); // once it is shown in front
 
