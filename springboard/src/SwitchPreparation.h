@@ -6,8 +6,9 @@
 //
 // - the application's icon, which the switcher's record of it shows (SpringBoard keeps the
 //   icons asked for last);
-// - one blank screen-sized buffer for the picture the switcher takes of it (the one left ready
-//   at start may have gone to the display's framebuffer or to an earlier picture);
+// - one blank screen-sized buffer for the picture the switcher takes of it: for the first
+//   screen shown, as the display's framebuffer may have taken the one left ready at start, and
+//   after the picture below, whose buffer is cleared again;
 // - where no display draws the window (a display's last frame shows the screen, and the
 //   switcher's picture is copied from it), the masks of the screen's rounded shapes and the
 //   glyphs of its text, which a picture of it makes the first time it is drawn: one picture is
