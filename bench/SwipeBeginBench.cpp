@@ -24,8 +24,14 @@
 //                    the first swipe of the process, in an application launched after start-up:
 //                    the overlay is made, its views are laid out and drawn for the first time
 //                    (goal: 10 B at most). Each iteration forks a child that starts SpringBoard,
-//                    launches the application, and times one copy and then the begin; it runs
-//                    before the other case, which starts SpringBoard in this process.
+//                    launches the application, lets a second pass with no display frame drawn,
+//                    and times one copy and then the begin; it runs before the other case,
+//                    which starts SpringBoard in this process.
+//     SwipeBeginVeryFirstOnDisplay
+//                    the same first swipe as a person meets it: the application is on the
+//                    display before anyone swipes, so the display draws the launch's frames
+//                    (one every 1/120 s) until nothing moves, and the swipe begins over its last
+//                    frame. The counter "copied" reads 1 where the snapshot was copied from it.
 
 #include "InChild.h"
 #include "NullBuffer.h"
@@ -42,6 +48,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -147,47 +154,66 @@ struct FirstBegin {
     double copy { -1 };
     double begin { -1 };
     long faults { 0 };
+    std::size_t copied { 0 };
 };
 
 // Starts SpringBoard in a child process, launches an application and times the first swipe's
-// begin there, with a copy just before it.
-FirstBegin firstBeginInChild()
+// begin there, with a copy just before it. With `displayed`, the display draws the launch's
+// frames until nothing moves before the swipe; without, the clock moves on a second and no
+// frame is drawn.
+FirstBegin firstBeginInChild(bool displayed)
 {
-    return bench::inChild<FirstBegin>([] {
+    return bench::inChild<FirstBegin>([displayed] {
         // Never destroyed: the child ends at once, without tearing SpringBoard down.
         auto* phone = new Phone(4);
         phone->play(launch(0));
-        CAClock::shared().advanceBy(1);
+        std::optional<WindowFrames> display;
+        if (displayed) {
+            display.emplace(phone->springBoard()->window());
+            display->drawUntilStill();
+        } else {
+            CAClock::shared().advanceBy(1);
+        }
         bench::FramebufferCopy framebuffer;
         FirstBegin measured;
         measured.copy = measureCopy(framebuffer);
+        std::size_t copiedBefore = display ? display->compositor().statistics().framesCopied : 0;
         long faults = minorFaults();
         measured.begin = bench::secondsOf([&] { phone->play(swipe(sbsim::SwipeStage::Begin)); });
         measured.faults = minorFaults() - faults;
+        measured.copied = display ? display->compositor().statistics().framesCopied - copiedBefore : 0;
         return measured;
     });
 }
 
-void SwipeBeginVeryFirst(benchmark::State& state)
+void firstBegins(benchmark::State& state, bool displayed)
 {
     // A child forked after SpringBoard started here would start a second one over the first.
     if (Phone::started()) {
         state.SkipWithError("the very first swipe is measured before any other case starts SpringBoard in this process");
         return;
     }
-    double copies = 0, begins = 0, faults = 0;
+    double copies = 0, begins = 0, faults = 0, copied = 0;
     for (auto _ : state) {
-        FirstBegin measured = firstBeginInChild();
+        FirstBegin measured = firstBeginInChild(displayed);
         state.SetIterationTime(measured.begin);
         copies += measured.copy;
         begins += measured.begin;
         faults += static_cast<double>(measured.faults);
+        copied += static_cast<double>(measured.copied);
     }
-    state.counters["faults"] = faults / static_cast<double>(state.iterations());
+    double iterations = static_cast<double>(state.iterations());
+    state.counters["faults"] = faults / iterations;
     state.counters["x_memcpy"] = begins / copies;
-    state.counters["memcpy_ms"] = copies / static_cast<double>(state.iterations()) * 1e3;
+    state.counters["memcpy_ms"] = copies / iterations * 1e3;
+    if (displayed)
+        state.counters["copied"] = copied / iterations;
 }
+
+void SwipeBeginVeryFirst(benchmark::State& state) { firstBegins(state, false); }
+void SwipeBeginVeryFirstOnDisplay(benchmark::State& state) { firstBegins(state, true); }
 BENCHMARK(SwipeBeginVeryFirst)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SwipeBeginVeryFirstOnDisplay)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void SwipeBeginSwitchingOrder(benchmark::State& state)
 {

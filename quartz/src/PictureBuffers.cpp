@@ -136,9 +136,17 @@ void preparePictureBuffer(cairo_format_t format, int width, int height)
     if (!pixelBytes)
         return;
     Buffer buffer { nullptr, roundToPages(pixelBytes) };
-    const std::vector<Buffer>& kept = spares();
-    if (std::any_of(kept.begin(), kept.end(), [&](const Buffer& spare) { return spare.bytes == buffer.bytes; }))
+    std::vector<Buffer>& kept = spares();
+    auto spare = std::find_if(kept.begin(), kept.end(), [&](const Buffer& candidate) { return candidate.bytes == buffer.bytes; });
+    if (spare != kept.end()) {
+        // One that held a picture is cleared now rather than at the next idle moment: the
+        // caller prepares while nothing waits on it.
+        if (!spare->blank) {
+            std::memset(spare->pages, 0, spare->bytes);
+            spare->blank = true;
+        }
         return;
+    }
     buffer.pages = mmap(nullptr, buffer.bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (buffer.pages == MAP_FAILED)
         return;

@@ -29,10 +29,11 @@ constexpr std::size_t largePictureBytes = 1024 * 1024;
 // own surface. Empty when the surface cannot be made.
 SurfaceHandle createPictureSurface(cairo_format_t, int width, int height, bool clear);
 
-// Puts one buffer for a picture of the size aside, its pages already in memory, unless one of
-// that size is kept aside already: done once where the size of the pictures to come is known
-// (the screen's), so that the first of them finds its pages ready instead of faulting them in
-// while a swipe waits.
+// Puts one buffer for a picture of the size aside, its pages already in memory and blank, unless
+// one of that size is kept aside already, which is then cleared if it held a picture: done where
+// the size of the pictures to come is known (the screen's) and nothing waits, so that the next
+// of them finds its pages ready and blank instead of faulting them in or clearing them while a
+// swipe waits.
 void preparePictureBuffer(cairo_format_t, int width, int height);
 
 // How many given-up buffers are kept aside now.

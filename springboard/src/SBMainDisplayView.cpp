@@ -1,4 +1,5 @@
 #include "ScreenDrawing.h"
+#include "SwitchPreparation.h"
 
 #include <springboard/SBMainDisplayView.h>
 #include <springboard/SBWorkspace.h>
@@ -57,6 +58,12 @@ void SBMainDisplayView::show(SBAppScreenView* screen)
             insertSubview(screen, 1);
         else
             addSubview(screen);
+        // A screen newly in front (not one coming back from the deck): what a swipe over it
+        // needs is made while nothing waits.
+        if (m_prepared.get() != screen) {
+            m_prepared = screen;
+            springboard::prepareForSwitching(screen);
+        }
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -99,6 +101,24 @@ TEST(PictureBuffers, PreparedBufferIsMadeOnceAndTakenByTheNextPictureOfItsSize)
     EXPECT_EQ(quartz::sparePictureBufferCount(), before) << "an opaque picture of the size takes it as well";
     EXPECT_EQ(opaque->pixelAt(0, 0), 0xff000000u);
     EXPECT_TRUE(allBytesZero(*opaque));
+
+    // Given back with a picture in it, the buffer is prepared again by clearing it at once, not
+    // at the next idle moment: a surface that keeps what its buffer held finds it blank.
+    Ref<CGContext> context = CGContext::create(opaque.get());
+    context->fillRect(CGRectMake(0, 0, preparedSize.width, preparedSize.height), CGColorCreateSRGB(0, 0, 1, 1).get());
+    context = nullptr;
+    opaque = nullptr;
+    EXPECT_EQ(quartz::sparePictureBufferCount(), before + 1);
+    CGImage::prepareBuffer(preparedSize, 1);
+    EXPECT_EQ(quartz::sparePictureBufferCount(), before + 1) << "the buffer given back is the one prepared";
+    quartz::SurfaceHandle kept = quartz::createPictureSurface(
+        CAIRO_FORMAT_ARGB32, static_cast<int>(preparedSize.width), static_cast<int>(preparedSize.height), false);
+    ASSERT_TRUE(kept);
+    cairo_surface_flush(kept.get());
+    const unsigned char* data = cairo_image_surface_get_data(kept.get());
+    std::size_t bytes
+        = static_cast<std::size_t>(cairo_image_surface_get_stride(kept.get())) * static_cast<std::size_t>(preparedSize.height);
+    EXPECT_EQ(std::count(data, data + bytes, 0), static_cast<std::ptrdiff_t>(bytes)) << "cleared as it was prepared";
 }
 
 }

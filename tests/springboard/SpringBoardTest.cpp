@@ -1,15 +1,20 @@
 #include <foundation/Foundation.h>
 #include <quartz/Clock.h>
+#include <quartz/Render/Compositor.h>
 #include <quartz/Render/LayerRenderer.h>
 #include <springboard/ApplicationIcon.h>
 #include <springboard/SpringBoard.h>
 #include <springboard/SpringBoardClasses.h>
 #include <substrate/Substrate.h>
 #include <support/ImagePixels.h>
+#include <uikit/Graphics/UIGraphics.h>
 #include <uikit/UIImage.h>
 #include <uikit/UIScreen.h>
+#include <uikit/UIWindow.h>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -272,6 +277,49 @@ TEST_F(SpringBoardTest, ASwipeCarriesTheFrontScreenInThePassThroughViewAndGivesI
     EXPECT_EQ(mailScreen->superview(), m_springBoard->mainDisplay());
     EXPECT_EQ(mailScreen->transform(), CGAffineTransformIdentity);
     EXPECT_TRUE(deck->contentView()->subviewList().empty());
+}
+
+// An application brought to the front is prepared for a swipe over it once nothing moves: the
+// picture the switcher takes at the swipe's begin, of the pass-through view that carries the
+// screen then, makes no mask of its own, and has the pixels the screen drawn from nothing has.
+TEST_F(SpringBoardTest, AScreenBroughtToTheFrontIsPreparedForTheSwitchersPictureWhileNothingMoves)
+{
+    UIWindow* window = m_springBoard->window();
+    auto masksMade = [&] {
+        quartz::CompositorStatistics made = window->snapshotCompositor().statistics();
+        return made.shapeMasksKept + made.shadowMasksMade;
+    };
+    CAClock::shared().advanceBy(1);
+    msgSend<bool>(sharedApplication(), NIM_SEL("launchApplicationWithIdentifier:suspended:"), NS("com.example.notes"), false);
+    ASSERT_EQ(front(), "com.example.notes");
+    std::size_t launched = masksMade();
+    CAClock::shared().advanceBy(0);
+    std::size_t prepared = masksMade();
+    EXPECT_GT(prepared, launched) << "the screen's masks are made once the clock is idle";
+
+    SBDeckSwitcherViewController* deck = m_springBoard->deckSwitcherViewController();
+    Ref<SBFluidSwitcherGestureTransaction> transaction = make<SBFluidSwitcherGestureTransaction>(1);
+    msgSend<void>(m_springBoard->gestureManager(), NIM_SEL("fluidSwitcherGestureTransaction:didBeginGesture:"), transaction.get(),
+        gestureAt(195, 830, 1).get());
+    UIView* host = deck->passThroughView();
+    CGSize size = UIScreen::mainScreen()->bounds().size;
+    double scale = UIScreen::mainScreen()->scale();
+    UIGraphicsBeginImageContextWithOptions(size, false, scale);
+    ASSERT_TRUE(uikit::drawViewHierarchyInRect(host, CGRectMake(0, 0, size.width, size.height), true));
+    Ref<UIImage> picture = UIGraphicsGetImageFromCurrentImageContext();
+    UIGraphicsEndImageContext();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(masksMade(), prepared) << "the swipe's picture finds every mask made";
+
+    Ref<CGImage> fromNothing = quartz::renderLayerToImage(host->layer(), scale);
+    const CGImage& taken = *picture->CGImage();
+    ASSERT_EQ(taken.pixelWidth(), fromNothing->pixelWidth());
+    ASSERT_EQ(taken.pixelHeight(), fromNothing->pixelHeight());
+    std::size_t bytes = static_cast<std::size_t>(taken.bytesPerRow()) * static_cast<std::size_t>(taken.pixelHeight());
+    EXPECT_EQ(std::memcmp(taken.pixelData(), fromNothing->pixelData(), bytes), 0);
+    msgSend<void>(m_springBoard->gestureManager(), NIM_SEL("fluidSwitcherGestureTransaction:didEndGesture:"), transaction.get(),
+        gestureAt(195, 830, 3).get());
+    CAClock::shared().advanceBy(1);
 }
 
 // Something in front of SpringBoard's own switcher may keep all of a swipe's updates (the

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -160,33 +161,41 @@ TEST_F(Snapshots, OpaqueContentStaysOpaqueAndDrawsAgainAsItWas)
 
 // One picture after another of a view on a window: the window's snapshot compositor finds the
 // masks of the rounded cards and shadows the first picture made, and every picture has the
-// pixels that a throwaway compositor draws of the same views off any window.
+// pixels that a throwaway compositor draws of the same views off any window. A view the size of
+// the screen draws a picture larger than all the compositor keeps: making room for it would
+// give up the masks, so it is not kept.
 TEST_F(Snapshots, PicturesOnAWindowFindTheLastOnesMasksAndDrawTheSame)
 {
     Ref<UIWindow> window = make<UIWindow>()->init();
-    Ref<UIView> screen = viewWithFrame(CGRectMake(0, 0, 120, 160), UIColor::whiteColor());
-    for (int i = 0; i < 3; ++i) {
-        Ref<UIView> card = viewWithFrame(CGRectMake(10, 10 + 48 * i, 100, 40), UIColor::systemBlueColor());
-        card->layer()->setCornerRadius(12);
-        card->layer()->setShadowOpacity(0.3);
-        card->layer()->setShadowRadius(6);
-        screen->addSubview(card);
-    }
-    window->addSubview(screen);
-    Ref<UIImage> first = pictureOf(screen.get(), 3, true);
-    quartz::CompositorStatistics made = window->snapshotCompositor().statistics();
-    Ref<UIImage> second = pictureOf(screen.get(), 3, true);
-    quartz::CompositorStatistics again = window->snapshotCompositor().statistics();
-    EXPECT_GT(made.shapeMasksKept + made.shadowMasksMade, 0u);
-    EXPECT_EQ(again.shapeMasksKept, made.shapeMasksKept) << "the second picture finds the masks kept";
-    EXPECT_EQ(again.shadowMasksMade, made.shadowMasksMade);
+    for (CGSize size : { CGSizeMake(120, 160), window->bounds().size }) {
+        SCOPED_TRACE(testing::Message() << size.width << " by " << size.height);
+        Ref<UIView> screen = viewWithFrame(CGRectMake(0, 0, size.width, size.height), UIColor::whiteColor());
+        for (int i = 0; i < 3; ++i) {
+            Ref<UIView> card = viewWithFrame(CGRectMake(10, 10 + 48 * i, 100, 40), UIColor::systemBlueColor());
+            card->layer()->setCornerRadius(12);
+            card->layer()->setShadowOpacity(0.3);
+            card->layer()->setShadowRadius(6);
+            screen->addSubview(card);
+        }
+        window->addSubview(screen);
+        Ref<UIImage> first = pictureOf(screen.get(), 3, true);
+        quartz::CompositorStatistics made = window->snapshotCompositor().statistics();
+        std::vector<Ref<UIImage>> pictures { first };
+        for (int i = 0; i < 2; ++i) {
+            pictures.push_back(pictureOf(screen.get(), 3, true));
+            quartz::CompositorStatistics again = window->snapshotCompositor().statistics();
+            EXPECT_EQ(again.shapeMasksKept, made.shapeMasksKept) << "picture " << i + 2 << " finds the masks kept";
+            EXPECT_EQ(again.shadowMasksMade, made.shadowMasksMade);
+        }
+        EXPECT_GT(made.shapeMasksKept + made.shadowMasksMade, 0u);
 
-    screen->removeFromSuperview();
-    Ref<UIImage> offWindow = pictureOf(screen.get(), 3, true);
-    const CGImage& a = *first->CGImage();
-    std::size_t bytes = static_cast<std::size_t>(a.bytesPerRow()) * static_cast<std::size_t>(a.pixelHeight());
-    EXPECT_EQ(std::memcmp(a.pixelData(), offWindow->CGImage()->pixelData(), bytes), 0);
-    EXPECT_EQ(std::memcmp(second->CGImage()->pixelData(), offWindow->CGImage()->pixelData(), bytes), 0);
+        screen->removeFromSuperview();
+        Ref<UIImage> offWindow = pictureOf(screen.get(), 3, true);
+        const CGImage& a = *first->CGImage();
+        std::size_t bytes = static_cast<std::size_t>(a.bytesPerRow()) * static_cast<std::size_t>(a.pixelHeight());
+        for (const Ref<UIImage>& picture : pictures)
+            EXPECT_EQ(std::memcmp(picture->CGImage()->pixelData(), offWindow->CGImage()->pixelData(), bytes), 0);
+    }
 }
 
 // A picture of a view that the window's last frame shows as it is now is copied from that frame,

@@ -52,10 +52,11 @@ public:
     // or too large size, or no pixels.
     static Ref<CGImage> createWithPixels(int pixelWidth, int pixelHeight, double scale, bool opaque, const std::uint32_t* pixels);
 
-    // Has a buffer for a large picture of the size ready, its memory in place, for a process
-    // that knows the size of the pictures it is about to make (the screen's): the first of them
-    // then takes it instead of having its pages brought in one at a time as it is drawn. Once
-    // for a size; small pictures need none.
+    // Has a buffer for a large picture of the size ready, its memory in place and blank, for a
+    // process that knows the size of the pictures it is about to make (the screen's): the next
+    // of them then takes it instead of having its pages brought in one at a time as it is drawn.
+    // A buffer of the size kept already is cleared if need be, and no other is made; small
+    // pictures need none.
     static void prepareBuffer(CGSize size, double scale);
 
     // Takes over a reference to a cairo image surface; see src/ImageSurface.h.

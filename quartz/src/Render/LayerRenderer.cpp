@@ -130,6 +130,12 @@ namespace {
     // kept in.
     constexpr long long keptPictureArea = 256 * 256;
 
+    // Whether a surface of the rectangle's size could be kept at all: one that alone passes the
+    // budget (a full screen, 11.85 MB, in the 8 MiB a window keeps for its snapshots) would
+    // push every other kept surface out as room is made for it, only to be given up itself as
+    // the frame ends. Such a subtree is drawn as if it were drawn once.
+    bool fitsTheBudget(RenderState& state, const IntRect& rect) { return rect.surfaceBytes() <= state.caches().budget.limit(); }
+
     void drawOwnContent(RenderState& state, const RenderNode& node, double alpha);
 
     // A large opaque subtree that draws what it drew last time (a home screen under the
@@ -143,7 +149,7 @@ namespace {
     bool drawKeptPicture(RenderState& state, const RenderNode& node, const IntRect& cover)
     {
         IntRect reach = state.deviceBoundsOf(node.extents).intersection(state.clip().bounds);
-        if (areaOf(reach) < keptPictureArea || !contains(cover, reach) || !state.clip().passesWhole(reach))
+        if (areaOf(reach) < keptPictureArea || !contains(cover, reach) || !state.clip().passesWhole(reach) || !fitsTheBudget(state, reach))
             return false;
         cairo_t* cr = state.cairo();
         cairo_matrix_t transform;
@@ -291,8 +297,9 @@ namespace {
                 std::uint64_t signature = render::groupSignature(node, transform, state.clip());
                 if (cairo_pattern_t* kept = state.caches().groups.keptGroup(node.layer, signature)) {
                     state.paintKeptGroup(kept, groupAlpha);
-                } else if (!state.drawsWhole(state.clip().bounds)) {
-                    // Drawn in part, the group holds only the damage: it is not kept.
+                } else if (!state.drawsWhole(state.clip().bounds) || !fitsTheBudget(state, state.clip().bounds)) {
+                    // Drawn in part, the group holds only the damage: it is not kept. Nor is one
+                    // too large to keep.
                     state.beginGroup(groupAlpha);
                     drawOwnContent(state, node, 1);
                     state.endGroup(groupAlpha);

@@ -51,5 +51,7 @@ private:
     Ref<SBAppScreenView> m_shown;
     Ref<SBAppScreenView> m_lent;
     Ref<UIView> m_search;
+    // The last screen shown in front, prepared for a swipe over it.
+    WeakRef<SBAppScreenView> m_prepared;
     std::map<std::string, Ref<SBAppScreenView>> m_screens;
 };
