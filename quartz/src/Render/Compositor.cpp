@@ -259,6 +259,8 @@ CompositorStatistics Compositor::statistics() const
     s.backdropsReused = m_caches->backdrops.reuses();
     s.cacheBytes = m_caches->bytes();
     s.peakCacheBytes = m_caches->budget.peakBytes();
+    s.poolBytes = m_caches->pool.bytesInUse() + m_caches->pool.idleBytes();
+    s.peakPoolBytes = m_caches->pool.peakBytes();
     return s;
 }
 

@@ -13,6 +13,7 @@
 #include "ShadowPainter.h"
 #include "ShapeMasks.h"
 #include "SurfaceCache.h"
+#include "SurfacePool.h"
 
 #include <cstddef>
 
@@ -58,6 +59,7 @@ struct CompositorCaches {
         blurs.trim();
         shadows.trim();
         groups.trim();
+        pool.endFrame();
         budget.nextFrame();
     }
 
@@ -65,6 +67,8 @@ struct CompositorCaches {
 
     // First, so that it outlives the caches that count their bytes in it.
     CacheBudget budget;
+    // Next, so that the surfaces the caches keep come back to it as they go.
+    SurfacePool pool;
     ShadowMaskCache shadows { budget };
     ShapeMaskCache shapes { budget };
     ScaledImageCache images { budget };
