@@ -311,13 +311,19 @@ TEST(RenderSurfacePool, HandsOutNoBufferInUseAndKeepsItsIdleBuffersWithinItsBoun
         pool.endFrame();
     EXPECT_EQ(pool.idleBytes(), 0u);
     EXPECT_EQ(pool.bytesInUse(), 0u);
+
+    // And all at once for an owner that draws only now and then.
+    pool.surface(CAIRO_FORMAT_ARGB32, 600, 500).reset();
+    EXPECT_GT(pool.idleBytes(), 0u);
+    pool.releaseIdle();
+    EXPECT_EQ(pool.idleBytes(), 0u);
 }
 
 TEST(RenderSurfacePool, ASurfaceThatOutlivesItsPoolKeepsItsPixels)
 {
     SurfaceHandle surface;
     {
-        SurfacePool pool;
+        SurfacePool pool(8 << 20);
         surface = pool.surface(CAIRO_FORMAT_ARGB32, 500, 400);
         ASSERT_TRUE(surface);
         ASSERT_TRUE(pool.holds(surface.get()));

@@ -85,6 +85,9 @@ bool Compositor::draw(CALayer* layer, CGContext* context)
     // Whatever the context held is no longer the frame this compositor kept.
     m_frame = std::make_unique<Frame>();
     endFrame(nullptr);
+    // A drawing on its own (a snapshot, an icon) comes seldom: its idle buffers would wait
+    // for frames that do not come.
+    m_caches->pool.releaseIdle();
     return true;
 }
 

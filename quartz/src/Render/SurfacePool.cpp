@@ -25,9 +25,9 @@ namespace {
         return (bytes + step - 1) / step * step;
     }
 
-    // A buffer may serve a surface down to this share of its size, so that a small surface
-    // does not hold a large buffer's pages.
-    bool serves(std::size_t capacity, std::size_t bytes) { return capacity >= bytes && capacity - capacity / 4 <= bytes; }
+    // A buffer may serve a surface down to half its size, so that a small surface does not
+    // hold a large buffer's pages.
+    bool serves(std::size_t capacity, std::size_t bytes) { return capacity >= bytes && capacity / 2 <= bytes; }
 
     const cairo_user_data_key_t bufferKey {};
 
@@ -94,11 +94,18 @@ struct SurfacePool::Shared {
     }
 
     // The idle buffer that serves the surface best (the smallest, the most recently used of
-    // equals), taken out of the idle ones; or a new mapping. Null pages when none can be had.
+    // equals), taken out of the idle ones; else the largest smaller one, grown in place of its
+    // pages (a surface that grows from frame to frame, as the router's group while it springs
+    // open, keeps the pages it has); else a new mapping. Null pages when none can be had.
     Buffer take(std::size_t bytes)
     {
-        auto best = idle.end();
+        auto best = idle.end(), smaller = idle.end();
         for (auto candidate = idle.begin(); candidate != idle.end(); ++candidate) {
+            if (candidate->bytes < bytes) {
+                if (smaller == idle.end() || candidate->bytes > smaller->bytes)
+                    smaller = candidate;
+                continue;
+            }
             if (!serves(candidate->bytes, bytes))
                 continue;
             if (best == idle.end() || candidate->bytes < best->bytes
@@ -110,6 +117,15 @@ struct SurfacePool::Shared {
             buffer = *best;
             idleBytes -= buffer.bytes;
             idle.erase(best);
+        } else if (smaller != idle.end() && serves(capacityFor(bytes), smaller->bytes)) {
+            std::size_t grown = capacityFor(bytes);
+            void* pages = mremap(smaller->pages, smaller->bytes, grown, MREMAP_MAYMOVE);
+            if (pages == MAP_FAILED)
+                return {};
+            idleBytes -= smaller->bytes;
+            idle.erase(smaller);
+            buffer.pages = pages;
+            buffer.bytes = grown;
         } else {
             buffer.bytes = capacityFor(bytes);
             // Room for the new pages first, from the buffers that waited longest.
@@ -174,6 +190,8 @@ void SurfacePool::endFrame()
     }
     std::erase_if(shared.idle, stale);
 }
+
+void SurfacePool::releaseIdle() { m_shared->trimIdle(0); }
 
 std::size_t SurfacePool::bytesInUse() const { return m_shared->inUseBytes; }
 std::size_t SurfacePool::idleBytes() const { return m_shared->idleBytes; }

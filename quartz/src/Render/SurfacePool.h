@@ -6,9 +6,10 @@
 // group grows with its scale); taken from the heap, their holes were seldom the right size for
 // the next ones, and the heap kept them all. Here every buffer is a mapping of its own, sized
 // up to one of eight steps per doubling, so that a slightly larger surface the next frame
-// takes the same buffer again, its pages already in place. A buffer given up waits for the
-// next surface that fits it; the idle ones are bounded, and those no frame took for a while go
-// back to the system.
+// takes the same buffer again, its pages already in place, and one that outgrows every idle
+// buffer takes the largest of them grown. A buffer given up waits for the next surface that
+// fits it; the idle ones are bounded, and those no frame took for a while go back to the
+// system.
 //
 //     SurfaceHandle group = caches.pool.surface(CAIRO_FORMAT_ARGB32, width, height);
 //     // ... draw into it; its buffer comes back to the pool when cairo lets go of it ...
@@ -33,11 +34,12 @@ class SurfacePool {
 public:
     // Below this a surface comes from cairo as usual: small blocks fit the heap's holes.
     static constexpr std::size_t smallestBytes = 256 * 1024;
-    // The idle buffers kept at most, and how many frames one may wait unused.
-    static constexpr std::size_t defaultIdleLimit = 16u << 20;
-    static constexpr std::uint64_t framesKeptIdle = 90;
+    // How many frames an idle buffer may wait unused: five seconds of a 120 Hz display, so that
+    // one swipe's buffers are there for the next, as the heap's would be.
+    static constexpr std::uint64_t framesKeptIdle = 600;
 
-    explicit SurfacePool(std::size_t idleLimit = defaultIdleLimit);
+    // At most `idleLimit` bytes of buffers wait idle.
+    explicit SurfacePool(std::size_t idleLimit);
     ~SurfacePool();
     SurfacePool(const SurfacePool&) = delete;
     SurfacePool& operator=(const SurfacePool&) = delete;
@@ -51,6 +53,8 @@ public:
 
     // Once a frame is over: buffers idle for longer than the pool keeps them go back.
     void endFrame();
+    // Gives every idle buffer back, for an owner that draws again only now and then.
+    void releaseIdle();
 
     // Bytes of the buffers in use, of those idle, and the most held at once (both together).
     std::size_t bytesInUse() const;
