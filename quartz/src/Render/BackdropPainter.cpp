@@ -21,8 +21,7 @@ namespace {
     // surface's pixel (0, 0) is the region's top-left device pixel; empty on failure.
     SurfaceHandle flattenBehind(const RenderState& state, const IntRect& region)
     {
-        // Every pixel is painted over first: a pooled buffer's old pixels do not show.
-        SurfaceHandle flat = state.caches().pool.surface(CAIRO_FORMAT_ARGB32, region.width, region.height);
+        SurfaceHandle flat = createImageSurface(CAIRO_FORMAT_ARGB32, region.width, region.height);
         if (!flat)
             return flat;
         ContextHandle owner(cairo_create(flat.get()));
@@ -115,8 +114,7 @@ namespace {
         if (!kept.worthKeeping(layer, Kind::Finished) || !readAll || !state.drawsWhole(region))
             return;
         state.caches().budget.makeRoom(region.surfaceBytes());
-        SurfaceHandle copy
-            = state.caches().pool.surface(pixels.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, region.width, region.height);
+        SurfaceHandle copy = createImageSurface(pixels.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, region.width, region.height);
         if (!copy)
             return;
         PixelView to = PixelView::of(copy.get());
@@ -128,23 +126,15 @@ namespace {
     }
 
     // The small image stretched back over the region, in a buffer of the region's size.
-    SurfaceHandle stretchedOver(SurfacePool& pool, const LowResImage& small, const IntRect& region)
+    SurfaceHandle stretchedOver(const LowResImage& small, const IntRect& region)
     {
-        SurfaceHandle buffer = pool.surface(small.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, region.width, region.height);
+        SurfaceHandle buffer = createImageSurface(small.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, region.width, region.height);
         if (!buffer)
             return buffer;
         LowResImage placed = small;
         placed.originX = small.originX - region.x;
         placed.originY = small.originY - region.y;
         PixelView pixels = PixelView::of(buffer.get());
-        // The stretch writes every pixel the small image reaches, which is all of the region
-        // whenever it was made of what the region samples; anything short of that starts as a
-        // new image would, not as the pooled buffer's last user left it.
-        IntRect reached { placed.originX, placed.originY, placed.width * placed.factor, placed.height * placed.factor };
-        if (!(reached.intersection(pixels.bounds()) == pixels.bounds())) {
-            for (int y = 0; y < pixels.height; ++y)
-                std::memset(pixels.row(y), 0, static_cast<std::size_t>(pixels.width) * sizeof(std::uint32_t));
-        }
         upsampleInto(placed, pixels, pixels.bounds(), UpsampleMode::Replace);
         cairo_surface_mark_dirty(buffer.get());
         return buffer;
@@ -181,7 +171,7 @@ namespace {
         // The small image stands for the sampled area in device pixels.
         small.originX = sampled.x;
         small.originY = sampled.y;
-        return stretchedOver(state.caches().pool, small, region);
+        return stretchedOver(small, region);
     }
 
     // Composites the kept blur over the region's damage `written`, as compositeStretched does.
@@ -322,7 +312,7 @@ void paintBackdrop(RenderState& state, const RenderNode& node, double alpha)
                 // composited again in the next frame.
                 kept.forget(node.layer, Kind::Blur);
                 state.caches().budget.makeRoom(region.surfaceBytes());
-                SurfaceHandle stretched = stretchedOver(state.caches().pool, small, region);
+                SurfaceHandle stretched = stretchedOver(small, region);
                 if (!stretched)
                     return;
                 PixelView view = PixelView::of(stretched.get());

@@ -85,9 +85,6 @@ bool Compositor::draw(CALayer* layer, CGContext* context)
     // Whatever the context held is no longer the frame this compositor kept.
     m_frame = std::make_unique<Frame>();
     endFrame(nullptr);
-    // A drawing on its own (a snapshot, an icon) comes seldom: its idle buffers would wait
-    // for frames that do not come.
-    m_caches->pool.releaseIdle();
     return true;
 }
 
@@ -262,8 +259,6 @@ CompositorStatistics Compositor::statistics() const
     s.backdropsReused = m_caches->backdrops.reuses();
     s.cacheBytes = m_caches->bytes();
     s.peakCacheBytes = m_caches->budget.peakBytes();
-    s.poolBytes = m_caches->pool.bytesInUse() + m_caches->pool.idleBytes();
-    s.peakPoolBytes = m_caches->pool.peakBytes();
     return s;
 }
 

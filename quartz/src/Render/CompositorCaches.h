@@ -13,7 +13,6 @@
 #include "ShadowPainter.h"
 #include "ShapeMasks.h"
 #include "SurfaceCache.h"
-#include "SurfacePool.h"
 
 #include <cstddef>
 
@@ -22,7 +21,6 @@ namespace quartz::render {
 struct CompositorCaches {
     explicit CompositorCaches(std::size_t limit)
         : budget(limit)
-        , pool(limit)
     {
         budget.setRoomMaker([this](std::size_t bytes) { makeRoom(bytes); });
     }
@@ -60,7 +58,6 @@ struct CompositorCaches {
         blurs.trim();
         shadows.trim();
         groups.trim();
-        pool.endFrame();
         budget.nextFrame();
     }
 
@@ -68,12 +65,6 @@ struct CompositorCaches {
 
     // First, so that it outlives the caches that count their bytes in it.
     CacheBudget budget;
-    // Next, so that the surfaces the caches keep come back to it as they go. Its idle buffers
-    // are bounded by the budget: a swipe's show makes again the full-screen surfaces the last
-    // swipe's gave up (the picture under the overlay, its blur and finished pixels), and below
-    // about two of them it faults in fresh pages for them instead (with 16 MiB, twice as many
-    // page faults over the benchmark's swipes as the heap gave).
-    SurfacePool pool;
     ShadowMaskCache shadows { budget };
     ShapeMaskCache shapes { budget };
     ScaledImageCache images { budget };

@@ -2,13 +2,11 @@
 
 #include "../CairoHandles.h"
 #include "AlphaComposite.h"
-#include "CompositorCaches.h"
 #include "LayerPainting.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 namespace quartz::render {
 
@@ -74,11 +72,6 @@ RenderState::RenderState(cairo_t* cr, CompositorCaches& caches)
     , m_caches(caches)
     , m_base(cairo_get_target(cr))
 {
-    double offsetX = 0, offsetY = 0, scaleX = 1, scaleY = 1;
-    cairo_surface_get_device_offset(m_base, &offsetX, &offsetY);
-    cairo_surface_get_device_scale(m_base, &scaleX, &scaleY);
-    m_poolsGroups
-        = cairo_surface_get_type(m_base) == CAIRO_SURFACE_TYPE_IMAGE && offsetX == 0 && offsetY == 0 && scaleX == 1 && scaleY == 1;
     ClipRecord clip;
     IntRect surface { 0, 0, 0, 0 };
     if (cairo_surface_get_type(m_base) == CAIRO_SURFACE_TYPE_IMAGE)
@@ -222,108 +215,11 @@ void RenderState::clipToDeviceBoundsOf(const CGRect& rect)
     cairo_clip(m_cairo);
 }
 
-namespace {
-
-    // What cairo_push_group's new state takes over from the one before it, other than the
-    // target and the clip.
-    void copyDrawingState(cairo_t* from, cairo_t* to)
-    {
-        cairo_matrix_t matrix;
-        cairo_get_matrix(from, &matrix);
-        cairo_set_matrix(to, &matrix);
-        cairo_set_source(to, cairo_get_source(from));
-        cairo_set_operator(to, cairo_get_operator(from));
-        cairo_set_tolerance(to, cairo_get_tolerance(from));
-        cairo_set_antialias(to, cairo_get_antialias(from));
-        cairo_set_fill_rule(to, cairo_get_fill_rule(from));
-        cairo_set_line_width(to, cairo_get_line_width(from));
-        cairo_set_line_cap(to, cairo_get_line_cap(from));
-        cairo_set_line_join(to, cairo_get_line_join(from));
-        cairo_set_miter_limit(to, cairo_get_miter_limit(from));
-        int dashes = cairo_get_dash_count(from);
-        if (dashes > 0) {
-            std::vector<double> dash(static_cast<std::size_t>(dashes));
-            double offset = 0;
-            cairo_get_dash(from, dash.data(), &offset);
-            cairo_set_dash(to, dash.data(), dashes, offset);
-        }
-        cairo_set_font_face(to, cairo_get_font_face(from));
-        cairo_get_font_matrix(from, &matrix);
-        cairo_set_font_matrix(to, &matrix);
-        FontOptionsHandle options(cairo_font_options_create());
-        cairo_get_font_options(from, options.get());
-        cairo_set_font_options(to, options.get());
-    }
-
-}
-
-bool RenderState::pooledGroupExtents(IntRect& extents) const
-{
-    // A path under way would have to move into the group, as cairo moves it.
-    if (!m_poolsGroups || cairo_has_current_point(m_cairo))
-        return false;
-    // Only a clip of boxes on whole device pixels: through any other path, even one that lets
-    // every pixel of the box through, cairo cuts what is drawn along the clip's edges and
-    // blends the cut a level off from what the surface's own edges give.
-    const ClipRecord& record = clip();
-    auto onWholePixels = [](const DeviceRoundedRect& shape) {
-        return shape.radius == 0 && shape.left == std::floor(shape.left) && shape.top == std::floor(shape.top)
-            && shape.right == std::floor(shape.right) && shape.bottom == std::floor(shape.bottom);
-    };
-    if (!record.exact || !std::all_of(record.shapes.begin(), record.shapes.end(), onWholePixels))
-        return false;
-    extents = withinDamage(record.bounds);
-    return extents.surfaceBytes() >= SurfacePool::smallestBytes && record.passesWhole(extents);
-}
-
-void RenderState::pushGroup()
-{
-    IntRect extents;
-    if (pooledGroupExtents(extents)) {
-        SurfaceHandle surface = m_caches.pool.surface(CAIRO_FORMAT_ARGB32, extents.width, extents.height);
-        if (surface && m_caches.pool.holds(surface.get())) {
-            // Placed where it draws, as cairo places its group. (cairo's group would take the
-            // font options of the surface under it only where that one was given some, which
-            // no image surface is.)
-            cairo_surface_set_device_offset(surface.get(), -extents.x, -extents.y);
-            ContextHandle context(cairo_create(surface.get()));
-            // A new group starts transparent, and cairo knows it clear.
-            cairo_set_operator(context.get(), CAIRO_OPERATOR_CLEAR);
-            cairo_paint(context.get());
-            copyDrawingState(m_cairo, context.get());
-            if (cairo_status(context.get()) == CAIRO_STATUS_SUCCESS) {
-                cairo_t* outer = m_cairo;
-                m_cairo = context.get();
-                m_pooledGroups.push_back({ std::move(context), outer });
-                return;
-            }
-        }
-    }
-    cairo_push_group(m_cairo);
-    m_pooledGroups.push_back({});
-}
-
-PatternHandle RenderState::popGroup()
-{
-    PooledGroup group = std::move(m_pooledGroups.back());
-    m_pooledGroups.pop_back();
-    if (!group.context)
-        return PatternHandle(cairo_pop_group(m_cairo));
-    // The pattern cairo_pop_group makes: the group's surface under the transform the group
-    // began with.
-    m_cairo = group.outer;
-    PatternHandle pattern(cairo_pattern_create_for_surface(cairo_get_target(group.context.get())));
-    cairo_matrix_t matrix;
-    cairo_get_matrix(m_cairo, &matrix);
-    cairo_pattern_set_matrix(pattern.get(), &matrix);
-    return pattern;
-}
-
 void RenderState::beginGroup(double alpha)
 {
     flushPending();
     double outer = m_groups.empty() ? 1 : m_groups.back().alpha;
-    pushGroup();
+    cairo_push_group(m_cairo);
     m_groups.push_back({ cairo_get_group_target(m_cairo), outer * alpha });
     m_clips.push_back(m_clips.back());
 }
@@ -334,7 +230,7 @@ void RenderState::endGroup(double alpha)
     m_groups.pop_back();
     if (m_clips.size() > 1)
         m_clips.pop_back();
-    PatternHandle group(popGroup());
+    PatternHandle group(cairo_pop_group(m_cairo));
     if (paintGroupDirectly(group.get(), alpha))
         return;
     flushPending();
@@ -347,7 +243,7 @@ PatternHandle RenderState::endGroupKeeping(double alpha)
     m_groups.pop_back();
     if (m_clips.size() > 1)
         m_clips.pop_back();
-    PatternHandle group(popGroup());
+    PatternHandle group(cairo_pop_group(m_cairo));
     paintKeptGroup(group.get(), alpha);
     return group;
 }

@@ -63,10 +63,6 @@ public:
     const ClipRecord& clip() const { return m_clips.back(); }
 
     // Starts and ends a group for a translucent subtree; the end paints it with its alpha.
-    // Where the clip is a box of whole device pixels (the common case), the group is drawn
-    // into a surface of the compositor's pool sized to the clip, as cairo would size its own,
-    // through a context of its own that carries the drawing state over; the context is then
-    // the one cairo() gives until the group ends, so a caller holds no context across it.
     void beginGroup(double alpha);
     void endGroup(double alpha);
     // Ends the group as endGroup does and hands over the group, to be painted again later.
@@ -179,29 +175,12 @@ private:
     // pixel, the copy waiting under it made row by row as it goes; false where cairo must (see
     // AlphaComposite.h), with what waits left waiting.
     bool paintGroupDirectly(cairo_pattern_t*, double alpha);
-    // The device pixels a group begun now covers, when it can be drawn in a pooled surface
-    // with exactly the pixels cairo_push_group gives: the clip lets every pixel of its extents
-    // through whole, so the surface's own edges clip as cairo's clip would.
-    bool pooledGroupExtents(IntRect&) const;
-    void pushGroup();
-    PatternHandle popGroup();
-
-    // A group drawn in a pooled surface: its context, and the one drawn into before it. For a
-    // group cairo draws, no context.
-    struct PooledGroup {
-        ContextHandle context;
-        cairo_t* outer { nullptr };
-    };
 
     cairo_t* m_cairo;
     CompositorCaches& m_caches;
     cairo_surface_t* m_base;
     std::vector<ClipRecord> m_clips;
     std::vector<GroupRecord> m_groups;
-    std::vector<PooledGroup> m_pooledGroups;
-    // Whether groups may come from the pool: the destination is an image surface placed at the
-    // device origin.
-    bool m_poolsGroups { false };
     bool m_keepingPicture { false };
     KnownPixels m_known;
     IntRect m_damage;

@@ -72,10 +72,6 @@ struct CompositorStatistics {
     // The bytes the caches hold now, and the most they held at once.
     std::size_t cacheBytes { 0 };
     std::size_t peakCacheBytes { 0 };
-    // The bytes of the buffers its large surfaces are drawn in (those the caches keep, those a
-    // frame makes and gives up, and those waiting for the next), now and at most.
-    std::size_t poolBytes { 0 };
-    std::size_t peakPoolBytes { 0 };
 };
 
 class Compositor {
