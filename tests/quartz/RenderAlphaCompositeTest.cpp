@@ -83,6 +83,41 @@ struct Surface {
     }
 };
 
+// Two overlapping translucent shapes, so that a group of them differs from each painted alone.
+void drawGroupContent(cairo_t* cr)
+{
+    cairo_set_source_rgba(cr, 0.9, 0.2, 0.1, 0.8);
+    cairo_rectangle(cr, 4, 5, 12.5, 10);
+    cairo_fill(cr);
+    cairo_set_source_rgba(cr, 0.1, 0.3, 0.9, 0.6);
+    cairo_arc(cr, 18, 14, 7.3, 0, 6.3);
+    cairo_fill(cr);
+}
+
+// The transform the groups below are drawn through: three device pixels a point, moved off the
+// origin.
+void place(cairo_t* cr)
+{
+    cairo_scale(cr, 3, 3);
+    cairo_translate(cr, 1, 2);
+}
+
+// What cairo alone draws: that group, clipped to the rounded rectangle, painted at the alpha.
+void paintGroupWithCairo(cairo_surface_t* target, const CGRect& clip, double radius, double alpha)
+{
+    cairo_t* plain = cairo_create(target);
+    place(plain);
+    cairo_new_path(plain);
+    addRoundedRectPath(plain, clip, radius);
+    cairo_clip(plain);
+    cairo_push_group(plain);
+    drawGroupContent(plain);
+    cairo_pop_group_to_source(plain);
+    cairo_paint_with_alpha(plain, alpha);
+    cairo_destroy(plain);
+    cairo_surface_flush(target);
+}
+
 class AlphaComposite : public rendertest::BothVectorCodes { };
 
 INSTANTIATE_TEST_SUITE_P(VectorCode, AlphaComposite, rendertest::vectorCodes(), rendertest::vectorCodeName);
@@ -113,10 +148,19 @@ TEST_P(AlphaComposite, GivesCairosBytesForEveryAlphaFormatAndRegion)
                                             << c.region.height << ", alpha " << alpha);
             Surface source(CAIRO_FORMAT_ARGB32, 53, 8);
             source.fillRandomly(random);
+            // Runs of clear pixels, which the wide code passes over eight at a time.
+            for (int y : { 2, 5 })
+                std::memset(source.row(y) + 9, 0, 24 * 4);
+            cairo_surface_mark_dirty(source.surface);
             Surface cairoDrawn(c.dest, 72, 13);
             cairoDrawn.fillRandomly(random);
             Surface painted(c.dest, 72, 13);
             painted.copyFrom(cairoDrawn);
+            // The destination as it was, placed one pixel down and right in a surface of its own.
+            Surface under(c.dest, 73, 14);
+            for (int y = 0; y < 13; ++y)
+                std::memcpy(under.row(y + 1) + 1, cairoDrawn.row(y), 72 * 4);
+            cairo_surface_mark_dirty(under.surface);
 
             cairo_t* cr = cairo_create(cairoDrawn.surface);
             cairo_rectangle(cr, c.region.x, c.region.y, c.region.width, c.region.height);
@@ -128,6 +172,20 @@ TEST_P(AlphaComposite, GivesCairosBytesForEveryAlphaFormatAndRegion)
 
             paintOverAtAlpha(source.view(), c.originX, c.originY, painted.view(), c.region, alpha);
             EXPECT_EQ(painted.firstDifference(cairoDrawn), -1);
+
+            // In one pass over the destination as it was, read from that copy, into a
+            // destination holding something else: what the source covers of the region is
+            // cairo's, and the rest is left as it was.
+            IntRect covered = c.region.intersection({ c.originX, c.originY, source.width(), source.height() });
+            Surface onto(c.dest, 72, 13);
+            onto.fillRandomly(random);
+            Surface expected(c.dest, 72, 13);
+            expected.copyFrom(onto);
+            for (int y = covered.y; y < covered.maxY(); ++y)
+                std::memcpy(expected.row(y) + covered.x, cairoDrawn.row(y) + covered.x, static_cast<std::size_t>(covered.width) * 4);
+            cairo_surface_mark_dirty(expected.surface);
+            paintOverAtAlphaOnto(source.view(), c.originX, c.originY, under.view(), -1, -1, onto.view(), covered, alpha);
+            EXPECT_EQ(onto.firstDifference(expected), -1) << "in one pass";
         }
     }
 }
@@ -156,31 +214,8 @@ TEST_P(AlphaComposite, RenderStatePaintsGroupsAsCairoDoes)
             expected.fillRandomly(random);
             Surface drawn(CAIRO_FORMAT_RGB24, 120, 90);
             drawn.copyFrom(expected);
-            // Two overlapping translucent squares, so that the group differs from each painted alone.
-            auto drawGroupContent = [](cairo_t* cr) {
-                cairo_set_source_rgba(cr, 0.9, 0.2, 0.1, 0.8);
-                cairo_rectangle(cr, 4, 5, 12.5, 10);
-                cairo_fill(cr);
-                cairo_set_source_rgba(cr, 0.1, 0.3, 0.9, 0.6);
-                cairo_arc(cr, 18, 14, 7.3, 0, 6.3);
-                cairo_fill(cr);
-            };
-            auto place = [&](cairo_t* cr) {
-                cairo_scale(cr, 3, 3);
-                cairo_translate(cr, 1, 2);
-            };
 
-            cairo_t* plain = cairo_create(expected.surface);
-            place(plain);
-            cairo_new_path(plain);
-            addRoundedRectPath(plain, c.clip, c.radius);
-            cairo_clip(plain);
-            cairo_push_group(plain);
-            drawGroupContent(plain);
-            cairo_pop_group_to_source(plain);
-            cairo_paint_with_alpha(plain, alpha);
-            cairo_destroy(plain);
-            cairo_surface_flush(expected.surface);
+            paintGroupWithCairo(expected.surface, c.clip, c.radius, alpha);
 
             CompositorCaches caches(1 << 20);
             cairo_t* cr = cairo_create(drawn.surface);
@@ -192,6 +227,64 @@ TEST_P(AlphaComposite, RenderStatePaintsGroupsAsCairoDoes)
                 drawGroupContent(cr);
                 state.endGroup(alpha);
                 EXPECT_EQ(state.groupsPaintedDirectly(), c.direct ? 1u : 0u);
+            }
+            cairo_destroy(cr);
+            cairo_surface_flush(drawn.surface);
+            EXPECT_EQ(drawn.firstDifference(expected), -1);
+        }
+    }
+}
+
+// A kept group painted at its alpha over kept pixels still waiting to be copied under it (a
+// card's group over a backdrop's finished pixels): the frame must hold what copying those pixels
+// and then painting the group gives, wherever the copy's rows reach past the group or stop short
+// of it, and the group is painted pixel by pixel.
+TEST_P(AlphaComposite, AGroupOverAWaitingCopyIsTheCopyThenTheGroup)
+{
+    // The group is clipped to device pixels (12, 15) to (96, 75).
+    const CGRect clip = CGRectMake(3, 3, 28, 20);
+    struct Case {
+        const char* name;
+        IntRect copied;
+    } cases[] = {
+        { "the copy reaching past the group on the left, short of it on the right", { 4, 20, 70, 40 } },
+        { "the copy reaching past it above, below and on the right", { 30, 5, 90, 80 } },
+        { "the copy inside the group", { 20, 30, 33, 17 } },
+        { "the copy beside the group", { 100, 10, 15, 50 } },
+    };
+    std::mt19937 random(17);
+    for (const Case& c : cases) {
+        for (double alpha : { 0.0, 0.35, 0.8 }) {
+            SCOPED_TRACE(testing::Message() << c.name << ", alpha " << alpha);
+            Surface expected(CAIRO_FORMAT_RGB24, 120, 90);
+            expected.fillRandomly(random);
+            Surface drawn(CAIRO_FORMAT_RGB24, 120, 90);
+            drawn.copyFrom(expected);
+            // The kept pixels, whose pixel (0, 0) lies at the device pixel (2, 1).
+            Surface kept(CAIRO_FORMAT_RGB24, 118, 89);
+            kept.fillRandomly(random);
+
+            cairo_t* copying = cairo_create(expected.surface);
+            cairo_set_source_surface(copying, kept.surface, 2, 1);
+            cairo_set_operator(copying, CAIRO_OPERATOR_SOURCE);
+            cairo_rectangle(copying, c.copied.x, c.copied.y, c.copied.width, c.copied.height);
+            cairo_fill(copying);
+            cairo_destroy(copying);
+            paintGroupWithCairo(expected.surface, clip, 0, alpha);
+
+            CompositorCaches caches(1 << 20);
+            cairo_t* cr = cairo_create(drawn.surface);
+            place(cr);
+            {
+                RenderState state(cr, caches);
+                state.clipToRoundedRect(clip, 0);
+                cairo_push_group(cr);
+                drawGroupContent(cr);
+                quartz::PatternHandle group(cairo_pop_group(cr));
+                ASSERT_TRUE(state.deferPixels(kept.surface, 2, 1, c.copied));
+                state.paintKeptGroup(group.get(), alpha);
+                state.flushPending();
+                EXPECT_EQ(state.groupsPaintedDirectly(), 1u);
             }
             cairo_destroy(cr);
             cairo_surface_flush(drawn.surface);

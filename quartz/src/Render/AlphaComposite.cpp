@@ -33,10 +33,11 @@ namespace {
         return out;
     }
 
-    void overRowPortable(const std::uint32_t* from, std::uint32_t* out, int count, std::uint32_t weight)
+    // Each pixel of `from` over the pixel of `under` beside it, into `out` (which may be `under`).
+    void overRowPortable(const std::uint32_t* from, const std::uint32_t* under, std::uint32_t* out, int count, std::uint32_t weight)
     {
         for (int x = 0; x < count; ++x)
-            out[x] = overPixel(from[x], out[x], weight);
+            out[x] = overPixel(from[x], under[x], weight);
     }
 
 #if defined(NIMBREL_HAVE_AVX2_KERNEL)
@@ -50,42 +51,62 @@ namespace {
 
     // Eight pixels at a time, split into their even channels (blue and red) and their odd ones
     // (green and alpha), each channel in a 16-bit lane, by masks and shifts: unpacking by
-    // shuffles, which processors run on a single port, made the loop a quarter slower.
-    __attribute__((target("avx2"))) void overRowAVX2(const std::uint32_t* from, std::uint32_t* out, int count, std::uint32_t weight)
+    // shuffles, which processors run on a single port, made the loop a quarter slower. One
+    // shuffle does place each pixel's weighted alpha in both lanes of its pair, in place of two
+    // shifts and a mask. Every product is at most 255, so the products are packed back into
+    // bytes before they are summed, and the sum saturates at 255 byte by byte, as the pixel
+    // library's addition does. Eight transparent pixels leave what is under them, whatever the
+    // weight: the weighted source is zero and the destination's weight 255, which multiplies
+    // exactly.
+    __attribute__((target("avx2"))) void overRowAVX2(
+        const std::uint32_t* from, const std::uint32_t* under, std::uint32_t* out, int count, std::uint32_t weight)
     {
         const __m256i lowBytes = _mm256_set1_epi16(0x00ff);
-        const __m256i highHalves = _mm256_set1_epi32(static_cast<int>(0xffff0000u));
-        const __m256i full = _mm256_set1_epi16(255);
+        // Byte 2 of each pixel (its weighted alpha in the odd lanes) into bytes 0 and 2.
+        const __m256i alphas = _mm256_setr_epi8(
+            2, -1, 2, -1, 6, -1, 6, -1, 10, -1, 10, -1, 14, -1, 14, -1, 2, -1, 2, -1, 6, -1, 6, -1, 10, -1, 10, -1, 14, -1, 14, -1);
         const __m256i w = _mm256_set1_epi16(static_cast<short>(weight));
         int x = 0;
         for (; x + 8 <= count; x += 8) {
             __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + x));
-            __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x));
+            __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(under + x));
+            if (_mm256_testz_si256(s, s)) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), d);
+                continue;
+            }
             __m256i sEven = multiplyChannels(_mm256_and_si256(s, lowBytes), w);
             __m256i sOdd = multiplyChannels(_mm256_srli_epi16(s, 8), w);
-            // Each pixel's weighted alpha, the upper lane of its odd pair, in both of its lanes.
-            __m256i alpha = _mm256_or_si256(_mm256_srli_epi32(sOdd, 16), _mm256_and_si256(sOdd, highHalves));
-            __m256i inverse = _mm256_sub_epi16(full, alpha);
+            // 255 minus the weighted alpha, which is at most 255.
+            __m256i inverse = _mm256_xor_si256(_mm256_shuffle_epi8(sOdd, alphas), lowBytes);
             __m256i dEven = multiplyChannels(_mm256_and_si256(d, lowBytes), inverse);
             __m256i dOdd = multiplyChannels(_mm256_srli_epi16(d, 8), inverse);
-            // The sums saturate at 255, as the pixel library's addition does.
-            __m256i even = _mm256_min_epu16(_mm256_add_epi16(dEven, sEven), full);
-            __m256i odd = _mm256_min_epu16(_mm256_add_epi16(dOdd, sOdd), full);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_or_si256(even, _mm256_slli_epi16(odd, 8)));
+            __m256i weighted = _mm256_or_si256(sEven, _mm256_slli_epi16(sOdd, 8));
+            __m256i left = _mm256_or_si256(dEven, _mm256_slli_epi16(dOdd, 8));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_adds_epu8(left, weighted));
         }
-        overRowPortable(from + x, out + x, count - x, weight);
+        overRowPortable(from + x, under + x, out + x, count - x, weight);
     }
 #endif
 
-    void overRow(const std::uint32_t* from, std::uint32_t* out, int count, std::uint32_t weight)
+    void overRow(const std::uint32_t* from, const std::uint32_t* under, std::uint32_t* out, int count, std::uint32_t weight)
     {
 #if defined(NIMBREL_HAVE_AVX2_KERNEL)
         if (wideVectorCodeInUse()) {
-            overRowAVX2(from, out, count, weight);
+            overRowAVX2(from, under, out, count, weight);
             return;
         }
 #endif
-        overRowPortable(from, out, count, weight);
+        overRowPortable(from, under, out, count, weight);
+    }
+
+    // The region within the source and the destination, and the weight; empty when nothing is
+    // painted.
+    IntRect paintedRegion(const PixelView& source, int originX, int originY, const PixelView& dest, IntRect region, std::uint32_t weight)
+    {
+        if (!source.data || source.opaque || !dest.data || weight == 0)
+            return {};
+        IntRect placed { originX, originY, source.width, source.height };
+        return region.intersection(placed).intersection(dest.bounds());
     }
 
 }
@@ -98,16 +119,32 @@ std::uint32_t cairoAlphaWeight(double alpha)
 
 void paintOverAtAlpha(const PixelView& source, int originX, int originY, const PixelView& dest, IntRect region, double alpha)
 {
-    if (!source.data || source.opaque || !dest.data)
-        return;
-    IntRect placed { originX, originY, source.width, source.height };
-    region = region.intersection(placed).intersection(dest.bounds());
     std::uint32_t weight = cairoAlphaWeight(alpha);
-    if (region.isEmpty() || weight == 0)
-        return;
+    region = paintedRegion(source, originX, originY, dest, region, weight);
     for (int y = region.y; y < region.maxY(); ++y) {
         const std::uint32_t* from = source.row(y - originY) + (region.x - originX);
-        overRow(from, dest.row(y) + region.x, region.width, weight);
+        std::uint32_t* out = dest.row(y) + region.x;
+        overRow(from, out, out, region.width, weight);
+    }
+}
+
+void paintOverAtAlphaOnto(const PixelView& source, int originX, int originY, const PixelView& under, int underX, int underY,
+    const PixelView& dest, const IntRect& region, double alpha)
+{
+    IntRect placed { originX, originY, source.width, source.height };
+    IntRect placedUnder { underX, underY, under.width, under.height };
+    if (!source.data || source.opaque || !under.data || !dest.data || region.isEmpty()
+        || !(region.intersection(placed).intersection(placedUnder).intersection(dest.bounds()) == region))
+        return;
+    std::uint32_t weight = cairoAlphaWeight(alpha);
+    for (int y = region.y; y < region.maxY(); ++y) {
+        const std::uint32_t* from = source.row(y - originY) + (region.x - originX);
+        const std::uint32_t* below = under.row(y - underY) + (region.x - underX);
+        std::uint32_t* out = dest.row(y) + region.x;
+        if (weight == 0)
+            std::memcpy(out, below, static_cast<std::size_t>(region.width) * sizeof(std::uint32_t));
+        else
+            overRow(from, below, out, region.width, weight);
     }
 }
 

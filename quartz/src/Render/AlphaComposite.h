@@ -27,4 +27,12 @@ std::uint32_t cairoAlphaWeight(double alpha);
 // source is one with alpha (a group's surface); an opaque one paints nothing.
 void paintOverAtAlpha(const PixelView& source, int originX, int originY, const PixelView& dest, IntRect region, double alpha);
 
+// The same painted over the pixels of `under` instead of the destination's own, written into
+// the destination: what copying `under` into the region and then painting over it gives, in one
+// pass. `under`'s pixel (0, 0) lies at the device pixel (underX, underY). The source, `under`
+// and the destination must each hold the whole region (nothing is written otherwise), and every
+// pixel of it is written.
+void paintOverAtAlphaOnto(const PixelView& source, int originX, int originY, const PixelView& under, int underX, int underY,
+    const PixelView& dest, const IntRect& region, double alpha);
+
 }

@@ -279,7 +279,8 @@ bool RenderState::paintGroupDirectly(cairo_pattern_t* group, double alpha)
         return false;
     region = region.intersection({ originX, originY, source.width, source.height }).intersection(dest.bounds());
     // What waits to be copied under the group (a backdrop's kept pixels behind a fading card)
-    // is copied a row at a time, each row just before the group is painted over it.
+    // is made a row at a time with the group: where the group covers it, the group is painted
+    // over the kept pixels as they are read, and the frame is written once.
     PendingCopy copy = takePendingCopy();
     flushPending();
     int top = region.y, bottom = region.maxY();
@@ -288,10 +289,22 @@ bool RenderState::paintGroupDirectly(cairo_pattern_t* group, double alpha)
         bottom = region.isEmpty() ? copy.region.maxY() : std::max(bottom, copy.region.maxY());
     }
     for (int y = top; y < bottom; ++y) {
-        if (copy)
-            copy.copyRow(dest, y);
-        if (!region.isEmpty() && y >= region.y && y < region.maxY())
-            paintOverAtAlpha(source, originX, originY, dest, { region.x, y, region.width, 1 }, alpha);
+        IntRect painted = y >= region.y && y < region.maxY() ? IntRect { region.x, y, region.width, 1 } : IntRect {};
+        IntRect copied
+            = copy && y >= copy.region.y && y < copy.region.maxY() ? IntRect { copy.region.x, y, copy.region.width, 1 } : IntRect {};
+        IntRect both = painted.intersection(copied);
+        if (both.isEmpty()) {
+            copy.copySpan(dest, y, copied.x, copied.maxX());
+            paintOverAtAlpha(source, originX, originY, dest, painted, alpha);
+            continue;
+        }
+        // Where the group lies over the copy, both are made in one pass; on either side, the
+        // copy alone or the group painted over what the frame holds.
+        copy.copySpan(dest, y, copied.x, both.x);
+        copy.copySpan(dest, y, both.maxX(), copied.maxX());
+        paintOverAtAlphaOnto(source, originX, originY, copy.pixels, copy.originX, copy.originY, dest, both, alpha);
+        paintOverAtAlpha(source, originX, originY, dest, { painted.x, y, both.x - painted.x, 1 }, alpha);
+        paintOverAtAlpha(source, originX, originY, dest, { both.maxX(), y, painted.maxX() - both.maxX(), 1 }, alpha);
     }
     if (copy)
         cairo_surface_mark_dirty_rectangle(m_base, copy.region.x, copy.region.y, copy.region.width, copy.region.height);
@@ -301,12 +314,16 @@ bool RenderState::paintGroupDirectly(cairo_pattern_t* group, double alpha)
     return true;
 }
 
-void RenderState::PendingCopy::copyRow(const PixelView& dest, int y) const
+void RenderState::PendingCopy::copyRow(const PixelView& dest, int y) const { copySpan(dest, y, region.x, region.maxX()); }
+
+void RenderState::PendingCopy::copySpan(const PixelView& dest, int y, int fromX, int toX) const
 {
-    if (y < region.y || y >= region.maxY())
+    fromX = std::max(fromX, region.x);
+    toX = std::min(toX, region.maxX());
+    if (!surface || y < region.y || y >= region.maxY() || fromX >= toX)
         return;
-    std::memcpy(dest.row(y) + region.x, pixels.row(y - originY) + (region.x - originX),
-        static_cast<std::size_t>(region.width) * sizeof(std::uint32_t));
+    std::memcpy(
+        dest.row(y) + fromX, pixels.row(y - originY) + (fromX - originX), static_cast<std::size_t>(toX - fromX) * sizeof(std::uint32_t));
 }
 
 bool RenderState::deferClear(const IntRect& rect)

@@ -87,8 +87,10 @@ public:
         int originY { 0 };
         IntRect region;
         explicit operator bool() const { return surface != nullptr; }
-        // Copies row y of the region into the destination.
+        // Copies row y of the region into the destination; copySpan only its pixels from fromX
+        // up to toX. Nothing outside the region, nothing when empty.
         void copyRow(const PixelView& dest, int y) const;
+        void copySpan(const PixelView& dest, int y, int fromX, int toX) const;
     };
     // Clears the rectangle to what a new image holds (all zeros), when it is next drawn over;
     // false when that cannot wait (the context clips by itself).
@@ -172,8 +174,8 @@ public:
 
 private:
     // Paints the group over the destination as cairo would, where that can be done pixel by
-    // pixel, the copy waiting under it made row by row as it goes; false where cairo must (see
-    // AlphaComposite.h), with what waits left waiting.
+    // pixel, the copy waiting under it made in the same pass, row by row; false where cairo
+    // must (see AlphaComposite.h), with what waits left waiting.
     bool paintGroupDirectly(cairo_pattern_t*, double alpha);
 
     cairo_t* m_cairo;
