@@ -42,11 +42,12 @@ constexpr std::size_t decodedLargeImages = 4;
 constexpr std::size_t imagesWaitingForIdle = 4;
 // Icons and pictures of a similar size: one alone is not worth a decode, but a record keeps
 // one for every application, and hundreds of them add up to more than the screenshots
-// packed. The most recent ones (a home screen page and the router's cells several times
-// over) stay decoded; the rest are packed like large pictures. Smaller images than these
+// packed. The most recent ones stay decoded: a home screen page (its grid and the dock) and
+// the router's cells; the rest are packed like large pictures. (Sixty-four held 4 MiB more
+// over three hundred applications, for icons no frame was drawing.) Smaller images than these
 // (a glyph, a control's picture) stay as they are.
 constexpr std::size_t smallPictureBytes = 64 * 1024;
-constexpr std::size_t decodedSmallImages = 64;
+constexpr std::size_t decodedSmallImages = 32;
 constexpr std::size_t smallImagesWaitingForIdle = 64;
 
 }
