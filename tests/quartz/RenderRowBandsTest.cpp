@@ -8,8 +8,11 @@
 #include "Render/Upsample.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -90,6 +93,34 @@ TEST(RowBands, LoopsTooSmallToShareRunOnTheCallersThread)
     bands.run(0, 16, 64, [&](int, int) { elsewhere = elsewhere || std::this_thread::get_id() != caller; });
     EXPECT_FALSE(elsewhere);
     EXPECT_EQ(bands.helpers(), 0u) << "no thread is started for a loop that is not shared";
+}
+
+TEST(RowBands, TheHelpersTakeNoSignalSentToTheProcess)
+{
+    // The drawing thread may hold a signal back for a moment and must then be the one it waits
+    // for; a helper that took it would run the handler while the holder thinks it is held.
+    RowBands bands;
+    bands.start();
+    if (std::thread::hardware_concurrency() < 2)
+        GTEST_SKIP() << "a one-core machine starts no helper";
+    std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> helperBands { 0 }, takingTerm { 0 }, blockingFaults { 0 };
+    for (int loop = 0; loop < 50 && helperBands == 0; ++loop) {
+        bands.run(0, 64, RowBands::minimumSharedPixels, [&](int, int) {
+            if (std::this_thread::get_id() == caller) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                return;
+            }
+            sigset_t mask;
+            pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+            ++helperBands;
+            takingTerm += sigismember(&mask, SIGTERM) ? 0 : 1;
+            blockingFaults += sigismember(&mask, SIGSEGV) ? 1 : 0;
+        });
+    }
+    ASSERT_GT(helperBands, 0) << "no band ran on a helper";
+    EXPECT_EQ(takingTerm, 0) << "a helper would take a SIGTERM sent to the process";
+    EXPECT_EQ(blockingFaults, 0) << "a helper's own faults must still reach it";
 }
 
 TEST(RowBands, LoopAfterLoopNoBandIsRunForALoopThatIsOver)

@@ -1,6 +1,10 @@
 #include "RowBands.h"
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <csignal>
+#include <system_error>
 
 namespace quartz::render {
 
@@ -42,8 +46,8 @@ void RowBands::run(int top, int bottom, std::size_t pixelsPerRow, const std::fun
         band(top, bottom);
         return;
     }
-    while (m_threads.size() < m_wanted)
-        m_threads.emplace_back([this] { work(); });
+    if (m_threads.size() < m_wanted)
+        startThreads();
 
     std::unique_lock<std::mutex> lock(m_mutex);
     int bands = static_cast<int>(std::min<std::size_t>(rows, (m_threads.size() + 1) * bandsPerTaker));
@@ -56,6 +60,27 @@ void RowBands::run(int top, int bottom, std::size_t pixelsPerRow, const std::fun
     takeBands(lock);
     m_finished.wait(lock, [&] { return m_next >= m_bottom && m_running == 0; });
     m_band = nullptr;
+}
+
+void RowBands::startThreads()
+{
+    // The threads take no signal sent to the process: those are the drawing thread's, which
+    // may hold them back for a moment (while it makes a file it must remove on a signal) and
+    // must then be the one they wait for. Their own faults still reach them.
+    sigset_t asynchronous;
+    sigfillset(&asynchronous);
+    for (int fault : { SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS })
+        sigdelset(&asynchronous, fault);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &asynchronous, &previous);
+    try {
+        while (m_threads.size() < m_wanted)
+            m_threads.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+        // A system out of threads leaves the loops to those already running, or to the caller.
+        m_wanted = static_cast<unsigned>(m_threads.size());
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void RowBands::takeBands(std::unique_lock<std::mutex>& lock)

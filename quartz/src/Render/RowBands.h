@@ -52,6 +52,8 @@ public:
 
 private:
     void work();
+    // Starts the threads still wanted, with the process's signals held back from them.
+    void startThreads();
     // Takes and runs bands of the current loop until none is left.
     void takeBands(std::unique_lock<std::mutex>&);
 
