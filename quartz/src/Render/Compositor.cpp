@@ -2,6 +2,7 @@
 #include "CompositorCaches.h"
 #include "ContextAccess.h"
 #include "FrameDamage.h"
+#include "Pixels.h"
 #include "RenderState.h"
 #include "RenderTree.h"
 #include "TreeDrawing.h"
@@ -9,6 +10,8 @@
 #include <quartz/Appearance.h>
 #include <quartz/Render/Compositor.h>
 #include <quartz/Render/LayerRenderer.h>
+
+#include <cstdint>
 
 namespace quartz {
 
@@ -213,6 +216,44 @@ bool Compositor::renderFrame(CALayer* layer, CGContext* context)
 
 void Compositor::invalidate() { m_frame = std::make_unique<Frame>(); }
 
+namespace {
+
+    // An opaque frame copied whole into a picture with alpha, unclipped and unmoved: what
+    // cairo's copy gives (each pixel with its alpha byte made 0xff), a row at a time, its rows
+    // shared with the compositor's threads, as the copy is a whole screen that the swipe's begin
+    // waits for. False, with nothing written, where the copy is any other.
+    bool copyOpaqueFrame(cairo_t* cr, cairo_surface_t* frame, render::RowBands& bands)
+    {
+        cairo_surface_t* target = cairo_get_target(cr);
+        render::PixelView from = render::PixelView::of(frame);
+        render::PixelView to = render::PixelView::of(target);
+        if (!from.data || !from.opaque || !to.data || to.opaque || from.width != to.width || from.height != to.height)
+            return false;
+        double offsetX = 0, offsetY = 0;
+        cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+        if (offsetX != 0 || offsetY != 0)
+            return false;
+        cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+        bool whole = clip->status == CAIRO_STATUS_SUCCESS && clip->num_rectangles == 1 && clip->rectangles[0].x <= 0
+            && clip->rectangles[0].y <= 0 && clip->rectangles[0].x + clip->rectangles[0].width >= to.width
+            && clip->rectangles[0].y + clip->rectangles[0].height >= to.height;
+        cairo_rectangle_list_destroy(clip);
+        if (!whole)
+            return false;
+        bands.run(0, to.height, static_cast<std::size_t>(to.width), [&](int top, int bottom) {
+            for (int y = top; y < bottom; ++y) {
+                const std::uint32_t* in = from.row(y);
+                std::uint32_t* out = to.row(y);
+                for (int x = 0; x < to.width; ++x)
+                    out[x] = in[x] | 0xff000000u;
+            }
+        });
+        cairo_surface_mark_dirty(target);
+        return true;
+    }
+
+}
+
 bool Compositor::copyFromLastFrame(CALayer* layer, CGContext* context)
 {
     CGImage* frame = m_frame->image.get();
@@ -240,10 +281,12 @@ bool Compositor::copyFromLastFrame(CALayer* layer, CGContext* context)
     markImageChanged(*image);
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    // An opaque frame's pixels read as opaque.
-    cairo_set_source_surface(cr, surfaceOf(*frame), 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
+    if (!copyOpaqueFrame(cr, surfaceOf(*frame), m_caches->bands)) {
+        // An opaque frame's pixels read as opaque.
+        cairo_set_source_surface(cr, surfaceOf(*frame), 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+    }
     cairo_restore(cr);
     ++m_statistics.framesCopied;
     return true;
