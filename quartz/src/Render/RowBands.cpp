@@ -1,9 +1,8 @@
 #include "RowBands.h"
 
-#include <pthread.h>
+#include <foundation/ThreadSignals.h>
 
 #include <algorithm>
-#include <csignal>
 #include <system_error>
 
 namespace quartz::render {
@@ -64,15 +63,8 @@ void RowBands::run(int top, int bottom, std::size_t pixelsPerRow, const std::fun
 
 void RowBands::startThreads()
 {
-    // The threads take no signal sent to the process: those are the drawing thread's, which
-    // may hold them back for a moment (while it makes a file it must remove on a signal) and
-    // must then be the one they wait for. Their own faults still reach them.
-    sigset_t asynchronous;
-    sigfillset(&asynchronous);
-    for (int fault : { SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS })
-        sigdelset(&asynchronous, fault);
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &asynchronous, &previous);
+    // The process's signals stay with the drawing thread.
+    ns::ProcessSignalsKeptFromNewThreads keep;
     try {
         while (m_threads.size() < m_wanted)
             m_threads.emplace_back([this] { work(); });
@@ -80,7 +72,6 @@ void RowBands::startThreads()
         // A system out of threads leaves the loops to those already running, or to the caller.
         m_wanted = static_cast<unsigned>(m_threads.size());
     }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void RowBands::takeBands(std::unique_lock<std::mutex>& lock)

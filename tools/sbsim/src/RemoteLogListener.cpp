@@ -1,11 +1,12 @@
 #include "RemoteLogListener.h"
 
+#include <foundation/ThreadSignals.h>
+
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -80,17 +81,9 @@ bool RemoteLogListener::listen(const std::string& address, std::string& message,
         return false;
     }
     m_socket = fd;
-    // The thread takes no signal sent to the process: those are the main thread's, which may
-    // hold them back for a moment and must then be the one they wait for. Its own faults still
-    // reach it.
-    sigset_t asynchronous;
-    sigfillset(&asynchronous);
-    for (int fault : { SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS })
-        sigdelset(&asynchronous, fault);
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &asynchronous, &previous);
+    // The thread takes no signal sent to the process: those are the main thread's.
+    ns::ProcessSignalsKeptFromNewThreads keep;
     m_thread = std::thread([this] { watch(); });
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return true;
 }
 
